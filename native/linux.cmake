@@ -1,0 +1,49 @@
+# The Linux desktop: X11 platform backend, GTK 3 + WebKitGTK 4.1 shell, and the program.
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xrandr xext xtst)
+pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+
+file(GLOB GLIMRA_X11_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/x11/*.cpp)
+add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES})
+target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK)
+
+# Pages, the bridge script and the icons, embedded compressed.
+set(GLIMRA_PAGES_DIR ${PROJECT_SOURCE_DIR}/src)
+set(GLIMRA_RESOURCE_FILES
+  ${GLIMRA_PAGES_DIR}/overlay.html ${GLIMRA_PAGES_DIR}/overlay.css ${GLIMRA_PAGES_DIR}/overlay.js
+  ${GLIMRA_PAGES_DIR}/hud.html ${GLIMRA_PAGES_DIR}/preview.html
+  ${GLIMRA_SRC}/shell/bridge.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/icons/32x32.png ${CMAKE_CURRENT_SOURCE_DIR}/icons/128x128.png
+  ${CMAKE_CURRENT_SOURCE_DIR}/icons/128x128@2x.png)
+set(GLIMRA_GRESOURCE_XML ${CMAKE_CURRENT_BINARY_DIR}/glimra.gresource.xml)
+set(_entries "")
+foreach(f ${GLIMRA_RESOURCE_FILES})
+  get_filename_component(_name ${f} NAME)
+  if(_name MATCHES "\\.png$")
+    string(APPEND _entries "    <file alias=\"icons/${_name}\">${f}</file>\n")
+  elseif(_name STREQUAL "bridge.js")
+    string(APPEND _entries "    <file alias=\"bridge.js\" compressed=\"true\">${f}</file>\n")
+  else()
+    string(APPEND _entries "    <file alias=\"pages/${_name}\" compressed=\"true\">${f}</file>\n")
+  endif()
+endforeach()
+file(WRITE ${GLIMRA_GRESOURCE_XML}
+  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/works/tarnby/glimra\">\n${_entries}  </gresource>\n</gresources>\n")
+set(GLIMRA_GRESOURCE_C ${CMAKE_CURRENT_BINARY_DIR}/glimra_resources.c)
+add_custom_command(
+  OUTPUT ${GLIMRA_GRESOURCE_C}
+  COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --target=${GLIMRA_GRESOURCE_C}
+          --c-name glimra ${GLIMRA_GRESOURCE_XML}
+  DEPENDS ${GLIMRA_RESOURCE_FILES} ${GLIMRA_GRESOURCE_XML}
+  VERBATIM)
+set_source_files_properties(${GLIMRA_GRESOURCE_C} PROPERTIES COMPILE_OPTIONS "-w")
+
+file(GLOB GLIMRA_GTK_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/shell/gtk/*.cpp)
+add_library(glimra_shell_gtk STATIC ${GLIMRA_GTK_SOURCES} ${GLIMRA_GRESOURCE_C})
+target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell PkgConfig::GTK PkgConfig::WEBKIT
+                      PkgConfig::X11LIBS PkgConfig::DBUSMENU)
+
+add_executable(glimra ${GLIMRA_SRC}/main.cpp)
+target_link_libraries(glimra PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11)

@@ -1,0 +1,58 @@
+#pragma once
+// The one shared state of the program: seven fields, each behind its own lock or atomic.
+// Readers copy out under the lock; no routine ever holds two of these locks at once.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bytes.hpp"
+#include "core/image.hpp"
+
+namespace glimra::core {
+
+// The last captured monitor with its geometry and scale.
+struct FrozenCapture {
+    RgbaImage image;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    float scale = 1.0f;
+};
+
+// A value behind its own mutex, only ever copied in or out whole.
+template <typename T>
+class Guarded {
+public:
+    [[nodiscard]] T get() const {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+    void set(T value) {
+        {
+            std::lock_guard lock(m_mutex);
+            std::swap(m_value, value);
+        }
+        // The old value, now in `value`, is freed here, outside the lock.
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    T m_value{};
+};
+
+struct AppState {
+    // Both buffers are immutable once stored: a copy out is a copy of the pointer.
+    Guarded<SharedBytes> frozen_image_bytes;  // BMP file of the frozen monitor
+    Guarded<SharedBytes> scroll_result;       // PNG file of the last stitch
+    Guarded<std::string> hud_text;
+    Guarded<std::string> scroll_note;
+    Guarded<std::optional<FrozenCapture>> frozen_capture;
+    std::atomic<bool> stop_request{false};
+    std::atomic<bool> scroll_running{false};
+};
+
+}  // namespace glimra::core

@@ -1,0 +1,76 @@
+#include "core/commands.hpp"
+
+#include <limits>
+
+namespace glimra::core {
+
+const CommandSpec* find_command(std::string_view name) {
+    for (const CommandSpec& spec : command_table) {
+        // Narrow by length first; most names differ there.
+        if (spec.name.size() == name.size() && spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string unknown_command_error(std::string_view name) {
+    return "unknown command `" + std::string(name) + "`";
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> raw_body(Body body) {
+    if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&body)) {
+        return std::move(*bytes);
+    }
+    return std::unexpected("expected raw PNG bytes");
+}
+
+namespace {
+
+constexpr std::string_view scroll_command = "start_scroll_capture";
+
+std::string arg_error(std::string_view what) {
+    return "invalid arguments for command `" + std::string(scroll_command) + "`: " +
+           std::string(what);
+}
+
+std::expected<std::uint32_t, std::string> u32_key(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        return std::unexpected(arg_error(std::string("missing key `") + key + "`"));
+    }
+    const auto bad = [&] {
+        return std::unexpected(arg_error(std::string("key `") + key + "` must be an unsigned " +
+                                         "32-bit integer, got " + it->dump()));
+    };
+    // JSON.stringify writes whole numbers without a fraction, so only integers are accepted.
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > std::numeric_limits<std::uint32_t>::max()) {
+            return bad();
+        }
+        return static_cast<std::uint32_t>(v);
+    }
+    return bad();
+}
+
+}  // namespace
+
+std::expected<ScrollArea, std::string> decode_scroll_area(const Body& body) {
+    const Json* object = std::get_if<Json>(&body);
+    if (!object || !object->is_object()) {
+        return std::unexpected(arg_error("expected a JSON object"));
+    }
+    ScrollArea area;
+    for (auto [key, field] : {std::pair{"x", &area.x}, std::pair{"y", &area.y},
+                              std::pair{"width", &area.width}, std::pair{"height", &area.height}}) {
+        auto value = u32_key(*object, key);
+        if (!value) {
+            return std::unexpected(value.error());
+        }
+        *field = *value;
+    }
+    return area;
+}
+
+}  // namespace glimra::core

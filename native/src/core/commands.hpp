@@ -1,0 +1,60 @@
+#pragma once
+// The program's command table and the decoding of command arguments.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace glimra::core {
+
+using Json = nlohmann::json;
+
+enum class RunsOn { Main, Background };
+enum class ArgForm { None, Json, Raw };
+
+struct CommandSpec {
+    std::string_view name;
+    RunsOn runs_on;
+    ArgForm form;
+};
+
+inline constexpr std::array<CommandSpec, 10> command_table{{
+    {"overlay_ready", RunsOn::Main, ArgForm::None},
+    {"close_overlay", RunsOn::Main, ArgForm::None},
+    {"copy_image", RunsOn::Background, ArgForm::Raw},
+    {"save_image", RunsOn::Background, ArgForm::Raw},
+    {"start_scroll_capture", RunsOn::Background, ArgForm::Json},
+    {"hud_text", RunsOn::Main, ArgForm::None},
+    {"scroll_note", RunsOn::Main, ArgForm::None},
+    {"open_scroll_log", RunsOn::Main, ArgForm::None},
+    {"copy_scroll_result", RunsOn::Background, ArgForm::None},
+    {"save_scroll_result", RunsOn::Background, ArgForm::None},
+}};
+
+// Exact, case-sensitive lookup; nullptr for a name outside the table.
+const CommandSpec* find_command(std::string_view name);
+
+std::string unknown_command_error(std::string_view name);
+
+// What a page sent: a JSON value, or a raw byte body taken unchanged.
+using Body = std::variant<Json, std::vector<std::uint8_t>>;
+
+// The raw body of a Raw command, or "expected raw PNG bytes" for a JSON argument.
+std::expected<std::vector<std::uint8_t>, std::string> raw_body(Body body);
+
+struct ScrollArea {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The arguments of start_scroll_capture: four unsigned 32-bit keys.
+std::expected<ScrollArea, std::string> decode_scroll_area(const Body& body);
+
+}  // namespace glimra::core

@@ -1,0 +1,93 @@
+#include "core/pixel_format.hpp"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace glimra::core {
+
+AlphaRule alpha_rule_for_build(std::uint32_t build) {
+    return build < alpha_repair_below_build ? AlphaRule::RepairZero : AlphaRule::Keep;
+}
+
+void bgra_to_rgba(std::span<std::uint8_t> pixels, AlphaRule rule) {
+    const std::size_t n = pixels.size() / 4;
+    std::uint8_t* p = pixels.data();
+    // Whole 32-bit words per pixel let the compiler vectorise the pass.
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        // little-endian word: 0xAARRGGBB -> 0xAABBGGRR
+        std::uint32_t out = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        if (rule == AlphaRule::Opaque || (rule == AlphaRule::RepairZero && (out >> 24) == 0)) {
+            out |= 0xFF000000u;
+        }
+        std::memcpy(p, &out, 4);
+    }
+}
+
+namespace {
+
+// UTF-16 to UTF-8; false on an unpaired surrogate.
+bool to_utf8(std::u16string_view in, std::string& out) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        std::uint32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) {
+                return false;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t parse_build_number(std::u16string_view text) {
+    const auto nul = text.find(u'\0');
+    if (nul != std::u16string_view::npos) {
+        text = text.substr(0, nul);
+    }
+    std::string utf8;
+    if (!to_utf8(text, utf8)) {
+        return 0;
+    }
+    std::string_view digits = utf8;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) {
+        return 0;
+    }
+    std::uint64_t value = 0;
+    for (char ch : digits) {
+        if (ch < '0' || ch > '9') {
+            return 0;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return 0;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace glimra::core

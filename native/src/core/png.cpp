@@ -1,0 +1,84 @@
+#include "core/png.hpp"
+
+#include <spng.h>
+
+#include <memory>
+
+namespace glimra::core {
+
+namespace {
+
+struct SpngDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using SpngCtx = std::unique_ptr<spng_ctx, SpngDeleter>;
+
+std::string spng_error(int code) { return spng_strerror(code); }
+
+}  // namespace
+
+std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes) {
+    SpngCtx ctx(spng_ctx_new(0));
+    if (!ctx) {
+        return std::unexpected("out of memory");
+    }
+    // Screenshots can be far taller than libspng's default limits allow.
+    spng_set_image_limits(ctx.get(), 1u << 24, 1u << 24);
+    spng_set_chunk_limits(ctx.get(), 1u << 26, 1u << 28);
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    if (int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) {
+        return std::unexpected(spng_error(rc));
+    }
+    spng_ihdr ihdr{};
+    if (int rc = spng_get_ihdr(ctx.get(), &ihdr)) {
+        return std::unexpected(spng_error(rc));
+    }
+    std::size_t size = 0;
+    if (int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) {
+        return std::unexpected(spng_error(rc));
+    }
+    RgbaImage image{ihdr.width, ihdr.height, {}};
+    if (size != std::size_t{ihdr.width} * ihdr.height * 4) {
+        return std::unexpected("unexpected decoded size");
+    }
+    image.pixels.resize(size);
+    if (int rc = spng_decode_image(ctx.get(), image.pixels.data(), size, SPNG_FMT_RGBA8,
+                                   SPNG_DECODE_TRNS)) {
+        return std::unexpected(spng_error(rc));
+    }
+    return image;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaImage& image) {
+    if (!image.valid()) {
+        return std::unexpected("image buffer does not match its size");
+    }
+    SpngCtx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) {
+        return std::unexpected("out of memory");
+    }
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = image.width;
+    ihdr.height = image.height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (int rc = spng_set_ihdr(ctx.get(), &ihdr)) {
+        return std::unexpected(spng_error(rc));
+    }
+    if (int rc = spng_encode_image(ctx.get(), image.pixels.data(), image.pixels.size(),
+                                   SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
+        return std::unexpected(spng_error(rc));
+    }
+    std::size_t len = 0;
+    int rc = 0;
+    void* buf = spng_get_png_buffer(ctx.get(), &len, &rc);
+    if (!buf) {
+        return std::unexpected(spng_error(rc));
+    }
+    std::unique_ptr<void, decltype(&std::free)> owned(buf, &std::free);
+    const auto* begin = static_cast<const std::uint8_t*>(buf);
+    return std::vector<std::uint8_t>(begin, begin + len);
+}
+
+}  // namespace glimra::core

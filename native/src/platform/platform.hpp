@@ -1,0 +1,102 @@
+#pragma once
+// What the program needs from the desktop it runs on. Backends: x11/, win32/, fake/.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bytes.hpp"
+#include "core/capture_error.hpp"
+#include "core/image.hpp"
+#include "core/region.hpp"
+
+namespace glimra::platform {
+
+using core::CaptureError;
+
+// Opaque monitor identity; only the backend that made it knows what it means.
+struct MonitorHandle {
+    std::uint64_t id = 0;
+    bool operator==(const MonitorHandle&) const = default;
+};
+
+// Monitors and pixels. Nothing is cached: every call asks the system afresh.
+// Safe to call from any thread.
+class Screen {
+public:
+    virtual ~Screen() = default;
+
+    // The first monitor containing the point, else "Not found monitor".
+    virtual std::expected<MonitorHandle, CaptureError> monitor_at(std::int32_t x,
+                                                                  std::int32_t y) = 0;
+    virtual std::expected<std::vector<MonitorHandle>, CaptureError> monitors() = 0;
+    virtual std::expected<std::int32_t, CaptureError> monitor_x(MonitorHandle m) = 0;
+    virtual std::expected<std::int32_t, CaptureError> monitor_y(MonitorHandle m) = 0;
+    virtual std::expected<std::uint32_t, CaptureError> monitor_width(MonitorHandle m) = 0;
+    virtual std::expected<std::uint32_t, CaptureError> monitor_height(MonitorHandle m) = 0;
+    // Never fails: falls back to 1.0.
+    virtual float monitor_scale(MonitorHandle m) = 0;
+    // One desktop rectangle in physical pixels as RGBA, top row first.
+    virtual std::expected<core::RgbaImage, CaptureError> grab_desktop(std::int32_t x,
+                                                                      std::int32_t y,
+                                                                      std::uint32_t width,
+                                                                      std::uint32_t height) = 0;
+};
+
+// Pointer and keyboard: what the capture reads and the scroll capture injects.
+class Input {
+public:
+    virtual ~Input() = default;
+
+    // Pointer position in physical desktop pixels.
+    virtual std::expected<std::pair<double, double>, std::string> cursor_position() = 0;
+};
+
+enum class OpenAs { Folder, TextFile };
+
+// Clipboard, well-known folders and handing a path to the desktop.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Puts `image` on the clipboard; `png` holds the same image already encoded (may be null).
+    // Blocks until the clipboard owns it; callable from any thread.
+    virtual std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
+                                                                 core::SharedBytes png) = 0;
+    virtual std::optional<std::string> pictures_folder() = 0;
+    virtual std::optional<std::string> profile_folder() = 0;
+    // Per-user application data; empty when unknown.
+    virtual std::optional<std::string> local_app_data_folder() = 0;
+    virtual std::string temp_folder() = 0;
+    // Starts the desktop's program for `path` without waiting; failures are silent.
+    virtual void open_path(const std::string& path, OpenAs kind) = 0;
+    // A desktop notification; failures are silent.
+    virtual void notify(const std::string& summary, const std::string& body) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+};
+
+// One backend's set of services, owned by whoever chose the backend.
+struct Platform {
+    Screen& screen;
+    Input& input;
+    Desktop& desktop;
+    Clock& clock;
+};
+
+// Geometry as read by the four queries, in the order x, y, width, height; first error wins.
+std::expected<core::Rect, CaptureError> monitor_geometry(Screen& screen, MonitorHandle monitor);
+
+// The whole monitor, or `area` of it after the region check.
+std::expected<core::RgbaImage, CaptureError> grab_monitor(Screen& screen, MonitorHandle monitor,
+                                                          const core::Area& area = {});
+
+}  // namespace glimra::platform

@@ -1,0 +1,145 @@
+#pragma once
+// The desktop application shell: web-view windows by label, the page bridge, the "glim"
+// scheme, threads, and the tray, shortcut, dialog and single-instance services.
+// Backends: gtk/ (GTK 3 + WebKitGTK 4.1) and headless/ (records, for tests).
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commands.hpp"
+#include "core/image_protocol.hpp"
+
+namespace glimra::shell {
+
+using core::Json;
+
+struct WindowConfig {
+    std::string label;
+    std::string page;   // path under the program's own origin, e.g. "overlay.html"
+    std::string title;
+    std::uint32_t width = 800;   // logical pixels at creation
+    std::uint32_t height = 600;
+    bool visible = true;
+    bool decorations = true;
+    bool shadow = true;
+    bool resizable = true;
+    bool transparent = false;
+    bool always_on_top = false;
+    bool skip_taskbar = false;
+    bool focus = true;     // take the focus when first shown
+    bool centered = false;
+};
+
+struct AppConfig {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::string maker;
+    std::string description;
+    std::vector<WindowConfig> windows;  // created hidden or shown at build time
+};
+
+// Answers one invocation exactly once; callable from any thread.
+using Reply = std::function<void(std::expected<Json, std::string>)>;
+
+struct Invocation {
+    std::string command;
+    core::Body body;
+    Reply reply;
+};
+
+struct Shortcut {
+    enum Modifier : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4, Super = 8 };
+    unsigned modifiers = None;
+    std::string key;  // key name as X11 spells its keysym: "Print", "a", "Escape"
+
+    bool operator==(const Shortcut&) const = default;
+    // "PrtScn"-style human text, e.g. "Alt+Shift+A".
+    [[nodiscard]] std::string text() const;
+};
+
+enum class ShortcutState { Pressed, Released };
+
+struct TrayMenuItem {
+    std::string id;     // empty for a separator
+    std::string label;
+};
+
+struct TrayConfig {
+    std::string id;
+    std::string tooltip;
+    std::vector<TrayMenuItem> menu;
+};
+
+struct TrayHandlers {
+    std::function<void()> left_click;                       // on the button's release
+    std::function<void(const std::string& id)> menu_item;   // a menu entry chosen
+};
+
+struct SaveDialogOptions {
+    std::string title;
+    std::string filter_name;
+    std::string filter_extension;  // without the dot
+    std::string folder;
+    std::string file_name;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // --- set-up, before build() ---
+    // True when this is the only running copy. False when another copy runs: it has been
+    // told about this start (its `on_second_start` runs there) and this copy should exit 0.
+    virtual std::expected<bool, std::string> claim_single_instance(
+        std::function<void()> on_second_start) = 0;
+    virtual void set_scheme_handler(
+        std::string scheme, std::function<core::SchemeResponse(std::string_view path)> handler) = 0;
+    // Called on the main thread for every call from a page of the program.
+    virtual void set_invoke_handler(std::function<void(Invocation)> handler) = 0;
+    virtual void set_shortcut_handler(
+        std::function<void(const Shortcut&, ShortcutState)> handler) = 0;
+    // Runs once on the main thread after the configured windows exist.
+    virtual void set_setup_hook(std::function<void()> hook) = 0;
+    virtual std::expected<void, std::string> build(const AppConfig& config) = 0;
+    // Runs the event loop until quit(); returns the exit code.
+    virtual int run() = 0;
+    // Any thread.
+    virtual void quit(int code) = 0;
+
+    // --- threads (any thread) ---
+    virtual void post_main(std::function<void()> task) = 0;
+    virtual void spawn(std::function<void()> task) = 0;           // small worker pool
+    virtual void spawn_blocking(std::function<void()> task) = 0;  // a thread of its own
+
+    // --- windows (main thread); sizes and positions in physical pixels ---
+    virtual bool has_window(std::string_view label) = 0;
+    virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
+    virtual std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
+                                                          std::int32_t y) = 0;
+    virtual std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,
+                                                      std::uint32_t height) = 0;
+    virtual std::expected<void, std::string> show(std::string_view label) = 0;
+    virtual std::expected<void, std::string> hide(std::string_view label) = 0;
+    virtual std::expected<void, std::string> set_always_on_top(std::string_view label,
+                                                               bool on_top) = 0;
+    virtual std::expected<void, std::string> focus(std::string_view label) = 0;
+    // To every page; `payload_json` is JSON text ("null" for none). Main thread.
+    virtual std::expected<void, std::string> emit(std::string_view event,
+                                                  std::string_view payload_json) = 0;
+
+    // --- services (main thread unless said otherwise) ---
+    virtual std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) = 0;
+    virtual std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
+    virtual std::expected<void, std::string> create_tray(const TrayConfig& config,
+                                                         TrayHandlers handlers) = 0;
+    // Blocks the calling worker while the dialog runs on the main thread. nullopt = cancelled.
+    virtual std::expected<std::optional<std::string>, std::string> save_dialog(
+        const SaveDialogOptions& options) = 0;
+};
+
+}  // namespace glimra::shell
