@@ -1,0 +1,119 @@
+// Shared set-up for page tests: Chromium through playwright-core, the servers and
+// a handle on one overlay page that speaks in image pixels.
+"use strict";
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+const { startServers } = require("./server");
+const { makeBmp, gradient, decodePng } = require("./images");
+
+const BRIDGE = fs.readFileSync(path.join(__dirname, "fake-bridge.js"), "utf8");
+
+function chromiumArgs() {
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return args;
+}
+
+async function startEnv() {
+  const servers = await startServers();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glimra-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium", headless: true, args: chromiumArgs(),
+  });
+  return {
+    servers,
+    context,
+    async close() {
+      await context.close();
+      await servers.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+const imageCache = new Map();
+function bmpOf(w, h, pixel = gradient) {
+  const key = `${w}x${h}:${pixel.name}`;
+  if (!imageCache.has(key)) imageCache.set(key, makeBmp(w, h, pixel));
+  return imageCache.get(key);
+}
+
+// Opens the overlay page, emits "capture-ready" and waits for `overlay_ready`.
+async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient } = {}) {
+  env.servers.setImage("glim/frozen", bmpOf(w, h, pixel));
+  const page = await env.context.newPage();
+  await page.setViewportSize({ width: vw, height: vh });
+  const opts = JSON.stringify({ imageBase: env.servers.imageBase });
+  await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
+  await page.goto(env.servers.pageUrl);
+  await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
+  const o = new Overlay(page, w / vw);
+  await o.capture();
+  return o;
+}
+
+class Overlay {
+  constructor(page, k) { this.page = page; this.k = k; this.mouse = page.mouse; this.keyboard = page.keyboard; }
+
+  css(v) { return v / this.k; }
+
+  async capture() {
+    const before = await this.count("overlay_ready");
+    await this.page.evaluate(() => window.__fake.emit("capture-ready", { x: 0, y: 0, width: 1, height: 1, scale: 1 }));
+    await this.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "overlay_ready").length > n, before);
+  }
+
+  count(command) { return this.page.evaluate((c) => window.__fake.commands().filter((x) => x === c).length, command); }
+  commands() { return this.page.evaluate(() => window.__fake.commands()); }
+  script(command, answers) { return this.page.evaluate(([c, a]) => window.__fake.script(c, a), [command, answers]); }
+  emit(event) { return this.page.evaluate((e) => window.__fake.emit(e, null), event); }
+
+  state() {
+    return this.page.evaluate(() => ({ phase, sel, tool, objects, redoStack, busy, sizeIdx, color, textAt, drag, draft }));
+  }
+
+  // Pointer helpers in image pixels.
+  move(x, y) { return this.mouse.move(this.css(x), this.css(y)); }
+  async drag(points, { shift = false } = {}) {
+    if (shift) await this.keyboard.down("Shift");
+    await this.move(...points[0]);
+    await this.mouse.down();
+    for (const p of points.slice(1)) await this.move(...p);
+    await this.mouse.up();
+    if (shift) await this.keyboard.up("Shift");
+  }
+  async click(x, y) { await this.move(x, y); await this.mouse.down(); await this.mouse.up(); }
+  select(x, y, w, h) { return this.drag([[x, y], [x + w / 2, y + h / 2], [x + w, y + h]]); }
+
+  // Leaves a fresh idle page on the same image, as after a finished capture.
+  async resetPage() { await this.emit("overlay-hidden"); await this.capture(); }
+
+  // The last raw body sent with `command`, decoded.
+  async lastPng(command = "copy_image") {
+    const calls = await this.page.evaluate(() => window.__fake.exportCalls());
+    const call = calls.filter((c) => c.command === command).pop();
+    if (!call || !call.raw) throw new Error(`no raw ${command} call`);
+    return decodePng(Buffer.from(call.raw, "base64"));
+  }
+
+  async copyPng() {
+    const before = await this.count("copy_image");
+    await this.keyboard.press("Control+c");
+    await this.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "copy_image").length > n, before);
+    return this.lastPng();
+  }
+
+  visible(id) { return this.page.evaluate((i) => !document.getElementById(i).hidden, id); }
+  text(id) { return this.page.evaluate((i) => document.getElementById(i).textContent, id); }
+  box(id) {
+    return this.page.evaluate((i) => {
+      const r = document.getElementById(i).getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    }, id);
+  }
+}
+
+module.exports = { startEnv, openOverlay, bmpOf };
