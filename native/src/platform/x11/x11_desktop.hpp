@@ -1,0 +1,51 @@
+#pragma once
+// The desktop services on X11 with GTK: the CLIPBOARD selection, the XDG folders, xdg-open and
+// org.freedesktop.Notifications.
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/platform.hpp"
+
+namespace glimra::platform::x11 {
+
+class X11Desktop final : public Desktop {
+public:
+    // Construct on the GTK main thread, after GTK is initialised.
+    X11Desktop();
+    ~X11Desktop() override = default;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    // Runs on the GTK main thread; a caller on another thread waits for it there.
+    std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
+                                                         core::SharedBytes png) override;
+    // The XDG Pictures folder when one is configured and exists.
+    std::optional<std::string> pictures_folder() override;
+    std::optional<std::string> profile_folder() override;
+    // $XDG_STATE_HOME, else ~/.local/state.
+    std::optional<std::string> local_app_data_folder() override;
+    // $XDG_RUNTIME_DIR, else a private folder made once under the system's temporary folder.
+    std::string temp_folder() override;
+    void open_path(const std::string& path, OpenAs kind) override;
+    void notify(const std::string& summary, const std::string& body) override;
+
+private:
+    std::thread::id m_main_thread;
+    std::mutex m_temp_mutex;
+    std::string m_private_temp;  // made on first need when there is no runtime folder
+};
+
+// Hands the clipboard image to a running clipboard manager, so a copy outlives the program.
+// Main thread, just before the program ends; returns at once when we own no image.
+// gtk_main() does this by itself when its outermost loop ends; a shell that runs its own
+// GMainLoop calls this instead.
+void store_clipboard_on_exit();
+
+// The part of set_clipboard_image that runs on the GTK main thread: takes the CLIPBOARD
+// selection with "image/png" served from `png` as it is and "image/bmp" built on request.
+std::expected<void, std::string> own_clipboard_image(core::RgbaImage image, core::SharedBytes png);
+
+}  // namespace glimra::platform::x11
