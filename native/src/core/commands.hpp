@@ -15,7 +15,7 @@ namespace glimra::core {
 using Json = nlohmann::json;
 
 enum class RunsOn { Main, Background };
-enum class ArgForm { None, Json, Raw };
+enum class ArgForm { NoArgs, JsonObject, RawBody };
 
 struct CommandSpec {
     std::string_view name;
@@ -24,16 +24,16 @@ struct CommandSpec {
 };
 
 inline constexpr std::array<CommandSpec, 10> command_table{{
-    {"overlay_ready", RunsOn::Main, ArgForm::None},
-    {"close_overlay", RunsOn::Main, ArgForm::None},
-    {"copy_image", RunsOn::Background, ArgForm::Raw},
-    {"save_image", RunsOn::Background, ArgForm::Raw},
-    {"start_scroll_capture", RunsOn::Background, ArgForm::Json},
-    {"hud_text", RunsOn::Main, ArgForm::None},
-    {"scroll_note", RunsOn::Main, ArgForm::None},
-    {"open_scroll_log", RunsOn::Main, ArgForm::None},
-    {"copy_scroll_result", RunsOn::Background, ArgForm::None},
-    {"save_scroll_result", RunsOn::Background, ArgForm::None},
+    {"overlay_ready", RunsOn::Main, ArgForm::NoArgs},
+    {"close_overlay", RunsOn::Main, ArgForm::NoArgs},
+    {"copy_image", RunsOn::Background, ArgForm::RawBody},
+    {"save_image", RunsOn::Background, ArgForm::RawBody},
+    {"start_scroll_capture", RunsOn::Background, ArgForm::JsonObject},
+    {"hud_text", RunsOn::Main, ArgForm::NoArgs},
+    {"scroll_note", RunsOn::Main, ArgForm::NoArgs},
+    {"open_scroll_log", RunsOn::Main, ArgForm::NoArgs},
+    {"copy_scroll_result", RunsOn::Background, ArgForm::NoArgs},
+    {"save_scroll_result", RunsOn::Background, ArgForm::NoArgs},
 }};
 
 // Exact, case-sensitive lookup; nullptr for a name outside the table.

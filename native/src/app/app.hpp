@@ -1,0 +1,22 @@
+#pragma once
+// What every part of the program reaches through: the shell, the platform and the one state.
+#include <functional>
+
+#include "core/app_state.hpp"
+#include "platform/platform.hpp"
+#include "shell/shell.hpp"
+
+namespace glimra::app {
+
+struct App {
+    App(shell::Shell& s, platform::Platform p) : shell(s), platform(p) {}
+
+    shell::Shell& shell;
+    platform::Platform platform;
+    core::AppState state;
+};
+
+// From a background task: runs `task` on the main thread and waits for it to finish.
+void run_on_main_and_wait(App& app, const std::function<void()>& task);
+
+}  // namespace glimra::app

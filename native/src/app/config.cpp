@@ -1,0 +1,30 @@
+#include "app/config.hpp"
+
+namespace glimra::app {
+
+shell::AppConfig app_config() {
+    shell::WindowConfig overlay;
+    overlay.label = overlay_label;
+    overlay.page = "overlay.html";
+    overlay.title = "Glimra";
+    overlay.width = 800;
+    overlay.height = 600;
+    overlay.visible = false;
+    overlay.decorations = false;
+    overlay.shadow = false;
+    overlay.resizable = false;
+    overlay.transparent = false;
+    overlay.always_on_top = true;
+    overlay.skip_taskbar = true;
+    overlay.focus = false;
+    return shell::AppConfig{
+        .product_name = "Glimra",
+        .version = "0.3.0",
+        .identifier = "works.tarnby.glimra",
+        .maker = "Tarnby Works",
+        .description = "Glimra by Tarnby Works: fast, private screenshots for Windows",
+        .windows = {overlay},
+    };
+}
+
+}  // namespace glimra::app

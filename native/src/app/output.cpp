@@ -1,0 +1,138 @@
+#include "app/output.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/capture_flow.hpp"
+#include "core/png.hpp"
+#include "core/save_name.hpp"
+
+namespace glimra::app {
+
+namespace {
+
+std::string system_message(int error) { return std::system_category().message(error); }
+
+std::expected<void, std::string> write_file(const std::string& path,
+                                            const std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"),
+                                                            &std::fclose);
+    if (!file) {
+        return std::unexpected(system_message(errno));
+    }
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        return std::unexpected(system_message(errno));
+    }
+    if (std::fclose(file.release()) != 0) {
+        return std::unexpected(system_message(errno));
+    }
+    return {};
+}
+
+std::tm local_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// Once the overlay is hidden its page's toast cannot be seen, so a failure is also told
+// through the desktop.
+CommandResult told_if_failed(App& app, CommandResult result) {
+    if (!result) {
+        app.platform.desktop.notify("Glimra", "Something went wrong: " + result.error());
+    }
+    return result;
+}
+
+CommandResult path_or_null(std::expected<std::optional<std::string>, std::string> saved) {
+    if (!saved) {
+        return std::unexpected(saved.error());
+    }
+    return *saved ? core::Json(**saved) : core::Json(nullptr);
+}
+
+}  // namespace
+
+std::string save_folder(platform::Desktop& desktop) {
+    std::string base = desktop.pictures_folder().value_or("");
+    if (base.empty()) {
+        base = desktop.profile_folder().value_or("");
+    }
+    if (base.empty()) {
+        base = ".";
+    }
+    const std::filesystem::path folder = std::filesystem::path(base) / "Glimra";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder.string();
+}
+
+std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedBytes& png) {
+    const std::vector<std::uint8_t> none;
+    auto image = core::decode_png(png ? *png : none);
+    if (!image) {
+        return std::unexpected(image.error());
+    }
+    return app.platform.desktop.set_clipboard_image(*image, png);
+}
+
+std::expected<std::optional<std::string>, std::string> save_with_dialog(
+    App& app, const core::SharedBytes& png, std::string_view prefix) {
+    shell::SaveDialogOptions options{
+        .title = "Save screenshot",
+        .filter_name = "PNG image",
+        .filter_extension = "png",
+        .folder = save_folder(app.platform.desktop),
+        .file_name = core::proposed_file_name(prefix, local_now()),
+    };
+    auto chosen = app.shell.save_dialog(options);
+    if (!chosen) {
+        return std::unexpected(chosen.error());
+    }
+    if (!*chosen) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> none;
+    if (auto written = write_file(**chosen, png ? *png : none); !written) {
+        return std::unexpected(written.error());
+    }
+    return *chosen;
+}
+
+CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
+    const auto bytes = core::share_bytes(std::move(png));
+    run_on_main_and_wait(app, [&] { hide_overlay(app); });
+    auto copied = copy_to_clipboard(app, bytes);
+    return told_if_failed(app, copied ? CommandResult(nullptr)
+                                      : CommandResult(std::unexpected(copied.error())));
+}
+
+CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
+    const auto bytes = core::share_bytes(std::move(png));
+    run_on_main_and_wait(app, [&] { hide_overlay(app); });
+    return told_if_failed(app, path_or_null(save_with_dialog(app, bytes, core::region_prefix)));
+}
+
+CommandResult copy_scroll_result(App& app) {
+    const auto bytes = app.state.scroll_result.get();
+    if (core::is_empty(bytes)) {
+        return std::unexpected("no scrolling capture to copy");
+    }
+    auto copied = copy_to_clipboard(app, bytes);
+    return copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error()));
+}
+
+CommandResult save_scroll_result(App& app) {
+    const auto bytes = app.state.scroll_result.get();
+    if (core::is_empty(bytes)) {
+        return std::unexpected("no scrolling capture to save");
+    }
+    return path_or_null(save_with_dialog(app, bytes, core::scroll_prefix));
+}
+
+}  // namespace glimra::app

@@ -1,0 +1,31 @@
+#pragma once
+// Copying finished images to the clipboard and saving them through the save dialog.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.hpp"
+#include "core/bytes.hpp"
+#include "core/commands.hpp"
+
+namespace glimra::app {
+
+using CommandResult = std::expected<core::Json, std::string>;
+
+// The "Glimra" folder under Pictures (then the home folder, then "."), created if missing.
+std::string save_folder(platform::Desktop& desktop);
+
+std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedBytes& png);
+
+// The saved path, or nullopt when the user cancelled.
+std::expected<std::optional<std::string>, std::string> save_with_dialog(
+    App& app, const core::SharedBytes& png, std::string_view prefix);
+
+// Background-task bodies of the four output commands.
+CommandResult copy_image(App& app, std::vector<std::uint8_t> png);
+CommandResult save_image(App& app, std::vector<std::uint8_t> png);
+CommandResult copy_scroll_result(App& app);
+CommandResult save_scroll_result(App& app);
+
+}  // namespace glimra::app

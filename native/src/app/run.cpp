@@ -1,0 +1,49 @@
+#include "app/run.hpp"
+
+#include <cstdio>
+
+#include "app/capture_flow.hpp"
+#include "app/commands.hpp"
+#include "app/config.hpp"
+#include "app/desktop_entry_points.hpp"
+#include "core/image_protocol.hpp"
+
+namespace glimra::app {
+
+std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
+                                                       platform::Platform platform) {
+    auto app = std::make_unique<App>(shell, platform);
+    App& a = *app;
+    auto single = shell.claim_single_instance([&a] { capture_flow(a); });
+    if (!single) {
+        return std::unexpected(single.error());
+    }
+    if (!*single) {
+        return nullptr;
+    }
+    shell.set_shortcut_handler(
+        [&a](const shell::Shortcut& s, shell::ShortcutState st) { on_shortcut(a, s, st); });
+    shell.set_scheme_handler("glim", [&a](std::string_view path) {
+        return core::serve_image(a.state, path);
+    });
+    shell.set_invoke_handler([&a](shell::Invocation call) { dispatch(a, std::move(call)); });
+    shell.set_setup_hook([&a] { set_up_desktop(a); });
+    if (auto built = shell.build(app_config()); !built) {
+        return std::unexpected(built.error());
+    }
+    return app;
+}
+
+int run(shell::Shell& shell, platform::Platform platform) {
+    auto app = start(shell, platform);
+    if (!app) {
+        std::fprintf(stderr, "error while building Glimra: %s\n", app.error().c_str());
+        return 1;
+    }
+    if (!*app) {
+        return 0;  // the running copy captures instead
+    }
+    return shell.run();
+}
+
+}  // namespace glimra::app

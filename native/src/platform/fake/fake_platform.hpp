@@ -1,0 +1,106 @@
+#pragma once
+// An in-memory desktop: monitors over one desktop image, a scripted pointer, a recording
+// clipboard and folders, and a virtual clock. A real backend for tests of the whole app.
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace glimra::platform::fake {
+
+struct FakeMonitor {
+    core::Rect rect;
+    float scale = 1.0f;
+};
+
+class FakeScreen final : public Screen {
+public:
+    // `desktop` covers the virtual desktop whose top-left is `origin_x`, `origin_y`.
+    void set_monitors(std::vector<FakeMonitor> monitors);
+    void set_desktop(core::RgbaImage desktop, std::int32_t origin_x, std::int32_t origin_y);
+    std::optional<CaptureError> fail_list;  // monitors() fails with this
+    std::optional<CaptureError> fail_grab;  // grab_desktop() fails with this
+    int grabs = 0;
+
+    std::expected<MonitorHandle, CaptureError> monitor_at(std::int32_t x, std::int32_t y) override;
+    std::expected<std::vector<MonitorHandle>, CaptureError> monitors() override;
+    std::expected<std::int32_t, CaptureError> monitor_x(MonitorHandle m) override;
+    std::expected<std::int32_t, CaptureError> monitor_y(MonitorHandle m) override;
+    std::expected<std::uint32_t, CaptureError> monitor_width(MonitorHandle m) override;
+    std::expected<std::uint32_t, CaptureError> monitor_height(MonitorHandle m) override;
+    float monitor_scale(MonitorHandle m) override;
+    std::expected<core::RgbaImage, CaptureError> grab_desktop(std::int32_t x, std::int32_t y,
+                                                              std::uint32_t width,
+                                                              std::uint32_t height) override;
+
+private:
+    std::expected<FakeMonitor, CaptureError> find(MonitorHandle m);
+
+    std::mutex m_mutex;
+    std::vector<FakeMonitor> m_monitors;
+    core::RgbaImage m_desktop;
+    std::int32_t m_origin_x = 0;
+    std::int32_t m_origin_y = 0;
+};
+
+class FakeInput final : public Input {
+public:
+    std::optional<std::pair<double, double>> pointer = std::pair{0.0, 0.0};  // nullopt fails
+    std::expected<std::pair<double, double>, std::string> cursor_position() override;
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    struct Opened {
+        std::string path;
+        OpenAs kind;
+    };
+    std::optional<std::string> pictures, profile, app_data;
+    std::string temp = "/tmp";
+    std::optional<std::string> clipboard_error;  // set_clipboard_image fails with this
+
+    std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
+                                                         core::SharedBytes png) override;
+    std::optional<std::string> pictures_folder() override { return pictures; }
+    std::optional<std::string> profile_folder() override { return profile; }
+    std::optional<std::string> local_app_data_folder() override { return app_data; }
+    std::string temp_folder() override { return temp; }
+    void open_path(const std::string& path, OpenAs kind) override;
+    void notify(const std::string& summary, const std::string& body) override;
+
+    // Recorded, under the lock (tasks run on other threads).
+    std::optional<core::RgbaImage> clipboard();
+    std::vector<Opened> opened();
+    std::vector<std::string> notifications();
+
+private:
+    std::mutex m_mutex;
+    std::optional<core::RgbaImage> m_clipboard;
+    std::vector<Opened> m_opened;
+    std::vector<std::string> m_notifications;
+};
+
+// Time moves only when someone sleeps.
+class VirtualClock final : public Clock {
+public:
+    std::chrono::steady_clock::time_point now() override;
+    void sleep_for(std::chrono::milliseconds duration) override;
+    std::chrono::milliseconds slept();
+
+private:
+    std::mutex m_mutex;
+    std::chrono::milliseconds m_elapsed{0};
+};
+
+struct FakePlatform {
+    FakeScreen screen;
+    FakeInput input;
+    FakeDesktop desktop;
+    VirtualClock clock;
+    Platform services() { return {screen, input, desktop, clock}; }
+};
+
+}  // namespace glimra::platform::fake

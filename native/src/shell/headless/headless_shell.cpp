@@ -1,0 +1,241 @@
+#include "shell/headless/headless_shell.hpp"
+
+#include <future>
+
+namespace glimra::shell::headless {
+
+HeadlessShell::~HeadlessShell() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        threads.swap(m_threads);
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+}
+
+std::expected<Json, std::string> HeadlessShell::invoke(const std::string& command,
+                                                       core::Body body) {
+    auto answer = std::make_shared<std::optional<std::expected<Json, std::string>>>();
+    auto mutex = std::make_shared<std::mutex>();
+    Reply reply = [this, answer, mutex](std::expected<Json, std::string> result) {
+        {
+            std::lock_guard lock(*mutex);
+            *answer = std::move(result);
+        }
+        std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
+    };
+    m_invoke(Invocation{command, std::move(body), reply});
+    for (;;) {
+        pump();
+        {
+            std::lock_guard lock(*mutex);
+            if (*answer) return std::move(**answer);
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(5),
+                           [&] { return !m_queue.empty(); });
+    }
+}
+
+core::SchemeResponse HeadlessShell::fetch(const std::string& scheme, std::string_view path) {
+    return schemes.at(scheme)(path);
+}
+
+int HeadlessShell::pump() {
+    int ran = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty()) return ran;
+            task = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        task();
+        ++ran;
+    }
+}
+
+void HeadlessShell::press(const Shortcut& shortcut, ShortcutState state) {
+    m_shortcut(shortcut, state);
+}
+
+void HeadlessShell::wait_background_idle() {
+    for (;;) {
+        pump();
+        std::unique_lock lock(m_mutex);
+        if (m_running_tasks == 0 && m_queue.empty()) return;
+        m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+std::vector<Emitted> HeadlessShell::emitted() { return m_emitted; }
+std::vector<std::string> HeadlessShell::requests() { return m_requests; }
+
+std::optional<WindowRecord> HeadlessShell::window(std::string_view label) {
+    if (auto* w = find(label)) return *w;
+    return std::nullopt;
+}
+
+std::expected<bool, std::string> HeadlessShell::claim_single_instance(
+    std::function<void()> on_second) {
+    second_start = std::move(on_second);
+    return !other_instance_running;
+}
+
+void HeadlessShell::set_scheme_handler(
+    std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) {
+    schemes[std::move(scheme)] = std::move(handler);
+}
+
+void HeadlessShell::set_invoke_handler(std::function<void(Invocation)> handler) {
+    m_invoke = std::move(handler);
+}
+
+void HeadlessShell::set_shortcut_handler(
+    std::function<void(const Shortcut&, ShortcutState)> handler) {
+    m_shortcut = std::move(handler);
+}
+
+void HeadlessShell::set_setup_hook(std::function<void()> hook) { setup_hook = std::move(hook); }
+
+std::expected<void, std::string> HeadlessShell::build(const AppConfig& config) {
+    for (const auto& w : config.windows) {
+        if (auto made = create_window(w); !made) return made;
+    }
+    if (setup_hook) setup_hook();
+    return {};
+}
+
+int HeadlessShell::run() {
+    while (!exit_code) {
+        pump();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return *exit_code;
+}
+
+void HeadlessShell::quit(int code) {
+    post_main([this, code] { exit_code = code; });
+}
+
+void HeadlessShell::post_main(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    m_queue.push_back(std::move(task));
+    m_changed.notify_all();
+}
+
+void HeadlessShell::spawn(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    ++m_running_tasks;
+    m_threads.emplace_back([this, task = std::move(task)] {
+        task();
+        std::lock_guard done(m_mutex);
+        --m_running_tasks;
+        m_changed.notify_all();
+    });
+}
+
+void HeadlessShell::spawn_blocking(std::function<void()> task) { spawn(std::move(task)); }
+
+WindowRecord* HeadlessShell::find(std::string_view label) {
+    const auto it = m_windows.find(label);
+    return it == m_windows.end() ? nullptr : &it->second;
+}
+
+bool HeadlessShell::has_window(std::string_view label) { return find(label) != nullptr; }
+
+std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig& config) {
+    if (find(config.label)) return std::unexpected("a window labelled " + config.label + " exists");
+    WindowRecord w{config, 0, 0, config.width, config.height, config.visible, config.always_on_top,
+                   config.visible && config.focus};
+    m_windows.emplace(config.label, w);
+    return record("create", config.label);
+}
+
+std::expected<void, std::string> HeadlessShell::record(std::string_view what,
+                                                       std::string_view label,
+                                                       const std::string& extra) {
+    m_requests.push_back(std::string(what) + " " + std::string(label) + extra);
+    if (!find(label)) return std::unexpected("no window labelled " + std::string(label));
+    return {};
+}
+
+std::expected<void, std::string> HeadlessShell::set_position(std::string_view label,
+                                                             std::int32_t x, std::int32_t y) {
+    if (auto* w = find(label)) w->x = x, w->y = y;
+    return record("position", label, " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+std::expected<void, std::string> HeadlessShell::set_size(std::string_view label,
+                                                         std::uint32_t width,
+                                                         std::uint32_t height) {
+    if (auto* w = find(label)) w->width = width, w->height = height;
+    return record("size", label, " " + std::to_string(width) + " " + std::to_string(height));
+}
+
+std::expected<void, std::string> HeadlessShell::show(std::string_view label) {
+    if (auto* w = find(label)) w->visible = true;
+    return record("show", label);
+}
+
+std::expected<void, std::string> HeadlessShell::hide(std::string_view label) {
+    if (auto* w = find(label)) w->visible = false, w->focused = false;
+    return record("hide", label);
+}
+
+std::expected<void, std::string> HeadlessShell::set_always_on_top(std::string_view label,
+                                                                  bool on_top) {
+    if (auto* w = find(label)) w->on_top = on_top;
+    return record("on-top", label, on_top ? " true" : " false");
+}
+
+std::expected<void, std::string> HeadlessShell::focus(std::string_view label) {
+    if (auto* w = find(label)) w->focused = true;
+    return record("focus", label);
+}
+
+std::expected<void, std::string> HeadlessShell::emit(std::string_view event,
+                                                     std::string_view payload_json) {
+    m_emitted.push_back({std::string(event), std::string(payload_json)});
+    return {};
+}
+
+std::expected<void, std::string> HeadlessShell::register_shortcut(const Shortcut& shortcut) {
+    if (auto it = shortcut_failures.find(shortcut.key); it != shortcut_failures.end()) {
+        return std::unexpected(it->second);
+    }
+    shortcuts.push_back(shortcut);
+    return {};
+}
+
+std::expected<void, std::string> HeadlessShell::unregister_shortcut(const Shortcut& shortcut) {
+    std::erase(shortcuts, shortcut);
+    return {};
+}
+
+std::expected<void, std::string> HeadlessShell::create_tray(const TrayConfig& config,
+                                                            TrayHandlers handlers) {
+    tray_config = config;
+    tray = std::move(handlers);
+    return {};
+}
+
+std::expected<std::optional<std::string>, std::string> HeadlessShell::save_dialog(
+    const SaveDialogOptions& options) {
+    // Like a real dialog: shown on the main thread while the calling task waits.
+    std::promise<std::expected<std::optional<std::string>, std::string>> answer;
+    auto result = answer.get_future();
+    post_main([&] {
+        dialogs.push_back(options);
+        answer.set_value(dialog_answer ? dialog_answer(options)
+                                       : std::optional<std::string>{});
+    });
+    return result.get();
+}
+
+}  // namespace glimra::shell::headless

@@ -1,0 +1,109 @@
+#pragma once
+// A shell without a screen: windows are records, emits and requests are logged, the main
+// thread is whoever pumps the queue. For tests of the whole app.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "shell/shell.hpp"
+
+namespace glimra::shell::headless {
+
+struct WindowRecord {
+    WindowConfig config;
+    std::int32_t x = 0, y = 0;
+    std::uint32_t width = 0, height = 0;
+    bool visible = false;
+    bool on_top = false;
+    bool focused = false;
+};
+
+struct Emitted {
+    std::string event;
+    std::string payload;
+};
+
+class HeadlessShell final : public Shell {
+public:
+    ~HeadlessShell() override;
+
+    // --- scripting, for tests ---
+    bool other_instance_running = false;
+    std::function<void()> second_start;  // what a second start would trigger
+    std::map<std::string, std::string> shortcut_failures;  // key -> error text
+    std::function<std::expected<std::optional<std::string>, std::string>(
+        const SaveDialogOptions&)> dialog_answer;
+    std::vector<SaveDialogOptions> dialogs;  // every dialog shown
+    std::optional<TrayHandlers> tray;
+    std::optional<TrayConfig> tray_config;
+    std::vector<Shortcut> shortcuts;  // registered now
+    std::optional<int> exit_code;
+
+    // Calls a command as a page would and pumps the main queue until it has answered.
+    std::expected<Json, std::string> invoke(const std::string& command, core::Body body = Json::object());
+    core::SchemeResponse fetch(const std::string& scheme, std::string_view path);
+    // Runs queued main-thread tasks; returns how many ran.
+    int pump();
+    void press(const Shortcut& shortcut, ShortcutState state = ShortcutState::Pressed);
+    void wait_background_idle();
+
+    std::vector<Emitted> emitted();
+    std::vector<std::string> requests();  // "position overlay -1920 0", "show overlay", ...
+    std::optional<WindowRecord> window(std::string_view label);
+
+    // --- Shell ---
+    std::expected<bool, std::string> claim_single_instance(std::function<void()> on_second) override;
+    void set_scheme_handler(std::string scheme,
+                            std::function<core::SchemeResponse(std::string_view)> handler) override;
+    void set_invoke_handler(std::function<void(Invocation)> handler) override;
+    void set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) override;
+    void set_setup_hook(std::function<void()> hook) override;
+    std::expected<void, std::string> build(const AppConfig& config) override;
+    int run() override;
+    void quit(int code) override;
+    void post_main(std::function<void()> task) override;
+    void spawn(std::function<void()> task) override;
+    void spawn_blocking(std::function<void()> task) override;
+    bool has_window(std::string_view label) override;
+    std::expected<void, std::string> create_window(const WindowConfig& config) override;
+    std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
+                                                  std::int32_t y) override;
+    std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,
+                                              std::uint32_t height) override;
+    std::expected<void, std::string> show(std::string_view label) override;
+    std::expected<void, std::string> hide(std::string_view label) override;
+    std::expected<void, std::string> set_always_on_top(std::string_view label, bool on_top) override;
+    std::expected<void, std::string> focus(std::string_view label) override;
+    std::expected<void, std::string> emit(std::string_view event,
+                                          std::string_view payload_json) override;
+    std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
+    std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
+    std::expected<void, std::string> create_tray(const TrayConfig& config,
+                                                 TrayHandlers handlers) override;
+    std::expected<std::optional<std::string>, std::string> save_dialog(
+        const SaveDialogOptions& options) override;
+
+    std::function<void()> setup_hook;
+    std::map<std::string, std::function<core::SchemeResponse(std::string_view)>> schemes;
+
+private:
+    WindowRecord* find(std::string_view label);
+    std::expected<void, std::string> record(std::string_view what, std::string_view label,
+                                            const std::string& extra = "");
+
+    std::function<void(Invocation)> m_invoke;
+    std::function<void(const Shortcut&, ShortcutState)> m_shortcut;
+    std::map<std::string, WindowRecord, std::less<>> m_windows;
+    std::vector<Emitted> m_emitted;
+    std::vector<std::string> m_requests;
+
+    std::mutex m_mutex;  // guards the queue, the thread list and the counters below
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_queue;
+    std::vector<std::thread> m_threads;
+    int m_running_tasks = 0;
+};
+
+}  // namespace glimra::shell::headless

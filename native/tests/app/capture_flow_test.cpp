@@ -1,0 +1,132 @@
+// The capture flow and the overlay's life on the fake desktop.
+#include "app/capture_flow.hpp"
+#include "app/desktop_entry_points.hpp"
+
+#include "app_fixture.hpp"
+#include "core/bmp.hpp"
+
+using namespace glimra;
+using glimra::apptest::AppTest;
+
+namespace {
+
+std::vector<std::string> window_requests_since(std::vector<std::string> all, std::size_t from) {
+    return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+}
+
+}  // namespace
+
+TEST_F(AppTest, FreezesTheMonitorUnderThePointerAndPlacesTheHiddenOverlay) {
+    fake.input.pointer = std::pair{-5.7, 3.2};  // truncates to (-5, 3): the left monitor
+    const auto before = shell.requests().size();
+    app::capture_flow(*app);
+
+    const auto frozen = app->state.frozen_capture.get();
+    ASSERT_TRUE(frozen.has_value());
+    EXPECT_EQ(frozen->x, -40);
+    EXPECT_EQ(frozen->width, 40u);
+    EXPECT_EQ(frozen->height, 30u);
+    EXPECT_EQ(frozen->image.pixels, apptest::crop(apptest::desktop_pattern(104, 48), 0, 0, 40, 30));
+    EXPECT_EQ(*app->state.frozen_image_bytes.get(), core::encode_bmp(frozen->image).value());
+
+    // Position first, then size, both in physical pixels; nothing shown yet.
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"position overlay -40 0", "size overlay 40 30"}));
+    EXPECT_FALSE(shell.window("overlay")->visible);
+    ASSERT_EQ(shell.emitted().size(), 1u);
+    EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
+    EXPECT_EQ(shell.emitted()[0].payload,
+              R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
+}
+
+TEST_F(AppTest, OverlayReadyShowsThenRaisesThenFocuses) {
+    app::capture_flow(*app);
+    const auto before = shell.requests().size();
+    EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"show overlay", "on-top overlay true", "focus overlay"}));
+    const auto w = shell.window("overlay");
+    EXPECT_TRUE(w->visible && w->on_top && w->focused);
+}
+
+TEST_F(AppTest, APointerInTheGapFreezesTheFirstMonitor) {
+    fake.input.pointer = std::pair{-20.0, 40.0};  // below the short left monitor
+    app::capture_flow(*app);
+    EXPECT_EQ(app->state.frozen_capture.get()->x, -40);
+    fake.input.pointer = std::nullopt;  // a failed pointer query reads (0, 0): the primary
+    app::capture_flow(*app);
+    EXPECT_EQ(app->state.frozen_capture.get()->x, 0);
+    EXPECT_EQ(shell.emitted().back().payload,
+              R"({"x":0,"y":0,"width":64,"height":48,"scale":1.5})");
+}
+
+TEST_F(AppTest, RequestsDuringAScrollCaptureDoNothing) {
+    app->state.scroll_running = true;
+    shell.press(app::print_screen);
+    app::capture_flow(*app);
+    EXPECT_EQ(fake.screen.grabs, 0);
+    EXPECT_FALSE(app->state.frozen_capture.get().has_value());
+    EXPECT_TRUE(shell.emitted().empty());
+}
+
+TEST_F(AppTest, AFailingGrabOrMonitorListChangesNothing) {
+    app::capture_flow(*app);
+    const auto first = app->state.frozen_image_bytes.get();
+    const auto requests = shell.requests().size();
+    const auto emitted = shell.emitted().size();
+
+    fake.screen.fail_grab = platform::CaptureError::message("Get RGBA data failed");
+    ::testing::internal::CaptureStderr();
+    app::capture_flow(*app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "capture failed: Get RGBA data failed\n");
+
+    fake.screen.fail_grab.reset();
+    fake.screen.fail_list = platform::CaptureError::message("no displays");
+    fake.input.pointer = std::pair{-20.0, 40.0};
+    ::testing::internal::CaptureStderr();
+    app::capture_flow(*app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no monitor: no displays\n");
+
+    EXPECT_EQ(app->state.frozen_image_bytes.get(), first);
+    EXPECT_EQ(shell.requests().size(), requests);
+    EXPECT_EQ(shell.emitted().size(), emitted);
+}
+
+TEST_F(AppTest, TwoCapturesInARowLeaveTheSecond) {
+    fake.input.pointer = std::pair{-1.0, 0.0};
+    app::capture_flow(*app);
+    fake.input.pointer = std::pair{63.0, 47.0};
+    app::capture_flow(*app);
+    EXPECT_EQ(app->state.frozen_capture.get()->width, 64u);
+    EXPECT_EQ(shell.window("overlay")->x, 0);
+    EXPECT_EQ(shell.window("overlay")->width, 64u);
+    EXPECT_EQ(shell.emitted().size(), 2u);
+}
+
+TEST_F(AppTest, CloseHidesAndTellsThePagesButKeepsTheCapture) {
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    EXPECT_EQ(shell.invoke("close_overlay").value(), nullptr);
+    EXPECT_FALSE(shell.window("overlay")->visible);
+    EXPECT_EQ(shell.emitted().back().event, "overlay-hidden");
+    EXPECT_EQ(shell.emitted().back().payload, "null");
+    EXPECT_TRUE(app->state.frozen_capture.get().has_value());
+    shell.invoke("close_overlay");  // again on a hidden overlay: hidden and told again
+    EXPECT_EQ(shell.emitted().back().event, "overlay-hidden");
+    EXPECT_EQ(shell.emitted().size(), 3u);
+}
+
+TEST(AppWithoutOverlay, StoresTheCaptureAndEmitsNothing) {
+    platform::fake::FakePlatform fake;
+    fake.screen.set_monitors({{{0, 0, 8, 8}, 1.0f}});
+    fake.screen.set_desktop(apptest::desktop_pattern(8, 8), 0, 0);
+    shell::headless::HeadlessShell shell;
+    app::App app{shell, fake.services()};
+    app::capture_flow(app);
+    EXPECT_TRUE(app.state.frozen_capture.get().has_value());
+    EXPECT_TRUE(shell.emitted().empty());
+    EXPECT_TRUE(shell.requests().empty());
+    app::overlay_ready(app);
+    app::hide_overlay(app);
+    EXPECT_TRUE(shell.emitted().empty());
+}

@@ -1,0 +1,59 @@
+// Dispatch of the ten commands: names, argument forms and what they answer.
+#include <filesystem>
+
+#include "app/capture_flow.hpp"
+#include "app_fixture.hpp"
+
+using namespace glimra;
+using glimra::apptest::AppTest;
+using core::Json;
+
+TEST_F(AppTest, UnknownNamesAndBadArgumentsAreRefusedWithoutTouchingTheState) {
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    const auto requests = shell.requests().size();
+    const auto emitted = shell.emitted().size();
+
+    EXPECT_EQ(shell.invoke("Copy_image", std::vector<std::uint8_t>{1}).error(),
+              "unknown command `Copy_image`");
+    EXPECT_EQ(shell.invoke("copy_image", Json::object()).error(), "expected raw PNG bytes");
+    EXPECT_EQ(shell.invoke("save_image", Json::parse(R"({"png":[1]})")).error(),
+              "expected raw PNG bytes");
+    const auto missing = shell.invoke("start_scroll_capture", Json::parse(R"({"x":0,"y":0,"width":5})"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_NE(missing.error().find("missing key `height`"), std::string::npos);
+
+    EXPECT_EQ(shell.requests().size(), requests);  // the overlay stays on screen
+    EXPECT_EQ(shell.emitted().size(), emitted);
+    EXPECT_TRUE(shell.window("overlay")->visible);
+    EXPECT_FALSE(app->state.scroll_running.load());
+}
+
+TEST_F(AppTest, TextCommandsCopyTheStateOut) {
+    EXPECT_EQ(shell.invoke("hud_text").value(), "");
+    EXPECT_EQ(shell.invoke("scroll_note").value(), "");
+    app->state.hud_text.set("Auto-scrolling");
+    app->state.scroll_note.set("a note");
+    EXPECT_EQ(shell.invoke("hud_text", Json::parse(R"({"ignored":1})")).value(), "Auto-scrolling");
+    EXPECT_EQ(shell.invoke("scroll_note").value(), "a note");
+}
+
+TEST_F(AppTest, ScrollCaptureWithNothingCapturedSaysSo) {
+    const auto area = Json::parse(R"({"x":0,"y":0,"width":5,"height":5})");
+    EXPECT_EQ(shell.invoke("start_scroll_capture", area).error(), "nothing captured");
+}
+
+TEST_F(AppTest, OpenScrollLogHandsThePathToTheDesktop) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-state";
+    std::filesystem::remove_all(dir);
+    fake.desktop.app_data = dir.string();
+    EXPECT_EQ(shell.invoke("open_scroll_log").value(), nullptr);
+    ASSERT_EQ(fake.desktop.opened().size(), 1u);
+    EXPECT_EQ(fake.desktop.opened()[0].path, (dir / "Glimra" / "scroll-log.txt").string());
+    EXPECT_EQ(fake.desktop.opened()[0].kind, platform::OpenAs::TextFile);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Glimra"));
+    fake.desktop.app_data.reset();  // no per-user folder: the temporary-files folder
+    fake.desktop.temp = dir.string();
+    shell.invoke("open_scroll_log");
+    EXPECT_EQ(fake.desktop.opened()[1].path, (dir / "Glimra" / "scroll-log.txt").string());
+}

@@ -1,0 +1,141 @@
+// Copy and save, on the fake desktop with a scripted save dialog and real files.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "app/capture_flow.hpp"
+#include "app/output.hpp"
+#include "app_fixture.hpp"
+#include "core/png.hpp"
+
+using namespace glimra;
+using glimra::apptest::AppTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class OutputTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        dir = fs::path(::testing::TempDir()) / ("glimra-output-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Pictures");
+        fake.desktop.pictures = (dir / "Pictures").string();
+        fake.desktop.profile = dir.string();
+        image = core::RgbaImage{3, 2, {1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0,
+                                       10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}};
+        png = core::encode_png(image).value();
+        app::capture_flow(*app);
+        shell.invoke("overlay_ready");
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        fs::remove_all(dir);
+    }
+    bool overlay_hidden_and_told() {
+        return !shell.window("overlay")->visible && shell.emitted().back().event == "overlay-hidden";
+    }
+
+    fs::path dir;
+    core::RgbaImage image;
+    std::vector<std::uint8_t> png;
+};
+
+}  // namespace
+
+TEST_F(OutputTest, CopyHidesTheOverlayThenPutsTheDecodedImageOnTheClipboard) {
+    EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
+    EXPECT_TRUE(overlay_hidden_and_told());
+    ASSERT_TRUE(fake.desktop.clipboard().has_value());
+    EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
+    EXPECT_TRUE(fake.desktop.notifications().empty());
+}
+
+TEST_F(OutputTest, BadBodiesFailAfterTheOverlayIsHiddenAndAreToldOnTheDesktop) {
+    for (auto body : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
+        shell.invoke("overlay_ready");
+        const auto copied = shell.invoke("copy_image", body);
+        ASSERT_FALSE(copied.has_value());
+        EXPECT_EQ(copied.error(), core::decode_png(body).error());  // the decoder's own text
+        EXPECT_TRUE(overlay_hidden_and_told());
+    }
+    EXPECT_FALSE(fake.desktop.clipboard().has_value());
+    ASSERT_EQ(fake.desktop.notifications().size(), 2u);
+    EXPECT_EQ(fake.desktop.notifications()[0].rfind("Glimra: Something went wrong: ", 0), 0u);
+
+    fake.desktop.clipboard_error = "clipboard is busy";
+    EXPECT_EQ(shell.invoke("copy_image", png).error(), "clipboard is busy");
+}
+
+TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
+    fs::path picked = dir / "shot.png";
+    shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
+        EXPECT_TRUE(overlay_hidden_and_told());  // the overlay is gone before the dialog
+        return std::optional<std::string>(picked.string());
+    };
+    EXPECT_EQ(shell.invoke("save_image", png).value(), picked.string());
+    EXPECT_EQ(read_file(picked), png);
+
+    ASSERT_EQ(shell.dialogs.size(), 1u);
+    const auto& d = shell.dialogs[0];
+    EXPECT_EQ(d.title, "Save screenshot");
+    EXPECT_EQ(d.filter_name, "PNG image");
+    EXPECT_EQ(d.filter_extension, "png");
+    EXPECT_EQ(d.folder, (dir / "Pictures" / "Glimra").string());
+    EXPECT_TRUE(fs::is_directory(d.folder));
+    EXPECT_TRUE(std::regex_match(
+        d.file_name, std::regex(R"(Glimra \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png)")));
+
+    // Saving over an existing file replaces it.
+    const std::vector<std::uint8_t> other = core::encode_png(core::RgbaImage{1, 1, {9, 9, 9, 9}}).value();
+    EXPECT_EQ(shell.invoke("save_image", other).value(), picked.string());
+    EXPECT_EQ(read_file(picked), other);
+}
+
+TEST_F(OutputTest, CancelAnswersNullAndWriteFailuresAnswerTheSystemsMessage) {
+    shell.dialog_answer = [](const shell::SaveDialogOptions&) { return std::optional<std::string>(); };
+    EXPECT_EQ(shell.invoke("save_image", png).value(), nullptr);
+    EXPECT_TRUE(overlay_hidden_and_told());
+    EXPECT_TRUE(fs::is_empty(dir / "Pictures" / "Glimra"));
+
+    shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
+        return std::optional<std::string>((dir / "missing" / "x.png").string());
+    };
+    EXPECT_EQ(shell.invoke("save_image", png).error(), "No such file or directory");
+}
+
+TEST_F(OutputTest, SaveFolderFallsBackToHomeThenTheCurrentFolder) {
+    fake.desktop.pictures.reset();
+    EXPECT_EQ(app::save_folder(fake.desktop), (dir / "Glimra").string());
+    fake.desktop.profile.reset();
+    const auto cwd = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(app::save_folder(fake.desktop), "./Glimra");
+    EXPECT_TRUE(fs::is_directory(dir / "Glimra"));
+    fs::current_path(cwd);
+}
+
+TEST_F(OutputTest, ScrollResultsAreCopiedAndSavedWithoutTouchingTheOverlay) {
+    EXPECT_EQ(shell.invoke("copy_scroll_result").error(), "no scrolling capture to copy");
+    EXPECT_EQ(shell.invoke("save_scroll_result").error(), "no scrolling capture to save");
+    EXPECT_TRUE(shell.dialogs.empty());
+
+    app->state.scroll_result.set(core::share_bytes(png));
+    const auto requests = shell.requests().size();
+    EXPECT_EQ(shell.invoke("copy_scroll_result").value(), nullptr);
+    EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
+    shell.dialog_answer = [&](const shell::SaveDialogOptions& d) {
+        return std::optional<std::string>((dir / d.file_name).string());
+    };
+    const auto saved = shell.invoke("save_scroll_result").value();
+    EXPECT_EQ(fs::path(saved.get<std::string>()).filename().string().rfind("Glimra scroll ", 0), 0u);
+    EXPECT_EQ(read_file(saved.get<std::string>()), png);
+    EXPECT_EQ(shell.requests().size(), requests);
+}

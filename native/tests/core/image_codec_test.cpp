@@ -1,0 +1,134 @@
+// BMP encoding read back by an independent reader, and PNG decoding of every colour type.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/bmp.hpp"
+#include "core/png.hpp"
+
+using namespace glimra::core;
+
+namespace {
+
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
+}
+
+// Reads a 32 bpp BI_BITFIELDS BMP by its header's own offsets and masks.
+RgbaImage read_bmp(const std::vector<std::uint8_t>& b) {
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(u32(b, 2), b.size());
+    const std::uint32_t offset = u32(b, 10);
+    const std::int32_t width = static_cast<std::int32_t>(u32(b, 18));
+    const std::int32_t height = static_cast<std::int32_t>(u32(b, 22));
+    EXPECT_EQ(b[28], 32);
+    EXPECT_EQ(u32(b, 30), 3u);  // BI_BITFIELDS
+    const std::uint32_t masks[4] = {u32(b, 54), u32(b, 58), u32(b, 62), u32(b, 66)};
+    const bool top_down = height < 0;
+    const std::uint32_t h = static_cast<std::uint32_t>(top_down ? -height : height);
+    RgbaImage out{static_cast<std::uint32_t>(width), h, {}};
+    for (std::uint32_t row = 0; row < h; ++row) {
+        const std::uint32_t src_row = top_down ? row : h - 1 - row;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t v = u32(b, offset + (src_row * width + x) * 4);
+            for (std::uint32_t mask : masks) {
+                out.pixels.push_back(static_cast<std::uint8_t>((v & mask) >> std::countr_zero(mask)));
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> fixture(const std::string& name) {
+    std::ifstream in(std::string(GLIMRA_FIXTURES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The pattern the fixtures were written from (make_fixtures.py).
+RgbaImage pattern(bool grey_only, bool keep_alpha, int grey_levels = 0) {
+    RgbaImage img{8, 6, {}};
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t a = (x + y) % 3 ? 255 : 128;
+            if (grey_levels == 4) {
+                const std::uint8_t g = static_cast<std::uint8_t>(((x + y) % 4) * 85);
+                img.pixels.insert(img.pixels.end(), {g, g, g, 255});
+            } else if (grey_only) {
+                const std::uint8_t g = static_cast<std::uint8_t>((x * 30 + y * 7) % 256);
+                img.pixels.insert(img.pixels.end(), {g, g, g, keep_alpha ? a : std::uint8_t{255}});
+            } else {
+                img.pixels.insert(img.pixels.end(),
+                                  {static_cast<std::uint8_t>((x * 37) % 256),
+                                   static_cast<std::uint8_t>((y * 51) % 256),
+                                   static_cast<std::uint8_t>(((x + y) * 29) % 256),
+                                   keep_alpha ? a : std::uint8_t{255}});
+            }
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
+TEST(Bmp, DecodesBackToTheSamePixelsWithAlpha) {
+    RgbaImage img{3, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                         1, 2, 3, 4, 250, 251, 252, 253, 9, 8, 7, 6}};
+    auto bmp = encode_bmp(img);
+    ASSERT_TRUE(bmp.has_value());
+    EXPECT_EQ(bmp->size(), bmp_header_size + 24);
+    const RgbaImage back = read_bmp(*bmp);
+    EXPECT_EQ(back.width, 3u);
+    EXPECT_EQ(back.height, 2u);
+    EXPECT_EQ(back.pixels, img.pixels);  // first row stays on top, alpha kept
+}
+
+TEST(Bmp, RefusesABufferThatDoesNotMatchItsSize) {
+    EXPECT_FALSE(encode_bmp(RgbaImage{2, 2, std::vector<std::uint8_t>(15)}).has_value());
+}
+
+TEST(Png, DecodesEveryKindToTheSameRgba) {
+    struct Case {
+        const char* file;
+        RgbaImage expected;
+    };
+    const Case cases[] = {
+        {"rgba8.png", pattern(false, true)},       {"rgba16.png", pattern(false, true)},
+        {"interlaced.png", pattern(false, true)},  {"palette8.png", pattern(false, true)},
+        {"rgb8.png", pattern(false, false)},       {"grey8.png", pattern(true, false)},
+        {"grey16.png", pattern(true, false)},      {"grey_alpha8.png", pattern(true, true)},
+        {"grey2.png", pattern(true, false, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto decoded = decode_png(fixture(c.file));
+        ASSERT_TRUE(decoded.has_value()) << decoded.error();
+        EXPECT_EQ(decoded->width, 8u);
+        EXPECT_EQ(decoded->height, 6u);
+        EXPECT_EQ(decoded->pixels, c.expected.pixels);
+    }
+}
+
+TEST(Png, EncodeThenDecodeKeepsPixels) {
+    const RgbaImage img = pattern(false, true);
+    auto png = encode_png(img);
+    ASSERT_TRUE(png.has_value()) << png.error();
+    auto back = decode_png(*png);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(back->pixels, img.pixels);
+}
+
+TEST(Png, BrokenInputFailsWithTheDecodersMessage) {
+    auto good = fixture("rgba8.png");
+    auto truncated = std::vector<std::uint8_t>(good.begin(), good.begin() + 40);
+    auto bad_crc = good;
+    bad_crc[20] ^= 0xFF;  // inside IHDR
+    for (const auto& bytes : {std::vector<std::uint8_t>{}, truncated, bad_crc,
+                              std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}}) {
+        auto decoded = decode_png(bytes);
+        ASSERT_FALSE(decoded.has_value());
+        EXPECT_FALSE(decoded.error().empty());
+    }
+}
