@@ -1,0 +1,106 @@
+// A private desktop for one test file: Xvfb (-noreset), Openbox with our own configuration, a
+// session bus, and fresh HOME / XDG folders. Everything started here is ended by PID.
+import { spawn, execFile } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const binary = process.env.GLIMRA_BINARY || join(root, 'build/ci/native/glimra');
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, check, { timeout = 10000, every = 50 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(every);
+  }
+}
+
+function readLine(stream) {
+  return new Promise((resolveLine, reject) => {
+    let text = '';
+    stream.on('data', (chunk) => {
+      text += chunk;
+      const nl = text.indexOf('\n');
+      if (nl >= 0) resolveLine(text.slice(0, nl).trim());
+    });
+    stream.on('end', () => reject(new Error('stream ended before a line')));
+  });
+}
+
+export class Session {
+  constructor() {
+    this.children = [];
+    this.dir = mkdtempSync(join(tmpdir(), 'glimra-e2e-'));
+  }
+
+  // Monitors: e.g. [[1280, 1440, 0, 0], [1280, 1440, 1280, 0]] on a 2560x1440 screen.
+  async start({ width = 2560, height = 1440, monitors = null, wm = true } = {}) {
+    const runtime = join(this.dir, 'runtime');
+    const home = join(this.dir, 'home');
+    mkdirSync(runtime, { mode: 0o700 });
+    for (const d of ['Pictures', '.config', '.local/state', '.cache']) {
+      mkdirSync(join(home, d), { recursive: true });
+    }
+    writeFileSync(join(home, '.config/user-dirs.dirs'), 'XDG_PICTURES_DIR="$HOME/Pictures"\n');
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`,
+      '-noreset', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    this.children.push(xvfb);
+    const display = await readLine(xvfb.stdio[3]);
+    this.env = {
+      PATH: process.env.PATH, HOME: home, DISPLAY: `:${display}`, XDG_RUNTIME_DIR: runtime,
+      XDG_CONFIG_HOME: join(home, '.config'), XDG_STATE_HOME: join(home, '.local/state'),
+      XDG_CACHE_HOME: join(home, '.cache'), NO_AT_BRIDGE: '1', LANG: 'C.UTF-8',
+      GDK_BACKEND: 'x11',
+    };
+    if (process.env.ASAN_OPTIONS) this.env.ASAN_OPTIONS = process.env.ASAN_OPTIONS;
+    const bus = this.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout);
+    for (const [i, [w, h, x, y]] of (monitors || []).entries()) {
+      await this.run('xrandr', ['--setmonitor', `M${i}`, `${w}/338x${h}/381+${x}+${y}`,
+        i === 0 ? 'screen' : 'none']);
+    }
+    if (wm) {
+      this.spawn('openbox', ['--config-file', join(root, 'scripts/openbox-rc.xml')]);
+      await waitFor('the window manager', async () =>
+        (await this.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFail: true }))
+          .includes('window id'));
+    }
+    return this;
+  }
+
+  spawn(cmd, args, options = {}) {
+    const child = spawn(cmd, args, { env: this.env, stdio: 'ignore', ...options });
+    this.children.push(child);
+    return child;
+  }
+
+  async run(cmd, args, { allowFail = false, encoding = 'utf8' } = {}) {
+    try {
+      const { stdout } = await run(cmd, args, { env: this.env, encoding, maxBuffer: 1 << 28 });
+      return stdout;
+    } catch (e) {
+      if (allowFail) return '';
+      throw e;
+    }
+  }
+
+  async stop() {
+    for (const child of this.children.reverse()) {
+      if (child.exitCode === null && child.signalCode === null) {
+        const gone = new Promise((r) => child.once('exit', r));
+        child.kill('SIGTERM');
+        await Promise.race([gone, sleep(3000)]);
+        if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+      }
+    }
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}

@@ -1,0 +1,104 @@
+// A region capture from the hotkey to the clipboard or a file, as a user makes it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Session, sleep, waitFor } from './lib/session.mjs';
+import { Glimra } from './lib/glimra.mjs';
+import { showPattern, differingPixels } from './lib/pattern.mjs';
+
+const W = 1600, H = 900;
+
+async function withCapture(body) {
+  const session = await new Session().start({ width: W, height: H });
+  const pattern = await showPattern(session, W, H);
+  const glimra = new Glimra(session).start();
+  try {
+    const id = await glimra.overlayId();
+    await body({ session, glimra, id, pattern });
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+}
+
+async function selectArea(glimra, id, [x, y, w, h]) {
+  await glimra.session.run('xdotool', ['mousemove', String(x + 40), String(y + 40)]);
+  await glimra.captureWith('Print', id);
+  await glimra.drag(x, y, x + w, y + h);
+}
+
+async function imageSize(session, file) {
+  return (await session.run('identify', ['-format', '%w %h', file])).trim();
+}
+
+test('Enter copies exactly the selected rectangle of the screen to the clipboard', async () => {
+  await withCapture(async ({ session, glimra, id, pattern }) => {
+    const area = [301, 203, 417, 255];
+    await selectArea(glimra, id, area);
+    await session.run('xdotool', ['key', 'Return']);
+    await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+    const targets = await waitFor('the image on the clipboard', async () => {
+      const t = await session.run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'],
+        { allowFail: true });
+      return t.includes('image/png') && t;
+    });
+    assert.match(targets, /image\/bmp/);
+    const png = await session.run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'],
+      { encoding: 'buffer' });
+    const file = join(session.dir, 'clip.png');
+    writeFileSync(file, png);
+    assert.equal(await imageSize(session, file), '417 255');
+    assert.equal(await differingPixels(session, file, pattern, ...area), 0);
+    assert.equal(glimra.stderr, '');
+  });
+});
+
+async function saveThroughDialog(session, glimra, id, path, { cancel = false, replace = false } = {}) {
+  await session.run('xdotool', ['key', 'ctrl+s']);
+  await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+  const dialog = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
+    '^Save screenshot$'])).trim().split('\n')[0];
+  await sleep(600);
+  await session.run('xdotool', ['windowactivate', '--sync', dialog], { allowFail: true });
+  if (cancel) {
+    await session.run('xdotool', ['key', 'Escape']);
+  } else {
+    await session.run('xdotool', ['key', 'ctrl+a']);
+    await session.run('xdotool', ['type', '--delay', '5', path]);
+    await session.run('xdotool', ['key', 'Return']);
+    if (replace) {
+      await sleep(600);
+      await session.run('xdotool', ['key', 'alt+r']);
+    }
+  }
+  await waitFor('the dialog to close', async () =>
+    !(await session.run('xdotool', ['search', '--onlyvisible', '--name', '^Save screenshot$'],
+      { allowFail: true })).trim());
+}
+
+test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a file is replaced', async () => {
+  await withCapture(async ({ session, glimra, id, pattern }) => {
+    const folder = join(session.env.HOME, 'Pictures', 'Glimra');
+    const target = join(session.dir, 'picked.png');
+    const area = [120, 77, 333, 191];
+    await selectArea(glimra, id, area);
+    await saveThroughDialog(session, glimra, id, target);
+    await waitFor('the file', () => existsSync(target));
+    assert.equal(await imageSize(session, target), '333 191');
+    assert.equal(await differingPixels(session, target, pattern, ...area), 0);
+    assert.ok(existsSync(folder), 'the Glimra folder under Pictures is made for the dialog');
+
+    await selectArea(glimra, id, [500, 400, 50, 60]);
+    await saveThroughDialog(session, glimra, id, '', { cancel: true });
+    assert.deepEqual(readdirSync(folder), []);
+
+    const before = readFileSync(target);
+    const other = [700, 300, 64, 48];
+    await selectArea(glimra, id, other);
+    await saveThroughDialog(session, glimra, id, target, { replace: true });
+    await waitFor('the replaced file', () => !readFileSync(target).equals(before));
+    assert.equal(await imageSize(session, target), '64 48');
+    assert.equal(await differingPixels(session, target, pattern, ...other), 0);
+  });
+});
