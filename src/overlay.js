@@ -56,7 +56,8 @@ const textInput = $("text-input");
 const toast = $("toast");
 
 const show = (el, on) => { el.hidden = !on; };
-const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+// When the range is empty (a bar wider than the screen) the low end wins.
+const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
 
 function makeCanvas(w, h) {
   const c = document.createElement("canvas");
@@ -570,7 +571,7 @@ function placeBars() {
   const vw = window.innerWidth, vh = window.innerHeight;
   show(toolbar, true);
   show(actions, true);
-  const tw = toolbar.offsetWidth, th = toolbar.offsetHeight;
+  const { width: tw, height: th } = toolbar.getBoundingClientRect(); // fractional, unlike offsetWidth
   let ty = r.y + r.h + 8;
   if (ty + th > vh - 4) ty = r.y - th - 8;
   if (ty < 4) ty = r.y + r.h - th - 8;
@@ -578,7 +579,7 @@ function placeBars() {
   toolbar.style.left = tx + "px";
   toolbar.style.top = ty + "px";
   toolbar.classList.toggle("tips-below", ty < 50);
-  const aw = actions.offsetWidth, ah = actions.offsetHeight;
+  const { width: aw, height: ah } = actions.getBoundingClientRect();
   let ax = r.x + r.w + 8;
   if (ax + aw > vw - 4) ax = r.x - aw - 8;
   if (ax < 4) ax = r.x + r.w - aw - 8;

@@ -2,7 +2,6 @@
 // a handle on one overlay page that speaks in image pixels.
 "use strict";
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const { startServers } = require("./server");
@@ -17,19 +16,16 @@ function chromiumArgs() {
   return args;
 }
 
+// playwright-core starts Chromium on a fresh temporary --user-data-dir of its own.
 async function startEnv() {
   const servers = await startServers();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "glimra-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: "/usr/bin/chromium", headless: true, args: chromiumArgs(),
-  });
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: chromiumArgs() });
   return {
     servers,
-    context,
+    browser,
     async close() {
-      await context.close();
+      await browser.close();
       await servers.close();
-      fs.rmSync(profile, { recursive: true, force: true });
     },
   };
 }
@@ -44,8 +40,8 @@ function bmpOf(w, h, pixel = gradient) {
 // Opens the overlay page, emits "capture-ready" and waits for `overlay_ready`.
 async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient } = {}) {
   env.servers.setImage("glim/frozen", bmpOf(w, h, pixel));
-  const page = await env.context.newPage();
-  await page.setViewportSize({ width: vw, height: vh });
+  const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
+  const page = await context.newPage();
   const opts = JSON.stringify({ imageBase: env.servers.imageBase });
   await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
   await page.goto(env.servers.pageUrl);
@@ -57,6 +53,8 @@ async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = g
 
 class Overlay {
   constructor(page, k) { this.page = page; this.k = k; this.mouse = page.mouse; this.keyboard = page.keyboard; }
+
+  close() { return this.page.context().close(); }
 
   css(v) { return v / this.k; }
 

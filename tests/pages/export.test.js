@@ -1,0 +1,138 @@
+// The export: exact size and pixels at page scales 1 and 1.5, the raw bodies
+// handed to copy and save, busy, and the two kinds of failure.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { startEnv, openOverlay } = require("./harness");
+const { gradient } = require("./images");
+
+let env;
+before(async () => { env = await startEnv(); });
+after(() => env.close());
+
+// Compares every pixel of the export with the frozen image, except those `skip` names.
+function assertImageRect(png, sel, skip = () => false) {
+  assert.deepEqual([png.width, png.height], [sel.w, sel.h]);
+  let bad = 0, first = null;
+  for (let y = 0; y < sel.h; y++) for (let x = 0; x < sel.w; x++) {
+    if (skip(sel.x + x, sel.y + y)) continue;
+    const want = [...gradient(sel.x + x, sel.y + y), 255];
+    if (png.at(x, y).some((v, i) => v !== want[i])) { bad++; first = first || [x, y, png.at(x, y), want]; }
+  }
+  assert.equal(bad, 0, `pixels differing from the frozen image, first ${JSON.stringify(first)}`);
+}
+
+for (const { vw, vh, w, h, sel } of [
+  { vw: 1280, vh: 720, w: 1280, h: 720, sel: { x: 101, y: 57, w: 300, h: 200 } },
+  { vw: 1280, vh: 720, w: 1920, h: 1080, sel: { x: 300, y: 150, w: 450, h: 300 } },
+]) {
+  test(`the export is the selected rectangle, pixel for pixel, at k = ${w / vw}`, async () => {
+    const o = await openOverlay(env, { vw, vh, w, h });
+    await o.select(sel.x, sel.y, sel.w, sel.h);
+    assert.deepEqual((await o.state()).sel, sel);
+    assert.equal((await o.box("size-tag")).x, sel.x / o.k);
+
+    // A box inside, drawn in the selection's top-left part, and its stroke width.
+    await o.keyboard.press("r");
+    await o.drag([[sel.x + 30, sel.y + 30], [sel.x + 120, sel.y + 90]]);
+    const [box] = (await o.state()).objects;
+    assert.equal(box.w, 4 * o.k);
+    const near = (x, y) => x >= sel.x + 20 && x <= sel.x + 130 && y >= sel.y + 20 && y <= sel.y + 100;
+    let png = await o.copyPng();
+    assertImageRect(png, sel, near);
+    assert.deepEqual(png.at(75, 30).slice(0, 3), [239, 68, 68], "the box's top edge");
+
+    // Save sends the same export as a raw body too, from the button as from the keys.
+    await o.resetPage();
+    await o.select(sel.x, sel.y, sel.w, sel.h);
+    await o.page.click("#act-save");
+    await o.page.waitForFunction(() => window.__fake.commands().includes("save_image"));
+    png = await o.lastPng("save_image");
+    assertImageRect(png, sel);
+    await o.close();
+  });
+}
+
+test("a copy under way ignores a second copy and presses, but not keys", async () => {
+  const o = await openOverlay(env);
+  await o.select(100, 100, 200, 150);
+  await o.script("copy_image", [{ hold: true, hide: true }]);
+  await o.keyboard.press("Control+c");
+  await o.page.waitForFunction(() => window.__fake.held() === 1);
+  assert.equal((await o.state()).busy, true);
+  await o.keyboard.press("Control+c");
+  await o.keyboard.press("Enter");
+  await o.page.click("#act-copy");
+  await o.keyboard.press("Control+s");
+  assert.deepEqual((await o.commands()).filter((c) => c.endsWith("_image")), ["copy_image"]);
+
+  await o.keyboard.press("p");
+  await o.drag([[150, 150], [200, 200]]);
+  await o.keyboard.press("ArrowRight");
+  let s = await o.state();
+  assert.equal(s.tool, "pen", "tool letters still act");
+  assert.equal(s.objects.length, 0, "presses are ignored");
+  assert.deepEqual(s.sel, { x: 101, y: 100, w: 200, h: 150 }, "arrows still act");
+
+  await o.page.evaluate(() => window.__fake.release());
+  await o.page.waitForFunction(() => !busy && phase === "idle");
+  await o.close();
+});
+
+test("Escape closes the overlay even while a copy is under way", async () => {
+  const o = await openOverlay(env);
+  await o.select(100, 100, 200, 150);
+  await o.script("copy_image", [{ hold: true }]);
+  await o.keyboard.press("Enter");
+  await o.page.waitForFunction(() => window.__fake.held() === 1);
+  await o.keyboard.press("Escape");
+  assert.equal(await o.count("close_overlay"), 1);
+  await o.close();
+});
+
+test("a failed export or command shows the error and clears busy", async () => {
+  const o = await openOverlay(env);
+  const cases = [
+    {
+      name: "encoder yields nothing", key: "Control+c",
+      arrange: () => o.page.evaluate(() => {
+        HTMLCanvasElement.prototype.toBlob = function (cb) { setTimeout(() => cb(null), 0); };
+      }),
+      toast: "Something went wrong: Error: export failed", keepsState: true,
+    },
+    {
+      name: "copy refused", key: "Control+c",
+      arrange: () => o.script("copy_image", [{ error: "expected raw PNG bytes" }]),
+      toast: "Something went wrong: expected raw PNG bytes", keepsState: true,
+    },
+    {
+      name: "save fails after the overlay was hidden", key: "Control+s",
+      arrange: () => o.script("save_image", [{ hide: true, error: "Permission denied (os error 13)" }]),
+      toast: "Something went wrong: Permission denied (os error 13)", keepsState: false,
+    },
+  ];
+  for (const c of cases) {
+    await o.page.reload();
+    await o.page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
+    await o.capture();
+    await o.select(100, 100, 200, 150);
+    await o.keyboard.press("n");
+    await o.click(150, 150);
+    await c.arrange();
+    await o.keyboard.press(c.key);
+    await o.page.waitForFunction(() => !document.getElementById("toast").hidden);
+    assert.equal(await o.text("toast"), c.toast, c.name);
+    const s = await o.state();
+    assert.equal(s.busy, false, c.name);
+    if (c.keepsState) {
+      assert.equal(s.phase, "selected", c.name);
+      assert.equal(s.objects.length, 1, c.name);
+    }
+    if (c === cases[0]) await o.page.waitForFunction(() => document.getElementById("toast").hidden);
+  }
+  // After a failed copy the next one goes through.
+  await o.select(100, 100, 200, 150);
+  const png = await o.copyPng();
+  assert.deepEqual([png.width, png.height], [200, 150]);
+  await o.close();
+});

@@ -1,0 +1,86 @@
+// Loading the frozen screen, the ready handshake, reloads and the reset on hide.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { startEnv, openOverlay, bmpOf } = require("./harness");
+const { gradient } = require("./images");
+
+let env;
+before(async () => { env = await startEnv(); });
+after(() => env.close());
+
+const stagePixel = (o, x, y) => o.page.evaluate(([px, py]) => [...stage.getContext("2d").getImageData(px, py, 1, 1).data], [x, y]);
+
+test("the frozen image is drawn dimmed before the page reports ready", async () => {
+  const o = await openOverlay(env, { vw: 800, vh: 500, w: 1200, h: 750 });
+  assert.deepEqual(await o.page.evaluate(() => [W, H, stage.width, stage.height, phase]), [1200, 750, 1200, 750, "idle"]);
+  assert.deepEqual(await o.commands(), ["overlay_ready"]);
+  assert.equal(await o.page.title(), "Glimra");
+  assert.equal(await o.text("hint"), "Drag to select an area \u00a0\u00b7\u00a0 Esc to cancel");
+  // Dim colour rgba(10, 14, 25, 0.48) over the image; inside a selection the image itself.
+  const dimmed = (c, d) => Math.round(c * 0.52 + d * 0.48);
+  const [r, g, b] = gradient(300, 200);
+  const got = await stagePixel(o, 300, 200);
+  assert.ok(Math.abs(got[0] - dimmed(r, 10)) <= 1 && Math.abs(got[1] - dimmed(g, 14)) <= 1 && Math.abs(got[2] - dimmed(b, 25)) <= 1, `${got}`);
+  await o.select(150, 150, 300, 300);
+  assert.deepEqual(await stagePixel(o, 300, 200), [r, g, b, 255]);
+  const outside = await stagePixel(o, 100, 100);
+  assert.ok(outside[0] < gradient(100, 100)[0], "outside stays dimmed");
+  // The outline sits just inside the selection edge.
+  const edge = await stagePixel(o, 250, 150);
+  assert.ok(edge[2] > 200 && edge[0] < 120, `blue outline ${edge}`);
+  await o.close();
+});
+
+test("a new capture keeps the old image until the new one has loaded", async () => {
+  const o = await openOverlay(env, { vw: 800, vh: 500 });
+  await o.select(100, 100, 200, 200);
+  env.servers.setImage("glim/frozen", bmpOf(640, 400));
+  env.servers.holdImages();
+  await o.emit("capture-ready");
+  while (env.servers.heldCount() === 0) await new Promise((r) => setTimeout(r, 10));
+  assert.deepEqual(await o.page.evaluate(() => [W, phase, stage.width]), [800, "selected", 800]);
+  env.servers.releaseImages();
+  await o.page.waitForFunction(() => window.__fake.commands().filter((c) => c === "overlay_ready").length === 2);
+  assert.deepEqual(await o.page.evaluate(() => [W, H, phase, sel, stage.width]), [640, 400, "idle", null, 640]);
+  const url = await o.page.evaluate(() => img.src);
+  assert.match(url, /\/glim\/frozen\?t=\d+$/);
+  await o.close();
+});
+
+test("an image that fails to load changes nothing and sends no ready", async () => {
+  const o = await openOverlay(env, { vw: 800, vh: 500 });
+  await o.select(100, 100, 200, 200);
+  const message = o.page.waitForEvent("console", (m) => m.text() === "Could not load frozen screen");
+  env.servers.failImages(true);
+  try {
+    await o.emit("capture-ready");
+    await message;
+  } finally {
+    env.servers.failImages(false);
+  }
+  assert.deepEqual(await o.commands(), ["overlay_ready"]);
+  assert.deepEqual(await o.page.evaluate(() => [W, phase, sel]), [800, "selected", { x: 100, y: 100, w: 200, h: 200 }]);
+  await o.close();
+});
+
+test("overlay-hidden clears the stage and resets the page", async () => {
+  const o = await openOverlay(env, { vw: 800, vh: 500 });
+  await o.select(100, 100, 300, 200);
+  await o.keyboard.press("r");
+  await o.drag([[150, 150], [250, 250]]);
+  await o.keyboard.press("Control+z");
+  await o.keyboard.press("t");
+  await o.click(200, 200);
+  await o.keyboard.type("open");
+  await o.emit("overlay-hidden");
+  const s = await o.state();
+  assert.deepEqual([s.phase, s.sel, s.objects, s.redoStack, s.tool, s.textAt, s.busy], ["idle", null, [], [], "move", null, false]);
+  assert.deepEqual(await stagePixel(o, 200, 200), [0, 0, 0, 0]);
+  assert.deepEqual(await stagePixel(o, 799, 499), [0, 0, 0, 0]);
+  for (const id of ["toolbar", "actions", "size-tag", "text-input", "loupe"]) assert.equal(await o.visible(id), false, id);
+  assert.equal(await o.visible("hint"), true);
+  assert.deepEqual(await o.page.evaluate(() => [...document.querySelectorAll("[data-tool].on")].map((b) => b.dataset.tool)), ["move"]);
+  assert.equal(await o.page.evaluate(() => document.getElementById("undo").disabled && document.getElementById("redo").disabled), true);
+  await o.close();
+});

@@ -1,0 +1,223 @@
+// Selecting and adjusting the area: phases, Shift squares, handles, nudging,
+// the size tag and the keyboard table.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { startEnv, openOverlay } = require("./harness");
+
+let env;
+let o;
+before(async () => {
+  env = await startEnv();
+  o = await openOverlay(env, { vw: 1280, vh: 720 });
+});
+after(() => env.close());
+
+test("a drag under 4 pixels either way is dropped, 4 x 4 is kept", async () => {
+  await o.resetPage();
+  await o.drag([[100, 100], [102, 200], [103, 300]]);
+  let s = await o.state();
+  assert.equal(s.phase, "idle");
+  assert.equal(s.sel, null);
+  assert.equal(await o.visible("hint"), true);
+  assert.equal(await o.visible("size-tag"), false);
+  assert.equal(await o.visible("toolbar"), false);
+
+  await o.drag([[100, 100], [104, 104]]);
+  s = await o.state();
+  assert.equal(s.phase, "selected");
+  assert.deepEqual(s.sel, { x: 100, y: 100, w: 4, h: 4 });
+  assert.equal(await o.text("size-tag"), "4 \u00d7 4");
+  assert.equal(await o.visible("hint"), false);
+  assert.equal(await o.visible("toolbar"), true);
+  assert.equal(await o.visible("actions"), true);
+});
+
+test("Shift makes squares; a zero component counts as positive; the edge can clip them", async () => {
+  const cases = [
+    { from: [500, 400], to: [450, 380], sel: { x: 450, y: 350, w: 50, h: 50 } },
+    { from: [500, 400], to: [500, 460], sel: { x: 500, y: 400, w: 60, h: 60 } },
+    { from: [1250, 300], to: [1270, 400], sel: { x: 1250, y: 300, w: 30, h: 100 } },
+  ];
+  for (const c of cases) {
+    await o.resetPage();
+    await o.drag([c.from, c.to], { shift: true });
+    assert.deepEqual((await o.state()).sel, c.sel, `Shift drag to ${c.to}`);
+  }
+});
+
+test("a handle dragged past the opposite corner flips the area and keeps its id", async () => {
+  await o.resetPage();
+  await o.select(200, 200, 100, 80);
+  await o.move(200, 200);
+  await o.mouse.down();
+  await o.move(350, 330);
+  let s = await o.state();
+  assert.equal(s.drag.mode, "resize");
+  assert.equal(s.drag.handle, "nw");
+  assert.deepEqual(s.sel, { x: 300, y: 280, w: 50, h: 50 });
+  assert.equal(await o.visible("toolbar"), false, "bars hide during a drag");
+  await o.move(360, 300);
+  s = await o.state();
+  assert.equal(s.drag.handle, "nw");
+  assert.deepEqual(s.sel, { x: 300, y: 280, w: 60, h: 20 });
+  await o.mouse.up();
+  assert.equal(await o.text("size-tag"), "60 \u00d7 20");
+  assert.equal(await o.visible("toolbar"), true);
+
+  // Handles may shrink the area to 1 x 1; only the first drag needs 4 x 4.
+  await o.drag([[360, 300], [300, 280]]);
+  s = await o.state();
+  assert.equal(s.phase, "selected");
+  assert.deepEqual(s.sel, { x: 300, y: 280, w: 1, h: 1 });
+});
+
+test("the mouse stops a moved area at the edge; the keyboard shrinks it there", async () => {
+  await o.resetPage();
+  await o.select(1200, 100, 60, 50);
+  await o.drag([[1230, 125], [1260, 130], [1279, 125]]);
+  assert.deepEqual((await o.state()).sel, { x: 1220, y: 100, w: 60, h: 50 });
+
+  const before = await o.box("actions");
+  await o.keyboard.press("Shift+ArrowRight");
+  assert.deepEqual((await o.state()).sel, { x: 1230, y: 100, w: 50, h: 50 });
+  await o.keyboard.press("Shift+ArrowDown");
+  assert.deepEqual((await o.state()).sel, { x: 1230, y: 110, w: 50, h: 50 });
+  assert.notDeepEqual(await o.box("actions"), before, "bars follow a nudge");
+
+  await o.keyboard.press("Alt+ArrowLeft");
+  await o.keyboard.press("Alt+Shift+ArrowDown");
+  assert.deepEqual((await o.state()).sel, { x: 1230, y: 110, w: 49, h: 60 });
+  await o.keyboard.press("ArrowLeft");
+  await o.keyboard.press("ArrowUp");
+  assert.deepEqual((await o.state()).sel, { x: 1229, y: 109, w: 49, h: 60 });
+
+  await o.resetPage();
+  await o.select(10, 10, 4, 4);
+  for (let i = 0; i < 5; i++) await o.keyboard.press("Alt+ArrowLeft");
+  assert.deepEqual((await o.state()).sel, { x: 10, y: 10, w: 1, h: 4 });
+  await o.keyboard.press("Shift+ArrowUp");
+  assert.deepEqual((await o.state()).sel, { x: 10, y: 0, w: 1, h: 4 });
+});
+
+test("the size tag sits above the area, or inside it near the top of the screen", async () => {
+  for (const [y, top] of [[100, 74], [30, 4], [29, 33], [0, 4]]) {
+    await o.resetPage();
+    await o.select(300, y, 200, 100);
+    const tag = await o.box("size-tag");
+    assert.equal(tag.x, 300);
+    assert.equal(tag.y, top, `tag for a selection at y = ${y}`);
+  }
+});
+
+test("a press outside starts a new area only while there are no annotations", async () => {
+  await o.resetPage();
+  await o.select(100, 100, 300, 200);
+  await o.keyboard.press("r");
+  await o.drag([[150, 150], [200, 200]]);
+  await o.keyboard.press("v");
+  await o.drag([[600, 500], [700, 600]]);
+  let s = await o.state();
+  assert.equal(s.phase, "selected");
+  assert.deepEqual(s.sel, { x: 100, y: 100, w: 300, h: 200 });
+
+  // Inside, the move tool moves the area; annotations keep their image position.
+  await o.drag([[200, 250], [220, 260]]);
+  s = await o.state();
+  assert.deepEqual(s.sel, { x: 120, y: 110, w: 300, h: 200 });
+  assert.deepEqual([s.objects[0].x1, s.objects[0].y1], [150, 150]);
+
+  await o.keyboard.press("Control+z");
+  await o.drag([[600, 500], [700, 600]]);
+  s = await o.state();
+  assert.equal(s.phase, "selected");
+  assert.deepEqual(s.sel, { x: 600, y: 500, w: 100, h: 100 });
+});
+
+test("the cursor shows the handle, the inside and the outside with the move tool", async () => {
+  await o.resetPage();
+  await o.select(200, 200, 200, 100);
+  const cursor = () => o.page.evaluate(() => document.body.style.cursor);
+  const cases = [[[400, 200], "nesw-resize"], [[205, 205], "nwse-resize"], [[300, 300], "ns-resize"],
+    [[392, 250], "ew-resize"], [[300, 250], "move"], [[600, 600], "crosshair"]];
+  for (const [p, want] of cases) {
+    await o.move(...p);
+    assert.equal(await cursor(), want, `cursor at ${p}`);
+  }
+  await o.keyboard.press("t");
+  assert.equal(await cursor(), "text");
+  await o.keyboard.press("l");
+  assert.equal(await cursor(), "crosshair");
+});
+
+test("keys do nothing but Escape before an area is selected", async () => {
+  await o.resetPage();
+  for (const key of ["p", "Enter", "Control+c", "2", "ArrowLeft"]) await o.keyboard.press(key);
+  await o.move(100, 100);
+  await o.mouse.down();
+  await o.move(200, 200);
+  await o.keyboard.press("r");
+  let s = await o.state();
+  assert.equal(s.phase, "selecting");
+  assert.equal(s.tool, "move");
+  assert.equal(s.sizeIdx, 1);
+  await o.mouse.up();
+  assert.equal(await o.count("copy_image"), 0);
+
+  // Escape closes from every phase; the fake bridge then hides the page like the native side.
+  const closes = await o.count("close_overlay");
+  await o.resetPage();
+  await o.keyboard.press("Escape");
+  await o.move(100, 100);
+  await o.mouse.down();
+  await o.move(200, 200);
+  await o.keyboard.press("Escape");
+  await o.mouse.up();
+  await o.select(100, 100, 100, 100);
+  await o.keyboard.press("Escape");
+  assert.equal(await o.count("close_overlay"), closes + 3);
+  assert.equal((await o.state()).phase, "idle");
+});
+
+test("tool letters, sizes, undo and redo from the keyboard", async () => {
+  await o.resetPage();
+  await o.select(100, 100, 400, 300);
+  const marks = () => o.page.evaluate(() => ({
+    tool: [...document.querySelectorAll("[data-tool].on")].map((b) => b.dataset.tool),
+    size: [...document.querySelectorAll("[data-size].on")].map((b) => b.dataset.size),
+    undo: document.getElementById("undo").disabled,
+    redo: document.getElementById("redo").disabled,
+  }));
+  for (const [key, tool] of [["Shift+P", "pen"], ["h", "marker"], ["n", "step"], ["b", "blur"], ["a", "arrow"]]) {
+    await o.keyboard.press(key);
+    assert.equal((await o.state()).tool, tool, key);
+  }
+  assert.deepEqual((await marks()).tool, ["arrow"]);
+  await o.keyboard.press("s");
+  assert.equal((await o.state()).sizeIdx, 2);
+  await o.keyboard.press("s");
+  assert.equal((await o.state()).sizeIdx, 0);
+  await o.keyboard.press("2");
+  assert.deepEqual((await marks()).size, ["1"]);
+
+  await o.keyboard.press("r");
+  await o.drag([[150, 150], [200, 200]]);
+  await o.drag([[250, 150], [300, 200]]);
+  assert.deepEqual(await marks(), { tool: ["rect"], size: ["1"], undo: false, redo: true });
+  await o.keyboard.press("Control+z");
+  await o.keyboard.press("Control+z");
+  assert.deepEqual(await marks(), { tool: ["rect"], size: ["1"], undo: true, redo: false });
+  await o.keyboard.press("Control+Shift+z");
+  assert.equal((await o.state()).objects.length, 1);
+  await o.keyboard.press("Control+y");
+  let s = await o.state();
+  assert.equal(s.objects.length, 2);
+  assert.equal(s.objects[1].x1, 250);
+  await o.page.click("#undo");
+  await o.page.click("#redo");
+  await o.page.click("#undo");
+  s = await o.state();
+  assert.equal(s.objects.length, 1);
+  assert.equal(s.redoStack.length, 1);
+  assert.equal(s.phase, "selected", "toolbar clicks never reach the page's press handler");
+});

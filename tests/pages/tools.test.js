@@ -1,0 +1,232 @@
+// The drawing tools: which objects they leave and what those paint in the export.
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { startEnv, openOverlay } = require("./harness");
+const { gradient } = require("./images");
+
+// Flat grey above y = 240 (colours are easy to judge there), the gradient below
+// (shifts and pixelation show there). 1152 x 720 keeps blur cells exactly 12 wide.
+function greyOverGradient(x, y) { return y < 240 ? [128, 128, 128] : gradient(x, y); }
+
+const SEL = { x: 0, y: 0, w: 1152, h: 720 };
+let env;
+let o;
+before(async () => {
+  env = await startEnv();
+  o = await openOverlay(env, { vw: 1152, vh: 720, pixel: greyOverGradient });
+});
+after(() => env.close());
+
+async function fresh(toolKey) {
+  await o.resetPage();
+  await o.drag([[0, 0], [600, 400], [1151, 719]]);
+  await o.keyboard.press("Alt+ArrowRight"); // out to the last column and row
+  await o.keyboard.press("Alt+ArrowDown");
+  assert.deepEqual((await o.state()).sel, SEL);
+  // Colour and size outlive a capture; start every case from the defaults.
+  await o.page.click('[data-color="#ef4444"]');
+  await o.keyboard.press("2");
+  if (toolKey) await o.keyboard.press(toolKey);
+}
+
+const original = (x, y) => [...greyOverGradient(x, y), 255];
+function changed(png, x0, y0, x1, y1) {
+  const out = [];
+  for (let y = y0; y <= y1; y++) for (let x = x0; x <= x1; x++) {
+    if (png.at(x, y).some((v, i) => v !== original(x, y)[i])) out.push([x, y]);
+  }
+  return out;
+}
+function pixelsIn(png, cx, cy, r) {
+  const out = [];
+  for (let y = cy - r; y <= cy + r; y++) for (let x = cx - r; x <= cx + r; x++) {
+    if ((x - cx) ** 2 + (y - cy) ** 2 <= r * r) out.push(png.at(x, y));
+  }
+  return out;
+}
+
+test("each drawing tool keeps a draft only past its minimum", async () => {
+  const red = "#ef4444";
+  const cases = [
+    { key: "p", drag: [[100, 100]], objects: [] },
+    { key: "p", drag: [[100, 100], [110, 104]], objects: [{ type: "pen", pts: [{ x: 100, y: 100 }, { x: 110, y: 104 }], color: red, w: 4 }] },
+    { key: "h", drag: [[100, 100]], objects: [] },
+    { key: "h", drag: [[100, 100], [101, 100]], objects: [{ type: "marker", pts: [{ x: 100, y: 100 }, { x: 101, y: 100 }], color: red, w: 4 }] },
+    ...["l", "a", "r", "b"].flatMap((key) => {
+      const type = { l: "line", a: "arrow", r: "rect", b: "blur" }[key];
+      return [
+        { key, drag: [[100, 100], [102, 102]], objects: [] },
+        { key, drag: [[100, 100], [103, 100]], objects: [{ type, x1: 100, y1: 100, x2: 103, y2: 100, color: red, w: 4 }] },
+      ];
+    }),
+    { key: "n", drag: [[100, 100]], objects: [{ type: "step", x: 100, y: 100, n: 1, color: red, size: 1 }] },
+  ];
+  await fresh();
+  for (const c of cases) {
+    await o.resetPage();
+    await o.select(50, 50, 1000, 600);
+    await o.keyboard.press(c.key);
+    if (c.drag.length === 1) await o.click(...c.drag[0]);
+    else await o.drag(c.drag);
+    const s = await o.state();
+    assert.deepEqual(s.objects, c.objects, `tool ${c.key} dragged along ${JSON.stringify(c.drag)}`);
+    assert.equal(s.draft, null);
+  }
+});
+
+test("Shift turns lines and arrows to the nearest 45 degrees, not boxes", async () => {
+  const cases = [
+    { key: "l", to: [187, 250], angle: -45 },
+    { key: "a", to: [194, 266], angle: 0 },
+    { key: "l", to: [120, 390], angle: 90 },
+  ];
+  for (const c of cases) {
+    await fresh(c.key);
+    await o.drag([[100, 300], [140, 290], c.to], { shift: true });
+    const [obj] = (await o.state()).objects;
+    const len = Math.hypot(c.to[0] - 100, c.to[1] - 300);
+    const a = (c.angle * Math.PI) / 180;
+    assert.ok(Math.abs(obj.x2 - (100 + Math.cos(a) * len)) < 1e-9, `x2 of ${JSON.stringify(c)}`);
+    assert.ok(Math.abs(obj.y2 - (300 + Math.sin(a) * len)) < 1e-9, `y2 of ${JSON.stringify(c)}`);
+  }
+  await fresh("r");
+  await o.drag([[100, 300], [187, 250]], { shift: true });
+  assert.deepEqual((await o.state()).objects[0], { type: "rect", x1: 100, y1: 300, x2: 187, y2: 250, color: "#ef4444", w: 4 });
+});
+
+test("a zero-width blur paints nothing while a zero-width box paints a line", async () => {
+  await fresh("b");
+  await o.drag([[300, 300], [300, 305], [300, 310]]);
+  assert.equal((await o.state()).objects.length, 1);
+  await o.keyboard.press("r");
+  await o.drag([[500, 300], [500, 310]]);
+  const png = await o.copyPng();
+  assert.deepEqual(changed(png, 280, 280, 320, 330), [], "the blur leaves the image as it was");
+  const line = changed(png, 480, 280, 520, 330);
+  assert.ok(line.length > 20, "the box is drawn as a line");
+  assert.ok(line.every(([x]) => Math.abs(x - 500) <= 3), "and only along the stroke");
+});
+
+test("a blur shows 12-pixel blocks on the image's grid over earlier annotations", async () => {
+  await fresh("p");
+  await o.drag([[20, 300], [60, 320], [100, 310]]);
+  await o.keyboard.press("b");
+  await o.drag([[30, 270], [60, 300], [90, 330]]);
+  await o.keyboard.press("r");
+  await o.drag([[70, 310], [120, 360]]);
+  const png = await o.copyPng();
+  const same = (a, b) => assert.deepEqual(png.at(...a), png.at(...b), `${a} and ${b} share a block`);
+  // Cells start at multiples of 12 from the image corner: 24..35 is cut by the blur's edge at 30.
+  same([30, 276], [35, 287]);
+  same([36, 288], [47, 299]);
+  same([48, 312], [59, 323]);
+  assert.notDeepEqual(png.at(35, 280), png.at(36, 280));
+  assert.notDeepEqual(png.at(40, 287), png.at(40, 288));
+  assert.deepEqual(png.at(29, 280), original(29, 280), "outside the blur the image is untouched");
+  // The pen stroke under the blur is gone; the later box paints over it.
+  const redInside = pixelsIn(png, 45, 305, 6).filter(([r, g, b]) => r > 200 && g < 100 && b < 100);
+  assert.equal(redInside.length, 0);
+  assert.deepEqual(png.at(70, 320).slice(0, 3), [239, 68, 68]);
+});
+
+test("steps are numbered from the steps present and take white or dark numbers", async () => {
+  await fresh("n");
+  for (const x of [100, 160, 220]) await o.click(x, 100);
+  await o.keyboard.press("Control+z");
+  await o.keyboard.press("Control+z");
+  await o.click(280, 100);
+  let s = await o.state();
+  assert.deepEqual(s.objects.map((x) => x.n), [1, 2]);
+  assert.equal(s.redoStack.length, 0);
+  assert.equal(await o.page.evaluate(() => document.getElementById("redo").disabled), true);
+
+  await o.page.click('[data-color="#ffffff"]');
+  await o.click(400, 100);
+  await o.page.click('[data-color="#2563eb"]');
+  await o.click(460, 100);
+  s = await o.state();
+  assert.deepEqual(s.objects.slice(2).map((x) => [x.color, x.n]), [["#ffffff", 3], ["#2563eb", 4]]);
+  const png = await o.copyPng();
+  const dark = (p) => Math.max(...p.slice(0, 3)) < 60;
+  const white = (p) => Math.min(...p.slice(0, 3)) > 230;
+  const whiteStep = pixelsIn(png, 400, 100, 9);
+  const blueStep = pixelsIn(png, 460, 100, 9);
+  assert.ok(whiteStep.some(dark), "a white step has a near-black number");
+  assert.ok(!blueStep.some(dark));
+  assert.ok(blueStep.some(white), "a blue step has a white number");
+  assert.deepEqual(png.at(460, 100 - 16).slice(0, 3), [37, 99, 235], "filled circle of radius 18");
+  assert.deepEqual(png.at(460, 100 - 30), original(460, 70), "nothing beyond the circle");
+});
+
+test("text outlines are dark under white text and light under coloured text", async () => {
+  await fresh("t");
+  await o.page.click('[data-color="#ffffff"]');
+  await o.click(100, 100);
+  await o.keyboard.type("HM");
+  await o.keyboard.press("Enter");
+  await o.page.click('[data-color="#22c55e"]');
+  await o.click(300, 100);
+  await o.keyboard.type("HM");
+  await o.keyboard.press("Enter");
+  const png = await o.copyPng();
+  const area = (x0) => {
+    const out = [];
+    for (let y = 95; y < 135; y++) for (let x = x0 - 5; x < x0 + 50; x++) out.push(png.at(x, y));
+    return out;
+  };
+  const white = area(100), green = area(300);
+  const darkOutline = (p) => Math.max(...p.slice(0, 3)) < 80;
+  const lightOutline = (p) => Math.min(...p.slice(0, 3)) > 215;
+  assert.ok(white.some(darkOutline) && white.some(lightOutline), "white letters on a dark outline");
+  assert.ok(!green.some(darkOutline) && green.some(lightOutline), "green letters on a light outline");
+  assert.ok(green.some(([r, g, b]) => g > 180 && r < 60 && b < 120), "green letters");
+});
+
+test("a white highlighter leaves the image as it was; a near-black one darkens it", async () => {
+  await fresh("h");
+  await o.page.click('[data-color="#ffffff"]');
+  await o.drag([[100, 400], [200, 410], [300, 420]]);
+  await o.page.click('[data-color="#111827"]');
+  await o.drag([[100, 500], [200, 500], [300, 500]]);
+  const s = await o.state();
+  assert.equal(s.objects.length, 2);
+  const png = await o.copyPng();
+  assert.deepEqual(changed(png, 90, 380, 310, 440), [], "white multiplies to no change");
+  for (const x of [150, 200, 250]) {
+    const got = png.at(x, 500), was = original(x, 500);
+    for (let i = 0; i < 3; i++) assert.ok(got[i] <= was[i] * 0.7 + 1, `channel ${i} at ${x}: ${got[i]} from ${was[i]}`);
+  }
+  // 4.5 times the width of 4: the band is 18 pixels high.
+  assert.notDeepEqual(png.at(200, 508), original(200, 508));
+  assert.deepEqual(png.at(200, 511), original(200, 511));
+});
+
+test("an arrow shorter than its head still gets a full-size head", async () => {
+  await fresh("a");
+  await o.drag([[600, 100], [606, 100]]);
+  const png = await o.copyPng();
+  const red = (p) => p[0] > 200 && p[1] < 110 && p[2] < 110;
+  assert.ok(red(png.at(597, 100)) && red(png.at(597, 103)) && red(png.at(597, 97)), "head reaches 9 px back");
+  assert.ok(!red(png.at(592, 100)), "and ends about 11.5 px back");
+  assert.ok(!red(png.at(608, 100)), "nothing past the tip");
+});
+
+test("width, colour and step size follow the size and colour chosen", async () => {
+  await fresh("3");
+  await o.page.click('[data-color="#f59e0b"]');
+  await o.keyboard.press("l");
+  await o.drag([[100, 100], [200, 100]]);
+  await o.page.click('[data-size="0"]');
+  await o.keyboard.press("n");
+  await o.click(300, 100);
+  const [line, step] = (await o.state()).objects;
+  assert.equal(line.w, 7);
+  assert.equal(line.color, "#f59e0b");
+  assert.equal(step.size, 0);
+  const png = await o.copyPng();
+  assert.deepEqual(png.at(150, 102).slice(0, 3), [245, 158, 11]);
+  assert.deepEqual(png.at(150, 105), original(150, 105));
+  assert.deepEqual(png.at(300, 100 - 12).slice(0, 3), [245, 158, 11], "step radius 14");
+  assert.deepEqual(png.at(300, 100 - 17), original(300, 83));
+});
