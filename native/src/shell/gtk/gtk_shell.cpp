@@ -1,0 +1,157 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include <gtk/gtk.h>
+
+#include "shell/gtk/gtk_shell_impl.hpp"
+#include "shell/gtk/save_dialog.hpp"
+
+namespace glimra::shell::gtk {
+
+std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv)) {
+        return std::unexpected("cannot open the display");
+    }
+    auto shell = GtkShell::create(WebHostOptions{AppPages(), false});
+    if (!shell) return std::unexpected(shell.error());
+    return std::unique_ptr<Shell>(std::move(*shell));
+}
+
+std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(WebHostOptions options) {
+    auto main = MainQueue::create();
+    auto web = WebHost::create(main, std::move(options));
+    if (!web) return std::unexpected(web.error());
+    return std::unique_ptr<GtkShell>(new GtkShell(std::move(main), std::move(*web)));
+}
+
+GtkShell::GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web)
+    : m_main_thread(std::this_thread::get_id()),
+      m_main(std::move(main)),
+      m_web(std::move(web)),
+      m_loop(g_main_loop_new(nullptr, FALSE)) {}
+
+GtkShell::~GtkShell() {
+    // Queued main-thread work is dropped first, so a worker waiting on it (the save dialog)
+    // is released before the workers are joined.
+    m_main->close();
+    m_pool.shutdown();
+    m_windows.clear();
+    m_main->release_kept();
+    m_tray.reset();
+    m_shortcuts.reset();
+    m_instance.reset();
+    m_web.reset();
+    // Let cancelled reads and WebKit's own clean-up finish while their owners are known gone.
+    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    g_main_loop_unref(m_loop);
+}
+
+std::expected<bool, std::string> GtkShell::claim_single_instance(
+    std::function<void()> on_second_start) {
+    auto claimed = SingleInstance::claim(std::move(on_second_start));
+    if (!claimed) return std::unexpected(claimed.error());
+    if (!*claimed) return false;
+    m_instance = std::move(*claimed);
+    return true;
+}
+
+void GtkShell::set_scheme_handler(std::string scheme,
+                                  std::function<core::SchemeResponse(std::string_view)> handler) {
+    if (auto added = m_web->add_scheme(scheme, std::move(handler)); !added) {
+        std::fprintf(stderr, "%s\n", added.error().c_str());
+    }
+}
+
+void GtkShell::set_invoke_handler(std::function<void(Invocation)> handler) {
+    m_web->set_invoke_handler(std::move(handler));
+}
+
+void GtkShell::set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) {
+    m_shortcut_handler = std::move(handler);
+}
+
+void GtkShell::set_setup_hook(std::function<void()> hook) { m_setup = std::move(hook); }
+
+namespace {
+
+void set_default_icons() {
+    GList* icons = nullptr;
+    for (const char* name : {"32x32.png", "128x128.png", "128x128@2x.png"}) {
+        const std::string path = std::string(resource_prefix) + "icons/" + name;
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) {
+            icons = g_list_append(icons, pixbuf);
+        }
+    }
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
+}  // namespace
+
+std::expected<void, std::string> GtkShell::build(const AppConfig& config) {
+    if (m_built) return std::unexpected("the shell is built already");
+    m_built = true;
+    g_set_application_name(config.product_name.c_str());
+    set_default_icons();
+    for (const WindowConfig& window : config.windows) {
+        if (auto made = create_window(window); !made) return made;
+    }
+    if (m_setup) {
+        auto setup = std::move(m_setup);
+        setup();
+    }
+    return {};
+}
+
+int GtkShell::run() {
+    g_main_loop_run(m_loop);
+    return m_exit_code.load();
+}
+
+void GtkShell::quit(int code) {
+    m_exit_code.store(code);
+    // Through the queue, so a quit asked before run() still ends the loop once it starts.
+    m_main->post([loop = m_loop] { g_main_loop_quit(loop); });
+}
+
+void GtkShell::post_main(std::function<void()> task) { m_main->post(std::move(task)); }
+
+void GtkShell::spawn(std::function<void()> task) { m_pool.spawn(std::move(task)); }
+
+void GtkShell::spawn_blocking(std::function<void()> task) {
+    m_pool.spawn_blocking(std::move(task));
+}
+
+GlobalShortcuts& GtkShell::shortcuts() {
+    if (!m_shortcuts) {
+        m_shortcuts = std::make_unique<GlobalShortcuts>(
+            [this](const Shortcut& shortcut, ShortcutState state) {
+                if (m_shortcut_handler) m_shortcut_handler(shortcut, state);
+            });
+    }
+    return *m_shortcuts;
+}
+
+std::expected<void, std::string> GtkShell::register_shortcut(const Shortcut& shortcut) {
+    return shortcuts().add(shortcut);
+}
+
+std::expected<void, std::string> GtkShell::unregister_shortcut(const Shortcut& shortcut) {
+    return shortcuts().remove(shortcut);
+}
+
+std::expected<void, std::string> GtkShell::create_tray(const TrayConfig& config,
+                                                       TrayHandlers handlers) {
+    auto tray = Tray::create(config, std::move(handlers));
+    if (!tray) return std::unexpected(tray.error());
+    m_tray = std::move(*tray);
+    return {};
+}
+
+}  // namespace glimra::shell::gtk

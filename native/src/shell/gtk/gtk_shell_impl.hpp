@@ -1,0 +1,90 @@
+#pragma once
+// The GTK 3 + WebKitGTK 4.1 shell behind make_gtk_shell().
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <glib.h>
+
+#include "shell/gtk/global_shortcuts.hpp"
+#include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/single_instance.hpp"
+#include "shell/gtk/tray.hpp"
+#include "shell/gtk/web_host.hpp"
+#include "shell/gtk/web_window.hpp"
+#include "shell/gtk/worker_pool.hpp"
+#include "shell/shell.hpp"
+
+namespace glimra::shell::gtk {
+
+class GtkShell final : public Shell {
+public:
+    // GTK must be initialised; the calling thread becomes the main thread.
+    static std::expected<std::unique_ptr<GtkShell>, std::string> create(WebHostOptions options);
+    ~GtkShell() override;
+
+    std::expected<bool, std::string> claim_single_instance(
+        std::function<void()> on_second_start) override;
+    void set_scheme_handler(std::string scheme,
+                            std::function<core::SchemeResponse(std::string_view)> handler) override;
+    void set_invoke_handler(std::function<void(Invocation)> handler) override;
+    void set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) override;
+    void set_setup_hook(std::function<void()> hook) override;
+    std::expected<void, std::string> build(const AppConfig& config) override;
+    int run() override;
+    void quit(int code) override;
+
+    void post_main(std::function<void()> task) override;
+    void spawn(std::function<void()> task) override;
+    void spawn_blocking(std::function<void()> task) override;
+
+    bool has_window(std::string_view label) override;
+    std::expected<void, std::string> create_window(const WindowConfig& config) override;
+    std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
+                                                  std::int32_t y) override;
+    std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,
+                                              std::uint32_t height) override;
+    std::expected<void, std::string> show(std::string_view label) override;
+    std::expected<void, std::string> hide(std::string_view label) override;
+    std::expected<void, std::string> set_always_on_top(std::string_view label,
+                                                       bool on_top) override;
+    std::expected<void, std::string> focus(std::string_view label) override;
+    std::expected<void, std::string> emit(std::string_view event,
+                                          std::string_view payload_json) override;
+
+    std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
+    std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
+    std::expected<void, std::string> create_tray(const TrayConfig& config,
+                                                 TrayHandlers handlers) override;
+    std::expected<std::optional<std::string>, std::string> save_dialog(
+        const SaveDialogOptions& options) override;
+
+    // Null when no window has the label.
+    WebWindow* find(std::string_view label);
+
+private:
+    GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web);
+    std::expected<WebWindow*, std::string> window(std::string_view label);
+    template <typename Action>
+    std::expected<void, std::string> with_window(std::string_view label, Action action);
+    GlobalShortcuts& shortcuts();
+
+    std::thread::id m_main_thread;
+    std::shared_ptr<MainQueue> m_main;
+    WorkerPool m_pool{4};
+    std::unique_ptr<WebHost> m_web;
+    std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> m_windows;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::function<void(const Shortcut&, ShortcutState)> m_shortcut_handler;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<Tray> m_tray;
+    std::function<void()> m_setup;
+    bool m_built = false;
+    GMainLoop* m_loop = nullptr;
+    std::atomic<int> m_exit_code{0};
+};
+
+}  // namespace glimra::shell::gtk

@@ -1,0 +1,37 @@
+#include "shell/gtk/gtk_shell_testing.hpp"
+
+#include "shell/gtk/gtk_shell_impl.hpp"
+
+namespace glimra::shell::gtk::testing {
+
+std::expected<std::unique_ptr<Shell>, std::string> make_shell(int argc, char** argv,
+                                                              Options options) {
+    if (!gtk_init_check(&argc, &argv)) {
+        return std::unexpected("cannot open the display");
+    }
+    auto shell = GtkShell::create(
+        WebHostOptions{AppPages(std::move(options.pages)), options.console_to_stdout});
+    if (!shell) return std::unexpected(shell.error());
+    return std::unique_ptr<Shell>(std::move(*shell));
+}
+
+namespace {
+
+WebWindow* find(Shell& shell, std::string_view label) {
+    auto* gtk = dynamic_cast<GtkShell*>(&shell);
+    return gtk ? gtk->find(label) : nullptr;
+}
+
+}  // namespace
+
+GtkWindow* window_of(Shell& shell, std::string_view label) {
+    WebWindow* w = find(shell, label);
+    return w ? w->window() : nullptr;
+}
+
+WebKitWebView* view_of(Shell& shell, std::string_view label) {
+    WebWindow* w = find(shell, label);
+    return w ? w->view() : nullptr;
+}
+
+}  // namespace glimra::shell::gtk::testing

@@ -1,0 +1,78 @@
+// Windows by label, and events to every page.
+#include "shell/gtk/gtk_shell_impl.hpp"
+
+namespace glimra::shell::gtk {
+
+WebWindow* GtkShell::find(std::string_view label) {
+    const auto it = m_windows.find(label);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+std::expected<WebWindow*, std::string> GtkShell::window(std::string_view label) {
+    if (WebWindow* w = find(label)) return w;
+    return std::unexpected("no window labelled " + std::string(label));
+}
+
+template <typename Action>
+std::expected<void, std::string> GtkShell::with_window(std::string_view label, Action action) {
+    auto w = window(label);
+    if (!w) return std::unexpected(w.error());
+    action(*w);
+    return {};
+}
+
+bool GtkShell::has_window(std::string_view label) { return find(label) != nullptr; }
+
+std::expected<void, std::string> GtkShell::create_window(const WindowConfig& config) {
+    if (find(config.label)) {
+        return std::unexpected("a window labelled " + config.label + " exists");
+    }
+    // A window the user closes is gone; the next use creates it again.
+    auto on_closed = [this, label = config.label] { m_windows.erase(label); };
+    m_windows.emplace(config.label, std::make_unique<WebWindow>(*m_web, config, on_closed));
+    return {};
+}
+
+std::expected<void, std::string> GtkShell::set_position(std::string_view label, std::int32_t x,
+                                                        std::int32_t y) {
+    return with_window(label, [&](WebWindow* w) { w->move(x, y); });
+}
+
+std::expected<void, std::string> GtkShell::set_size(std::string_view label, std::uint32_t width,
+                                                    std::uint32_t height) {
+    return with_window(label, [&](WebWindow* w) { w->resize(width, height); });
+}
+
+std::expected<void, std::string> GtkShell::show(std::string_view label) {
+    return with_window(label, [](WebWindow* w) { w->show(); });
+}
+
+std::expected<void, std::string> GtkShell::hide(std::string_view label) {
+    return with_window(label, [](WebWindow* w) { w->hide(); });
+}
+
+std::expected<void, std::string> GtkShell::set_always_on_top(std::string_view label,
+                                                             bool on_top) {
+    return with_window(label, [&](WebWindow* w) { w->set_keep_above(on_top); });
+}
+
+std::expected<void, std::string> GtkShell::focus(std::string_view label) {
+    return with_window(label, [](WebWindow* w) { w->focus(); });
+}
+
+std::expected<void, std::string> GtkShell::emit(std::string_view event,
+                                                std::string_view payload_json) {
+    const Json payload = Json::parse(payload_json, nullptr, false);
+    if (payload.is_discarded()) {
+        return std::unexpected("the payload of " + std::string(event) + " is not JSON");
+    }
+    // Both parts are written by the JSON writer, so neither can end the call early.
+    constexpr auto replace = Json::error_handler_t::replace;
+    const std::string script = "window.__glimraDispatch && window.__glimraDispatch(" +
+                               Json(std::string(event)).dump(-1, ' ', false, replace) + ", " +
+                               payload.dump(-1, ' ', false, replace) + ");";
+    m_web->run_in_every_page(script);
+    return {};
+}
+
+}  // namespace glimra::shell::gtk

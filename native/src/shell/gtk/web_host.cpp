@@ -1,0 +1,154 @@
+#include "shell/gtk/web_host.hpp"
+
+#include "shell/gtk/scheme_response.hpp"
+#include "shell/gtk/view_policy.hpp"
+
+namespace glimra::shell::gtk {
+
+bool is_app_uri(std::string_view uri) { return uri.starts_with(app_root); }
+
+WebHost::WebHost(std::shared_ptr<MainQueue> main, WebHostOptions options)
+    : m_pages(std::move(options.pages)),
+      m_console_to_stdout(options.console_to_stdout),
+      m_bridge(std::move(main), [this](WebKitWebView* view) { return is_trusted(view); }) {}
+
+std::expected<std::unique_ptr<WebHost>, std::string> WebHost::create(
+    std::shared_ptr<MainQueue> main, WebHostOptions options) {
+    std::unique_ptr<WebHost> host(new WebHost(std::move(main), std::move(options)));
+    if (auto ok = host->init(); !ok) return std::unexpected(ok.error());
+    return host;
+}
+
+std::expected<void, std::string> WebHost::init() {
+    auto script = embedded_file("bridge.js");
+    if (!script) return std::unexpected("the bridge script is not embedded");
+    // GResource data is NUL-terminated, so the bytes can be read as a C string.
+    const auto* source = static_cast<const char*>(g_bytes_get_data(script->get(), nullptr));
+    const std::string pattern = std::string(app_root) + "*";
+    const char* const allow[] = {pattern.c_str(), nullptr};
+    m_bridge_script =
+        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+
+    // Ephemeral: the program writes nothing of the web engine's to disk.
+    m_context = adopt(webkit_web_context_new_ephemeral());
+    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    m_settings = make_view_settings(m_console_to_stdout);
+    register_scheme("app", &WebHost::on_app_request, this);
+    register_scheme(bridge_scheme, &WebHost::on_bridge_request, this);
+    return {};
+}
+
+WebHost::~WebHost() {
+    // Windows are gone by now; any view left is one a caller still holds.
+    for (auto* view : std::set(m_views)) {
+        on_view_destroyed(GTK_WIDGET(view), this);
+    }
+    if (m_bridge_script) webkit_user_script_unref(m_bridge_script);
+}
+
+void WebHost::register_scheme(const char* scheme, WebKitURISchemeRequestCallback callback,
+                              gpointer data) {
+    webkit_web_context_register_uri_scheme(m_context.get(), scheme, callback, data, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context.get());
+    // Secure and CORS-enabled: pages may fetch() them and read images drawn from them.
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+}
+
+void WebHost::set_invoke_handler(std::function<void(Invocation)> handler) {
+    m_bridge.set_handler(std::move(handler));
+}
+
+std::expected<void, std::string> WebHost::add_scheme(const std::string& scheme,
+                                                     SchemeHandler handler) {
+    if (scheme == "app" || scheme == bridge_scheme || m_schemes.contains(scheme)) {
+        return std::unexpected("the scheme " + scheme + " is taken");
+    }
+    auto entry = std::make_unique<SchemeEntry>(SchemeEntry{this, std::move(handler)});
+    register_scheme(scheme.c_str(), &WebHost::on_handler_request, entry.get());
+    m_schemes.emplace(scheme, std::move(entry));
+    return {};
+}
+
+void WebHost::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
+    const auto* host = static_cast<WebHost*>(self);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto page = host->m_pages.find(path ? path : "");
+    if (!page) {
+        finish_request(request, 404, {{"Content-Type", "text/plain"}}, nullptr);
+        return;
+    }
+    finish_request(request, 200, {{"Content-Type", page->content_type}},
+                   std::move(page->bytes));
+}
+
+void WebHost::on_bridge_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<WebHost*>(self)->m_bridge.on_raw_request(request);
+}
+
+void WebHost::on_handler_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* entry = static_cast<SchemeEntry*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    finish_request(request, entry->handler(path ? path : ""));
+}
+
+gboolean WebHost::on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self) {
+    auto* host = static_cast<WebHost*>(self);
+    const auto it = host->m_managers.find(manager);
+    host->m_bridge.on_message(it == host->m_managers.end() ? nullptr : it->second, value, reply);
+    return TRUE;
+}
+
+WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
+    // A content manager per view tells which view a script message came from.
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_add_script(manager, m_bridge_script);
+    const std::string signal = std::string("script-message-with-reply-received::") +
+                               bridge_message_handler;
+    g_signal_connect(manager, signal.c_str(), G_CALLBACK(&WebHost::on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        manager, bridge_message_handler, nullptr);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                              m_context.get(), "user-content-manager", manager,
+                                              "settings", m_settings.get(), nullptr));
+    g_object_unref(manager);
+    m_views.insert(view);
+    m_managers.emplace(manager, view);
+    g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
+    lock_navigation(view);
+    if (transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    const std::string uri = std::string(app_root) + std::string(page);
+    webkit_web_view_load_uri(view, uri.c_str());
+    return view;
+}
+
+void WebHost::on_view_destroyed(GtkWidget* widget, gpointer self) {
+    auto* host = static_cast<WebHost*>(self);
+    auto* view = WEBKIT_WEB_VIEW(widget);
+    if (!host->m_views.erase(view)) return;
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+    g_signal_handlers_disconnect_by_data(manager, host);
+    g_signal_handlers_disconnect_by_data(view, host);
+    host->m_managers.erase(manager);
+}
+
+bool WebHost::is_trusted(WebKitWebView* view) const {
+    if (!view || !m_views.contains(view)) return false;
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri && is_app_uri(uri);
+}
+
+void WebHost::run_in_every_page(const std::string& script) {
+    for (auto* view : m_views) {
+        if (!is_trusted(view)) continue;
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
+}
+
+}  // namespace glimra::shell::gtk

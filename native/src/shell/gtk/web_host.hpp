@@ -1,0 +1,83 @@
+#pragma once
+// The one web context behind every window: the program's own origin app://localhost/, the
+// program's schemes, the bridge, and the registry of the views it made.
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk/app_pages.hpp"
+#include "shell/gtk/bridge.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/main_queue.hpp"
+#include "shell/shell.hpp"
+
+namespace glimra::shell::gtk {
+
+inline constexpr std::string_view app_root = "app://localhost/";
+
+// True for URIs on the program's own origin.
+bool is_app_uri(std::string_view uri);
+
+using SchemeHandler = std::function<core::SchemeResponse(std::string_view path)>;
+
+struct WebHostOptions {
+    AppPages pages;
+    bool console_to_stdout = false;  // page console lines on standard output (tests)
+};
+
+class WebHost {
+public:
+    static std::expected<std::unique_ptr<WebHost>, std::string> create(
+        std::shared_ptr<MainQueue> main, WebHostOptions options);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    void set_invoke_handler(std::function<void(Invocation)> handler);
+    std::expected<void, std::string> add_scheme(const std::string& scheme, SchemeHandler handler);
+
+    // A new view (floating reference, for a container to sink) loading app://localhost/<page>.
+    WebKitWebView* create_view(std::string_view page, bool transparent);
+
+    // One of our views, currently showing the program's own origin.
+    [[nodiscard]] bool is_trusted(WebKitWebView* view) const;
+
+    // Runs `script` in every trusted view; results and failures are not waited for.
+    void run_in_every_page(const std::string& script);
+
+private:
+    struct SchemeEntry {
+        WebHost* host;
+        SchemeHandler handler;
+    };
+
+    WebHost(std::shared_ptr<MainQueue> main, WebHostOptions options);
+    std::expected<void, std::string> init();
+    void register_scheme(const char* scheme, WebKitURISchemeRequestCallback callback,
+                         gpointer data);
+
+    static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
+    static void on_bridge_request(WebKitURISchemeRequest* request, gpointer self);
+    static void on_handler_request(WebKitURISchemeRequest* request, gpointer entry);
+    static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self);
+    static void on_view_destroyed(GtkWidget* view, gpointer self);
+
+    AppPages m_pages;
+    bool m_console_to_stdout;
+    Bridge m_bridge;
+    GObjectPtr<WebKitWebContext> m_context;
+    GObjectPtr<WebKitSettings> m_settings;
+    WebKitUserScript* m_bridge_script = nullptr;
+    std::map<std::string, std::unique_ptr<SchemeEntry>> m_schemes;
+    std::set<WebKitWebView*> m_views;
+    std::map<WebKitUserContentManager*, WebKitWebView*> m_managers;
+};
+
+}  // namespace glimra::shell::gtk

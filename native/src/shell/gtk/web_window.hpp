@@ -1,0 +1,44 @@
+#pragma once
+// One top-level window showing one page of the program.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk/web_host.hpp"
+#include "shell/shell.hpp"
+
+namespace glimra::shell::gtk {
+
+class WebWindow {
+public:
+    // `on_closed` runs when the user closes the window (it is destroyed then).
+    WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed);
+    ~WebWindow();
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
+
+    // Positions and sizes in physical pixels.
+    void move(std::int32_t x, std::int32_t y);
+    void resize(std::uint32_t width, std::uint32_t height);
+    void show();
+    void hide();
+    void set_keep_above(bool above);
+    void focus();
+
+    [[nodiscard]] GtkWindow* window() const { return m_window; }
+    [[nodiscard]] WebKitWebView* view() const { return m_view; }
+
+private:
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    [[nodiscard]] int scale() const;
+
+    GtkWindow* m_window = nullptr;  // owned by GTK's toplevel list until destroyed
+    WebKitWebView* m_view = nullptr;
+    bool m_resizable = true;
+    std::function<void()> m_on_closed;
+};
+
+}  // namespace glimra::shell::gtk

@@ -1,0 +1,87 @@
+#include "shell/gtk/worker_pool.hpp"
+
+namespace glimra::shell::gtk {
+
+WorkerPool::WorkerPool(std::size_t threads) {
+    m_threads.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) {
+        m_threads.emplace_back([this] { work(); });
+    }
+}
+
+WorkerPool::~WorkerPool() { shutdown(); }
+
+void WorkerPool::spawn(std::function<void()> task) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            return;
+        }
+        m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_one();
+}
+
+void WorkerPool::spawn_blocking(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping) {
+        return;
+    }
+    reap_finished_blocking();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_blocking.push_back(Blocking{std::thread([task = std::move(task), done]() mutable {
+                                      task();
+                                      task = nullptr;  // its captures go before the flag flips
+                                      done->store(true);
+                                  }),
+                                  done});
+}
+
+void WorkerPool::reap_finished_blocking() {
+    for (auto it = m_blocking.begin(); it != m_blocking.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = m_blocking.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void WorkerPool::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_stopping) {
+                return;
+            }
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
+}
+
+void WorkerPool::shutdown() {
+    std::deque<std::function<void()>> dropped;
+    std::list<Blocking> blocking;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        dropped.swap(m_tasks);
+        blocking.swap(m_blocking);
+    }
+    m_wake.notify_all();
+    dropped.clear();
+    for (auto& t : m_threads) {
+        if (t.joinable()) t.join();
+    }
+    m_threads.clear();
+    for (auto& b : blocking) {
+        b.thread.join();
+    }
+}
+
+}  // namespace glimra::shell::gtk
