@@ -1,0 +1,82 @@
+#include "shell/gtk/save_dialog.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <memory>
+
+namespace glimra::shell::gtk {
+
+namespace {
+
+struct GObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using DialogRef = std::unique_ptr<GtkFileChooserNative, GObjectDeleter>;
+using FileRef = std::unique_ptr<GFile, GObjectDeleter>;
+
+struct GFreeDeleter {
+    void operator()(gchar* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
+// "png" -> "*.[pP][nN][gG]": GTK 3 patterns are case-sensitive, file names from cameras and
+// other systems often are not lower case.
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (unsigned char c : extension) {
+        if (std::isalpha(c)) {
+            pattern += '[';
+            pattern += static_cast<char>(std::tolower(c));
+            pattern += static_cast<char>(std::toupper(c));
+            pattern += ']';
+        } else {
+            pattern += static_cast<char>(c);
+        }
+    }
+    return pattern;
+}
+
+void add_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
+    if (options.filter_extension.empty()) {
+        return;
+    }
+    GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
+    gtk_file_filter_set_name(filter, options.filter_name.c_str());
+    gtk_file_filter_add_pattern(filter, any_case_pattern(options.filter_extension).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> run_save_dialog(
+    const SaveDialogOptions& options) {
+    DialogRef dialog(gtk_file_chooser_native_new(options.title.c_str(), nullptr,
+                                                 GTK_FILE_CHOOSER_ACTION_SAVE, "_Save",
+                                                 "_Cancel"));
+    if (!dialog) {
+        return std::unexpected("could not create the save dialog");
+    }
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+    add_filter(chooser, options);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (!options.folder.empty()) {
+        // A missing folder leaves the dialog where GTK starts by itself.
+        gtk_file_chooser_set_current_folder(chooser, options.folder.c_str());
+    }
+    gtk_file_chooser_set_current_name(chooser, options.file_name.c_str());
+
+    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get()));
+    // Escape and closing the window answer GTK_RESPONSE_DELETE_EVENT: all of them cancel.
+    if (response != GTK_RESPONSE_ACCEPT) {
+        return std::nullopt;
+    }
+    FileRef file(gtk_file_chooser_get_file(chooser));
+    GText path(file ? g_file_get_path(file.get()) : nullptr);
+    if (!path) {
+        return std::unexpected("the chosen location is not a local file");
+    }
+    return std::string(path.get());
+}
+
+}  // namespace glimra::shell::gtk

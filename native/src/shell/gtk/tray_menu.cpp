@@ -1,0 +1,108 @@
+#include "shell/gtk/tray_menu.hpp"
+
+#include <libdbusmenu-glib/client.h>
+#include <libdbusmenu-glib/menuitem.h>
+
+namespace glimra::shell::gtk::tray_detail {
+
+namespace {
+
+void on_popup_item(GtkMenuItem*, gpointer data) { static_cast<MenuEntry*>(data)->choose(); }
+
+void on_dbusmenu_item(DbusmenuMenuitem*, guint, gpointer data) {
+    static_cast<MenuEntry*>(data)->choose();
+}
+
+// dbusmenu labels take "_" as a mnemonic marker and "__" as a literal underscore.
+std::string dbusmenu_label(const std::string& label) {
+    std::string escaped;
+    for (char c : label) {
+        escaped += c;
+        if (c == '_') {
+            escaped += '_';
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+void MenuEntry::choose() const {
+    // Copies: the handler may end the menu that holds this entry.
+    const MenuCallback callback = *on_item;
+    const std::string chosen = id;
+    if (callback) {
+        callback(chosen);
+    }
+}
+
+PopupMenu::PopupMenu(const std::vector<TrayMenuItem>& items, MenuCallback on_item)
+    : m_on_item(std::move(on_item)), m_menu(own_widget(gtk_menu_new())) {
+    for (const auto& entry : items) {
+        if (entry.id.empty()) {
+            gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), gtk_separator_menu_item_new());
+            continue;
+        }
+        auto& bound = m_entries.emplace_back(std::make_unique<MenuEntry>(entry.id, &m_on_item));
+        GtkWidget* item = gtk_menu_item_new_with_label(entry.label.c_str());
+        g_signal_connect(item, "activate", G_CALLBACK(on_popup_item), bound.get());
+        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
+    }
+    gtk_widget_show_all(m_menu.get());
+}
+
+void PopupMenu::popup() { gtk_menu_popup_at_pointer(GTK_MENU(m_menu.get()), nullptr); }
+
+void PopupMenu::popup_at(int x, int y) {
+    // The newer gtk_menu_popup_at_* calls insist on a trigger event, which a D-Bus request
+    // does not have; the older call takes a plain position.
+    m_point = {x, y};
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_menu_popup(GTK_MENU(m_menu.get()), nullptr, nullptr, place_at_point, this, 0,
+                   gtk_get_current_event_time());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void PopupMenu::place_at_point(GtkMenu*, gint* x, gint* y, gboolean* push_in, gpointer menu) {
+    const auto* self = static_cast<const PopupMenu*>(menu);
+    *x = self->m_point.first;
+    *y = self->m_point.second;
+    *push_in = TRUE;  // kept on screen
+}
+
+DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& items,
+                   MenuCallback on_item)
+    : m_on_item(std::move(on_item)),
+      m_root(dbusmenu_menuitem_new()),
+      m_server(dbusmenu_server_new(object_path)) {
+    for (const auto& entry : items) {
+        ObjectRef<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
+        gulong handler = 0;
+        if (entry.id.empty()) {
+            dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_TYPE,
+                                           DBUSMENU_CLIENT_TYPES_SEPARATOR);
+        } else {
+            auto& bound =
+                m_entries.emplace_back(std::make_unique<MenuEntry>(entry.id, &m_on_item));
+            dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL,
+                                           dbusmenu_label(entry.label).c_str());
+            handler = g_signal_connect(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+                                       G_CALLBACK(on_dbusmenu_item), bound.get());
+        }
+        dbusmenu_menuitem_child_append(m_root.get(), item.get());
+        m_items.push_back({std::move(item), handler});
+    }
+    dbusmenu_server_set_root(m_server.get(), m_root.get());
+}
+
+DbusMenu::~DbusMenu() {
+    // The server goes first, so no host event arrives while the items are taken apart.
+    m_server.reset();
+    for (auto& item : m_items) {
+        if (item.handler != 0) {
+            g_signal_handler_disconnect(item.item.get(), item.handler);
+        }
+    }
+}
+
+}  // namespace glimra::shell::gtk::tray_detail

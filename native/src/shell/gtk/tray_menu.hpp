@@ -1,0 +1,65 @@
+#pragma once
+// The tray's menu, built from TrayConfig.menu twice: as a GtkMenu for the XEmbed icon (and for
+// hosts that ask the item to draw its own menu), and as a dbusmenu for StatusNotifier hosts.
+#include <libdbusmenu-glib/server.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/tray_support.hpp"
+#include "shell/shell.hpp"
+
+namespace glimra::shell::gtk::tray_detail {
+
+using MenuCallback = std::function<void(const std::string& id)>;
+
+// One entry's id, reached from its C signal.
+struct MenuEntry {
+    std::string id;
+    const MenuCallback* on_item = nullptr;
+    void choose() const;
+};
+
+class PopupMenu {
+public:
+    PopupMenu(const std::vector<TrayMenuItem>& items, MenuCallback on_item);
+    // Opens at the pointer, for the button press being handled.
+    void popup();
+    // Opens at a point of the screen, with no event to go by (a host's request over D-Bus).
+    void popup_at(int x, int y);
+    [[nodiscard]] GtkWidget* widget() const { return m_menu.get(); }
+
+private:
+    static void place_at_point(GtkMenu* menu, gint* x, gint* y, gboolean* push_in,
+                               gpointer self);
+
+    MenuCallback m_on_item;
+    std::pair<int, int> m_point;
+    std::vector<std::unique_ptr<MenuEntry>> m_entries;
+    WidgetRef m_menu;  // after m_entries: destroyed first, with the signals that use them
+};
+
+class DbusMenu {
+public:
+    // Exports the menu at `object_path` on the session bus.
+    DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& items,
+             MenuCallback on_item);
+    ~DbusMenu();
+    DbusMenu(const DbusMenu&) = delete;
+    DbusMenu& operator=(const DbusMenu&) = delete;
+
+private:
+    struct Item {
+        ObjectRef<DbusmenuMenuitem> item;
+        gulong handler = 0;
+    };
+    MenuCallback m_on_item;
+    std::vector<std::unique_ptr<MenuEntry>> m_entries;
+    std::vector<Item> m_items;
+    ObjectRef<DbusmenuMenuitem> m_root;
+    ObjectRef<DbusmenuServer> m_server;
+};
+
+}  // namespace glimra::shell::gtk::tray_detail
