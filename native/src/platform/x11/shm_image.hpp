@@ -1,0 +1,39 @@
+#pragma once
+// An XImage in a shared-memory segment that the server fills with XShmGetImage.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/x11/x11_connection.hpp"
+
+namespace glimra::platform::x11 {
+
+class ShmImage {
+public:
+    // Call with the connection locked. The segment is marked for removal as soon as the server
+    // has attached it, so it cannot outlive both processes.
+    static std::expected<std::unique_ptr<ShmImage>, std::string> create(X11Connection& connection,
+                                                                        unsigned width,
+                                                                        unsigned height);
+    // With the connection locked (or no other user left).
+    ~ShmImage();
+    ShmImage(const ShmImage&) = delete;
+    ShmImage& operator=(const ShmImage&) = delete;
+
+    [[nodiscard]] XImage& image() { return *m_image; }
+    [[nodiscard]] unsigned width() const { return static_cast<unsigned>(m_image->width); }
+    [[nodiscard]] unsigned height() const { return static_cast<unsigned>(m_image->height); }
+
+private:
+    explicit ShmImage(Display* display) : m_display(display) {}
+
+    Display* m_display;
+    XImage* m_image = nullptr;
+    XShmSegmentInfo m_info{};
+    bool m_attached = false;
+};
+
+}  // namespace glimra::platform::x11

@@ -1,0 +1,165 @@
+#include "platform/x11/x11_screen.hpp"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <string>
+
+#include "platform/x11/x11_pixels.hpp"
+#include "platform/x11/xft_dpi.hpp"
+
+namespace glimra::platform::x11 {
+
+namespace {
+
+// What Windows calls ERROR_INVALID_MONITOR_HANDLE, so callers see one code on every desktop.
+constexpr std::uint32_t invalid_monitor_handle = 1461;
+
+CaptureError monitor_gone() {
+    return CaptureError::os(core::hresult_from_win32(invalid_monitor_handle),
+                            "Invalid monitor handle: the monitor is no longer connected");
+}
+
+// One field of the monitor's rectangle, or the lookup's error (g++ 12 has no transform()).
+template <typename Field>
+auto field(std::expected<core::Rect, CaptureError> rect, Field get)
+    -> std::expected<decltype(get(*rect)), CaptureError> {
+    if (!rect) return std::unexpected(rect.error());
+    return get(*rect);
+}
+
+struct ImageFree {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+}  // namespace
+
+X11Screen::X11Screen(X11Connection& connection, Transfer transfer) : m_connection(connection) {
+    auto lock = m_connection.lock();
+    m_use_shm = transfer == Transfer::Auto && XShmQueryExtension(m_connection.display());
+}
+
+X11Screen::~X11Screen() {
+    auto lock = m_connection.lock();
+    for (auto& segment : m_segments) segment.reset();
+    XFlush(m_connection.display());
+}
+
+std::expected<MonitorHandle, CaptureError> X11Screen::monitor_at(std::int32_t x, std::int32_t y) {
+    auto lock = m_connection.lock();
+    for (const MonitorRect& m : query_monitors(m_connection.display(), m_connection.root())) {
+        if (contains(m.rect, x, y)) return MonitorHandle{m.id};
+    }
+    return std::unexpected(CaptureError::message("Not found monitor"));
+}
+
+std::expected<std::vector<MonitorHandle>, CaptureError> X11Screen::monitors() {
+    auto lock = m_connection.lock();
+    std::vector<MonitorHandle> out;
+    for (const MonitorRect& m : query_monitors(m_connection.display(), m_connection.root())) {
+        out.push_back(MonitorHandle{m.id});
+    }
+    return out;
+}
+
+std::expected<core::Rect, CaptureError> X11Screen::find(MonitorHandle handle) {
+    auto lock = m_connection.lock();
+    for (const MonitorRect& m : query_monitors(m_connection.display(), m_connection.root())) {
+        if (m.id == handle.id) return m.rect;
+    }
+    return std::unexpected(monitor_gone());
+}
+
+std::expected<std::int32_t, CaptureError> X11Screen::monitor_x(MonitorHandle m) {
+    return field(find(m), [](const core::Rect& r) { return r.x; });
+}
+
+std::expected<std::int32_t, CaptureError> X11Screen::monitor_y(MonitorHandle m) {
+    return field(find(m), [](const core::Rect& r) { return r.y; });
+}
+
+std::expected<std::uint32_t, CaptureError> X11Screen::monitor_width(MonitorHandle m) {
+    return field(find(m), [](const core::Rect& r) { return r.width; });
+}
+
+std::expected<std::uint32_t, CaptureError> X11Screen::monitor_height(MonitorHandle m) {
+    return field(find(m), [](const core::Rect& r) { return r.height; });
+}
+
+// X11 has one scale for the whole desktop, so the monitor does not matter.
+float X11Screen::monitor_scale(MonitorHandle) {
+    auto lock = m_connection.lock();
+    return scale_from_resources(read_resource_manager(m_connection.display(), m_connection.root()));
+}
+
+std::expected<core::RgbaImage, CaptureError> X11Screen::grab_desktop(std::int32_t x,
+                                                                     std::int32_t y,
+                                                                     std::uint32_t width,
+                                                                     std::uint32_t height) {
+    auto bytes = core::grab_byte_count(width, height);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (width == 0 || height == 0) return core::RgbaImage{width, height, {}};
+
+    auto lock = m_connection.lock();
+    // The server would answer BadMatch; saying where the area lies is more use to a reader.
+    const RootSize root = query_root_size(m_connection.display(), m_connection.root());
+    if (x < 0 || y < 0 || std::uint64_t{static_cast<std::uint32_t>(x)} + width > root.width ||
+        std::uint64_t{static_cast<std::uint32_t>(y)} + height > root.height) {
+        return std::unexpected(CaptureError::message(
+            "Get RGBA data failed: the area (" + std::to_string(x) + ", " + std::to_string(y) +
+            ", " + std::to_string(width) + ", " + std::to_string(height) +
+            ") lies outside the screen (" + std::to_string(root.width) + ", " +
+            std::to_string(root.height) + ")"));
+    }
+    if (ShmImage* shm = segment(width, height)) return grab_shm(*shm, x, y);
+    return grab_copy(x, y, width, height);
+}
+
+ShmImage* X11Screen::segment(unsigned width, unsigned height) {
+    if (!m_use_shm) return nullptr;
+    for (auto& slot : m_segments) {
+        if (slot && slot->width() == width && slot->height() == height) {
+            std::swap(slot, m_segments.front());
+            return m_segments.front().get();
+        }
+    }
+    auto made = ShmImage::create(m_connection, width, height);
+    if (!made) {
+        // Typically a remote server: it cannot reach our memory, now or later.
+        m_use_shm = false;
+        return nullptr;
+    }
+    m_segments.back() = std::move(*made);
+    std::swap(m_segments.back(), m_segments.front());
+    return m_segments.front().get();
+}
+
+std::expected<core::RgbaImage, CaptureError> X11Screen::grab_shm(ShmImage& shm, int x, int y) {
+    m_connection.clear_error();
+    // A round trip: any error has arrived when it returns.
+    const Bool ok = XShmGetImage(m_connection.display(), m_connection.root(), &shm.image(), x, y,
+                                 AllPlanes);
+    const auto error = m_connection.take_error();
+    if (!ok || error) {
+        return std::unexpected(CaptureError::message(
+            "Get RGBA data failed: " +
+            (error ? m_connection.error_text(*error) : std::string("XShmGetImage failed"))));
+    }
+    return rgba_from_ximage(shm.image());
+}
+
+std::expected<core::RgbaImage, CaptureError> X11Screen::grab_copy(int x, int y, unsigned width,
+                                                                  unsigned height) {
+    m_connection.clear_error();
+    std::unique_ptr<XImage, ImageFree> image(XGetImage(
+        m_connection.display(), m_connection.root(), x, y, width, height, AllPlanes, ZPixmap));
+    const auto error = m_connection.take_error();
+    if (!image || error) {
+        return std::unexpected(CaptureError::message(
+            "Get RGBA data failed: " +
+            (error ? m_connection.error_text(*error) : std::string("XGetImage failed"))));
+    }
+    return rgba_from_ximage(*image);
+}
+
+}  // namespace glimra::platform::x11
