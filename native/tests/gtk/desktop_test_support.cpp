@@ -307,10 +307,11 @@ std::pair<int, int> screen_centre(GtkWidget* widget) {
 }
 
 bool click_at(std::pair<int, int> point, int button) {
-    const auto moved = run_program({"xdotool", "mousemove", "--sync", std::to_string(point.first),
-                                    std::to_string(point.second)});
-    const auto clicked = run_program({"xdotool", "click", std::to_string(button)});
-    return moved.exit_code == 0 && clicked.exit_code == 0;
+    // One xdotool keeps the move and the click in order. (--sync would wait forever when the
+    // pointer is already there.)
+    return run_program({"xdotool", "mousemove", std::to_string(point.first),
+                        std::to_string(point.second), "click", std::to_string(button)})
+               .exit_code == 0;
 }
 
 }  // namespace glimra::test

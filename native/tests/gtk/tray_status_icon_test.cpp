@@ -1,0 +1,98 @@
+// The tray without a StatusNotifierWatcher: a GtkStatusIcon docked in trayer (XEmbed), clicked
+// with xdotool like a user would.
+#include <gtest/gtest.h>
+
+#include "desktop_test_support.hpp"
+#include "shell/gtk/tray.hpp"
+
+namespace glimra::test {
+namespace {
+
+GtkWidget* menu_item_labelled(GtkWidget* menu, const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l != nullptr; l = l->next) {
+        if (GTK_IS_MENU_ITEM(l->data) &&
+            g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)), label.c_str()) == 0) {
+            found = GTK_WIDGET(l->data);
+        }
+    }
+    g_list_free(children);
+    return found;
+}
+
+std::vector<std::string> menu_labels(GtkWidget* menu) {
+    std::vector<std::string> labels;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l != nullptr; l = l->next) {
+        if (GTK_IS_SEPARATOR_MENU_ITEM(l->data)) {
+            labels.emplace_back("---");
+        } else if (GTK_IS_MENU_ITEM(l->data)) {
+            labels.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+        }
+    }
+    g_list_free(children);
+    return labels;
+}
+
+class TrayStatusIcon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_gtk();
+        ASSERT_FALSE(name_has_owner("org.kde.StatusNotifierWatcher"));
+        m_xembed = std::make_unique<XembedTray>();
+        ASSERT_TRUE(m_xembed->running());
+        auto created = shell::gtk::Tray::create(program_tray_config(), record_into(m_record));
+        ASSERT_TRUE(created.has_value()) << created.error();
+        m_tray = std::move(*created);
+        ASSERT_TRUE(spin_until([] { return embedded_status_icon() != nullptr; }));
+        // Let trayer finish laying the icon out before it is clicked.
+        spin_for(150ms);
+        m_icon = screen_centre(embedded_status_icon());
+    }
+    void TearDown() override {
+        if (GtkWidget* menu = open_popup_menu()) {
+            gtk_menu_popdown(GTK_MENU(menu));
+        }
+    }
+
+    TrayRecord m_record;
+    std::unique_ptr<XembedTray> m_xembed;
+    std::unique_ptr<shell::gtk::Tray> m_tray;
+    std::pair<int, int> m_icon;
+};
+
+TEST_F(TrayStatusIcon, LeftClickCapturesAndOpensNoMenu) {
+    ASSERT_TRUE(click_at(m_icon, 1));
+    EXPECT_TRUE(spin_until([&] { return m_record.left_clicks == 1; }));
+    spin_for(100ms);
+    EXPECT_EQ(m_record.left_clicks, 1);
+    EXPECT_EQ(open_popup_menu(), nullptr);
+    EXPECT_TRUE(m_record.menu_items.empty());
+}
+
+TEST_F(TrayStatusIcon, RightClickOpensTheMenuAndAnEntryReachesTheHandler) {
+    ASSERT_TRUE(click_at(m_icon, 3));
+    ASSERT_TRUE(spin_until([] { return open_popup_menu() != nullptr; }));
+    GtkWidget* menu = open_popup_menu();
+    EXPECT_EQ(menu_labels(menu),
+              (std::vector<std::string>{"Capture area   (PrtScn / Alt+Shift+A)",
+                                        "Open screenshots folder", "---", "Quit Glimra"}));
+    EXPECT_EQ(m_record.left_clicks, 0) << "the right button starts no capture";
+
+    GtkWidget* folder = menu_item_labelled(menu, "Open screenshots folder");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(click_at(screen_centre(folder), 1));
+    EXPECT_TRUE(spin_until([&] { return m_record.menu_items.size() == 1; }));
+    EXPECT_EQ(m_record.menu_items, std::vector<std::string>{"folder"});
+    EXPECT_TRUE(spin_until([] { return open_popup_menu() == nullptr; }));
+    EXPECT_EQ(m_record.left_clicks, 0);
+}
+
+TEST_F(TrayStatusIcon, GoesAwayWithTheTray) {
+    m_tray.reset();
+    EXPECT_TRUE(spin_until([] { return embedded_status_icon() == nullptr; }));
+}
+
+}  // namespace
+}  // namespace glimra::test
