@@ -1,0 +1,79 @@
+// Desktop notifications, received by a notification server of the test's own.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <future>
+#include <sstream>
+
+#include "desktop_test_support.hpp"
+#include "platform/x11/x11_desktop.hpp"
+
+namespace glimra::test {
+namespace {
+
+constexpr const char* server_name = "org.freedesktop.Notifications";
+
+class DesktopNotify : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_gtk();
+        ASSERT_FALSE(name_has_owner(server_name));
+        m_server = std::make_unique<ChildProcess>(std::vector<std::string>{
+            system_python, repo_path("tests/tray/notification_server.py"), received_file()});
+        ASSERT_TRUE(spin_until([] { return name_has_owner(server_name); }));
+    }
+
+    std::string received_file() const { return m_dir.file("received.jsonl"); }
+
+    std::vector<nlohmann::json> received(std::size_t count) {
+        std::vector<nlohmann::json> lines;
+        spin_until([&] {
+            std::istringstream in(read_file(received_file()));
+            lines.clear();
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(nlohmann::json::parse(line));
+            }
+            return lines.size() >= count;
+        });
+        return lines;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<ChildProcess> m_server;
+    platform::x11::X11Desktop m_desktop;
+};
+
+TEST_F(DesktopNotify, SendsTheSummaryAndBodyAsGlimra) {
+    m_desktop.notify("Saved", "Glimra 2025-03-07 14-05-09.png");
+    const auto lines = received(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["app"], "Glimra");
+    EXPECT_EQ(lines[0]["summary"], "Saved");
+    EXPECT_EQ(lines[0]["body"], "Glimra 2025-03-07 14-05-09.png");
+    EXPECT_EQ(lines[0]["replaces"], 0);
+    EXPECT_EQ(lines[0]["timeout"], -1);
+    EXPECT_TRUE(lines[0]["actions"].empty());
+}
+
+TEST_F(DesktopNotify, WorksFromAWorkerAndMendsTextThatIsNotUtf8) {
+    // A file name in another encoding must not break the D-Bus message.
+    auto sent = std::async(std::launch::async,
+                           [&] { m_desktop.notify("Save failed", "/home/x/caf\xe9.png"); });
+    sent.wait();
+    const auto lines = received(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["summary"], "Save failed");
+    EXPECT_EQ(lines[0]["body"], "/home/x/caf\xef\xbf\xbd.png");
+}
+
+TEST_F(DesktopNotify, WithoutAServerNothingHappens) {
+    m_server->stop();
+    ASSERT_TRUE(spin_until([] { return !name_has_owner(server_name); }));
+    m_desktop.notify("Saved", "nobody listens");
+    spin_for(100ms);
+    EXPECT_FALSE(std::filesystem::exists(received_file()));
+}
+
+}  // namespace
+}  // namespace glimra::test
