@@ -35,12 +35,25 @@ for (const { vw, vh, w, h, sel } of [
     // A box inside, drawn in the selection's top-left part, and its stroke width.
     await o.keyboard.press("r");
     await o.drag([[sel.x + 30, sel.y + 30], [sel.x + 120, sel.y + 90]]);
-    const [box] = (await o.state()).objects;
+    // Line widths, step radii and fonts are CSS sizes times k.
+    await o.keyboard.press("n");
+    await o.click(sel.x + 200, sel.y + 60);
+    await o.keyboard.press("t");
+    await o.click(sel.x + 30, sel.y + 150);
+    await o.keyboard.type("k");
+    await o.keyboard.press("Enter");
+    const [box, step, text] = (await o.state()).objects;
     assert.equal(box.w, 4 * o.k);
-    const near = (x, y) => x >= sel.x + 20 && x <= sel.x + 130 && y >= sel.y + 20 && y <= sel.y + 100;
+    assert.equal(text.font, 22 * o.k);
+    assert.equal(step.size, 1);
+    const r = 19 * o.k + 2; // outline included, plus the anti-aliased fringe
+    const near = (x, y) => (x >= sel.x + 20 && x <= sel.x + 130 && y >= sel.y + 20 && y <= sel.y + 100) ||
+      (x >= sel.x + 20 && x <= sel.x + 80 && y >= sel.y + 140 && y <= sel.y + 200) ||
+      Math.hypot(x - sel.x - 200, y - sel.y - 60) <= r;
     let png = await o.copyPng();
     assertImageRect(png, sel, near);
     assert.deepEqual(png.at(75, 30).slice(0, 3), [239, 68, 68], "the box's top edge");
+    assert.deepEqual(png.at(200, 60 - 16 * o.k).slice(0, 3), [239, 68, 68], "the step's fill");
 
     // Save sends the same export as a raw body too, from the button as from the keys.
     await o.resetPage();

@@ -77,7 +77,11 @@ function decodePng(buf) {
     rgba[i * 4] = px[i * bpp]; rgba[i * 4 + 1] = px[i * bpp + 1]; rgba[i * 4 + 2] = px[i * bpp + 2];
     rgba[i * 4 + 3] = bpp === 4 ? px[i * bpp + 3] : 255;
   }
-  return { width, height, rgba, at: (x, y) => [...rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)] };
+  const at = (x, y) => {
+    if (x < 0 || y < 0 || x >= width || y >= height) throw new RangeError(`pixel ${x}, ${y} outside ${width} x ${height}`);
+    return [...rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+  };
+  return { width, height, rgba, at };
 }
 
 module.exports = { makeBmp, gradient, flatGrey, decodePng };

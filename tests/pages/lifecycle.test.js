@@ -29,6 +29,14 @@ test("the frozen image is drawn dimmed before the page reports ready", async () 
   // The outline sits just inside the selection edge.
   const edge = await stagePixel(o, 250, 150);
   assert.ok(edge[2] > 200 && edge[0] < 120, `blue outline ${edge}`);
+  // k = 1.5: pointer positions are rounded to the nearest image pixel, handles hit within 9k.
+  const cursorAt = async (x, y) => { await o.mouse.move(x, y); return o.page.evaluate(() => document.body.style.cursor); };
+  assert.equal(await cursorAt(108, 108), "nwse-resize", "12 image pixels from the corner");
+  assert.equal(await cursorAt(110, 110), "move", "15 image pixels from the corner");
+  assert.equal(await cursorAt(90, 90), "crosshair");
+  await o.resetPage();
+  await o.mouse.move(201, 101);
+  assert.equal(await o.text("loupe-pos"), "302, 152");
   await o.close();
 });
 

@@ -131,13 +131,15 @@ test("a blur shows 12-pixel blocks on the image's grid over earlier annotations"
 });
 
 test("steps are numbered from the steps present and take white or dark numbers", async () => {
-  await fresh("n");
+  await fresh("l");
+  await o.drag([[100, 200], [300, 200]]); // other objects do not count
+  await o.keyboard.press("n");
   for (const x of [100, 160, 220]) await o.click(x, 100);
   await o.keyboard.press("Control+z");
   await o.keyboard.press("Control+z");
   await o.click(280, 100);
   let s = await o.state();
-  assert.deepEqual(s.objects.map((x) => x.n), [1, 2]);
+  assert.deepEqual(s.objects.map((x) => x.n), [undefined, 1, 2]);
   assert.equal(s.redoStack.length, 0);
   assert.equal(await o.page.evaluate(() => document.getElementById("redo").disabled), true);
 
@@ -146,7 +148,7 @@ test("steps are numbered from the steps present and take white or dark numbers",
   await o.page.click('[data-color="#2563eb"]');
   await o.click(460, 100);
   s = await o.state();
-  assert.deepEqual(s.objects.slice(2).map((x) => [x.color, x.n]), [["#ffffff", 3], ["#2563eb", 4]]);
+  assert.deepEqual(s.objects.slice(3).map((x) => [x.color, x.n]), [["#ffffff", 3], ["#2563eb", 4]]);
   const png = await o.copyPng();
   const dark = (p) => Math.max(...p.slice(0, 3)) < 60;
   const white = (p) => Math.min(...p.slice(0, 3)) > 230;
@@ -203,13 +205,17 @@ test("a white highlighter leaves the image as it was; a near-black one darkens i
 });
 
 test("an arrow shorter than its head still gets a full-size head", async () => {
-  await fresh("a");
-  await o.drag([[600, 100], [606, 100]]);
-  const png = await o.copyPng();
-  const red = (p) => p[0] > 200 && p[1] < 110 && p[2] < 110;
-  assert.ok(red(png.at(597, 100)) && red(png.at(597, 103)) && red(png.at(597, 97)), "head reaches 9 px back");
-  assert.ok(!red(png.at(592, 100)), "and ends about 11.5 px back");
-  assert.ok(!red(png.at(608, 100)), "nothing past the tip");
+  // Medium: the head is 3.2 w = 12.8 long; thin: at least 12 k = 12.
+  for (const [size, y] of [["2", 100], ["1", 200]]) {
+    await fresh("a");
+    await o.keyboard.press(size);
+    await o.drag([[600, y], [606, y]]);
+    const png = await o.copyPng();
+    const red = (p) => p[0] > 200 && p[1] < 110 && p[2] < 110;
+    assert.ok(red(png.at(597, y)) && red(png.at(597, y + 2)) && red(png.at(597, y - 2)), `size ${size}: head reaches 9 px back`);
+    assert.ok(!red(png.at(592, y)), `size ${size}: and ends 11 to 12 px back`);
+    assert.ok(!red(png.at(607, y)), `size ${size}: nothing past the tip`);
+  }
 });
 
 test("width, colour and step size follow the size and colour chosen", async () => {
