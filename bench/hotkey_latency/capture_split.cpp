@@ -1,0 +1,87 @@
+// The native part of a capture, in process: the X11 backend's grab of the whole screen and the
+// BMP encoding of it, the two steps that run before the page is told. Prints median and minimum.
+//   bench_capture_split [--runs N]   (inside an X session; the screen shows bench's pattern
+//                                     when run by session.sh, else whatever is there)
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/bmp.hpp"
+#include "hotkey_latency/stats.hpp"
+#include "platform/x11/x11_platform.hpp"
+#include "x11kit/display.hpp"
+#include "x11kit/shm_grab.hpp"
+
+using namespace glimra;
+using bench::Clock;
+
+namespace {
+
+void print_row(const char* what, const std::vector<double>& values) {
+    const auto s = bench::summarise(values);
+    if (!s) return;
+    std::printf("  %-28s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", what, s->median, s->min,
+                s->max);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 10;
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
+    gtk_init(&argc, &argv);
+    auto platform = platform::x11::X11Platform::open();
+    if (!platform) {
+        std::fprintf(stderr, "%s\n", platform.error().c_str());
+        return 1;
+    }
+    platform::Screen& screen = (*platform)->services().screen;
+    auto display = bench::open_display();
+    if (!display) {
+        std::fprintf(stderr, "%s\n", display.error().c_str());
+        return 1;
+    }
+    const auto width = std::uint32_t(DisplayWidth(display->get(), DefaultScreen(display->get())));
+    const auto height = std::uint32_t(DisplayHeight(display->get(), DefaultScreen(display->get())));
+    auto shm_only = bench::time_shm_get_image(display->get(), runs);
+
+    std::vector<double> grabs, bmps;
+    double first_grab = 0;
+    std::size_t bmp_size = 0;
+    for (int i = 0; i <= runs; ++i) {
+        const auto t0 = Clock::now();
+        auto image = screen.grab_desktop(0, 0, width, height);
+        const auto t1 = Clock::now();
+        if (!image) {
+            std::fprintf(stderr, "grab: %s\n", image.error().text().c_str());
+            return 1;
+        }
+        auto bmp = core::encode_bmp(*image);
+        const auto t2 = Clock::now();
+        if (!bmp) {
+            std::fprintf(stderr, "bmp: %s\n", bmp.error().c_str());
+            return 1;
+        }
+        bmp_size = bmp->size();
+        if (i == 0) {
+            first_grab = bench::ms_between(t0, t1);  // includes making the shared segment
+            continue;
+        }
+        grabs.push_back(bench::ms_between(t0, t1));
+        bmps.push_back(bench::ms_between(t1, t2));
+    }
+    std::printf("native capture steps at %ux%u, %d runs (BMP %.1f MB)\n", width, height, runs,
+                double(bmp_size) / 1e6);
+    std::printf("  %-28s %7.1f ms\n", "grab_desktop, first call", first_grab);
+    print_row("grab_desktop (XShm + RGBA)", grabs);
+    if (shm_only) print_row("of which XShmGetImage alone", *shm_only);
+    print_row("encode_bmp", bmps);
+    const auto g = bench::summarise(grabs);
+    const auto b = bench::summarise(bmps);
+    std::printf("RESULT size=%ux%u target=split grab_median=%.1f grab_min=%.1f bmp_median=%.1f "
+                "bmp_min=%.1f grab_first=%.1f\n",
+                width, height, g->median, g->min, b->median, b->min, first_grab);
+    return 0;
+}

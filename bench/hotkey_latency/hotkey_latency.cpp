@@ -1,0 +1,154 @@
+// Hotkey (or tray click) to overlay on screen with the dimmed frozen image, for Glimra and
+// Flameshot in the same X session, runs interleaved. Prints every run, then median and minimum.
+//   bench_hotkey_latency [--runs N] [--targets glimra,flameshot-tray,flameshot-gui]
+// Run inside a session with the programs started (bench/hotkey_latency/session.sh does that).
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hotkey_latency/measure.hpp"
+#include "hotkey_latency/stats.hpp"
+#include "x11kit/root_pattern.hpp"
+
+using namespace glimra::bench;
+
+namespace {
+
+struct Options {
+    int runs = 10;
+    std::vector<Target> targets;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    std::string names = "glimra,flameshot-tray,flameshot-gui";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0) {
+            options.runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--targets") == 0) {
+            names = argv[i + 1];
+        } else {
+            return std::nullopt;
+        }
+    }
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        const std::size_t comma = std::min(names.find(',', start), names.size());
+        const auto target = target_named(names.substr(start, comma - start));
+        if (!target) return std::nullopt;
+        options.targets.push_back(*target);
+        start = comma + 1;
+    }
+    return options;
+}
+
+void describe(const Target& target, const Calibration& cal) {
+    if (target.kind == TargetKind::GlimraHotkey) {
+        int worst = 0;
+        for (std::size_t i = 0; i < cal.raw.size(); ++i) {
+            const Rgb want = glimra_dimmed(cal.raw[i]);
+            worst = std::max({worst, std::abs(want.r - cal.shown[i].r),
+                              std::abs(want.g - cal.shown[i].g), std::abs(want.b - cal.shown[i].b)});
+        }
+        std::printf("  %-15s steady image vs. pattern under rgba(10,14,25,0.48): worst channel off by %d%s\n",
+                    target.name.c_str(), worst, worst <= 2 ? "" : "  (NOT the expected dim)");
+        return;
+    }
+    const DimFit fit = fit_dim(cal);
+    std::printf("  %-15s steady image = %.3f x pattern + (%.1f,%.1f,%.1f), worst residual %.1f\n",
+                target.name.c_str(), fit.k, fit.b_r, fit.b_g, fit.b_b, fit.worst);
+}
+
+struct Series {
+    std::vector<double> map, pixels;
+    int failed = 0;
+};
+
+void print_summary(const std::string& size, const std::vector<Target>& targets,
+                   std::map<std::string, Series>& series) {
+    std::printf("\n%-15s %4s %14s %14s %14s %14s %6s\n", "program", "n", "pixels median",
+                "pixels min", "map median", "map min", "failed");
+    for (const auto& target : targets) {
+        Series& s = series[target.name];
+        const auto px = summarise(s.pixels);
+        const auto mp = summarise(s.map);
+        std::printf("%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d\n", target.name.c_str(),
+                    px ? px->count : 0, px ? px->median : 0, px ? px->min : 0, mp ? mp->median : 0,
+                    mp ? mp->min : 0, s.failed);
+        std::printf("RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f "
+                    "map_median=%.1f map_min=%.1f failed=%d\n",
+                    size.c_str(), target.name.c_str(), px ? px->count : 0, px ? px->median : 0,
+                    px ? px->min : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: %s [--runs N] [--targets glimra,flameshot-tray,flameshot-gui]\n", argv[0]);
+        return 2;
+    }
+    auto display = open_display();
+    if (!display) {
+        std::fprintf(stderr, "%s\n", display.error().c_str());
+        return 1;
+    }
+    Display* dpy = display->get();
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
+    const int width = DisplayWidth(dpy, DefaultScreen(dpy));
+    const int height = DisplayHeight(dpy, DefaultScreen(dpy));
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const Point rest{RootPattern::tile / 2, height - RootPattern::tile / 2};
+    RootPattern pattern(dpy, width, height);
+    Watcher watcher(dpy, pattern.sample_points(rest));
+    Trigger trigger(dpy, rest);
+    Measure measure(watcher, trigger);
+
+    std::printf("screen %s, %zu sample points, %d runs per program\n", size.c_str(),
+                watcher.points().size(), options->runs);
+    std::map<std::string, Calibration> calibrations;
+    for (const auto& target : options->targets) {
+        if (const auto missing = trigger.wait_ready(target)) {
+            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), missing->c_str());
+            return 1;
+        }
+        std::string error;
+        auto cal = measure.calibrate(target, error);
+        if (!cal) {
+            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
+            return 1;
+        }
+        describe(target, *cal);
+        if (!measure.close(cal->raw)) {
+            std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
+            return 1;
+        }
+        calibrations[target.name] = *cal;
+    }
+
+    std::map<std::string, Series> series;
+    for (int round = 1; round <= options->runs; ++round) {
+        for (const auto& target : options->targets) {
+            const Calibration& cal = calibrations[target.name];
+            const RunTimes t = measure.run(target, cal);
+            Series& s = series[target.name];
+            if (t.pixels_ms) s.pixels.push_back(*t.pixels_ms); else ++s.failed;
+            if (t.map_ms) s.map.push_back(*t.map_ms);
+            std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms\n", round, target.name.c_str(),
+                        t.map_ms.value_or(-1), t.pixels_ms.value_or(-1));
+            std::fflush(stdout);
+            if (!measure.close(cal.raw)) {
+                std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
+                return 1;
+            }
+        }
+    }
+    print_summary(size, options->targets, series);
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "measure.hpp"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace glimra::bench {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool differs(Rgb a, Rgb b) { return !near(a, b, 6); }
+
+}  // namespace
+
+std::optional<Calibration> Measure::calibrate(const Target& target, std::string& error) {
+    m_trigger.settle();
+    std::this_thread::sleep_for(200ms);
+    Calibration cal{.raw = m_watcher.sample(), .shown = {}};
+    // A program that has just started may not take the first request yet.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_watcher.forget_maps();
+        if (!m_trigger.fire(target)) {
+            error = "could not send the request";
+            return std::nullopt;
+        }
+        if (auto shown = wait_steady(cal.raw)) {
+            cal.shown = std::move(*shown);
+            return cal;
+        }
+    }
+    error = "the screen did not change to a steady capture in three tries of 5 s";
+    return std::nullopt;
+}
+
+// Every point changed from the raw pattern and unchanged for 400 ms.
+std::optional<std::vector<Rgb>> Measure::wait_steady(const std::vector<Rgb>& raw) {
+    std::vector<Rgb> last;
+    auto since = Clock::now();
+    const bool settled = m_watcher.poll(5s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!differs(now[i], raw[i])) {
+                last.clear();
+                return false;
+            }
+        }
+        if (last.empty() || !all_near(now, last, 0)) {
+            last = now;
+            since = at;
+            return false;
+        }
+        return at - since >= 400ms;
+    });
+    if (!settled) return std::nullopt;
+    return last;
+}
+
+RunTimes Measure::run(const Target& target, const Calibration& calibration) {
+    m_trigger.settle();
+    std::this_thread::sleep_for(150ms);
+    RunTimes times;
+    if (!wait_raw(calibration.raw)) {
+        return times;
+    }
+    m_watcher.forget_maps();
+    const auto fired = m_trigger.fire(target);
+    if (!fired) {
+        return times;
+    }
+    times.fired_at = *fired;
+    m_watcher.poll(10s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
+        if (!all_near(now, calibration.shown, 2)) {
+            return false;
+        }
+        times.pixels_ms = ms_between(*fired, at);
+        return true;
+    });
+    // The MapNotify may be taken in the same round as the pixels.
+    m_watcher.poll(50ms, [&](const std::vector<Rgb>&, Clock::time_point) {
+        return m_watcher.cover_mapped().has_value();
+    });
+    if (const auto mapped = m_watcher.cover_mapped()) {
+        times.map_ms = ms_between(*fired, *mapped);
+    }
+    return times;
+}
+
+bool Measure::wait_raw(const std::vector<Rgb>& raw) {
+    return m_watcher.poll(5s, [&](const std::vector<Rgb>& now, Clock::time_point) {
+        return all_near(now, raw, 2);
+    });
+}
+
+bool Measure::close(const std::vector<Rgb>& raw) {
+    m_trigger.settle();
+    key_tap(m_watcher.display(), XK_Escape);
+    const bool back = wait_raw(raw);
+    std::this_thread::sleep_for(300ms);  // let the program finish hiding before the next run
+    return back;
+}
+
+Rgb glimra_dimmed(Rgb c) {
+    auto mix = [](int v, int dim) { return std::uint8_t(std::lround(v * 0.52 + dim * 0.48)); };
+    return Rgb{mix(c.r, 10), mix(c.g, 14), mix(c.b, 25)};
+}
+
+DimFit fit_dim(const Calibration& cal) {
+    // One slope for all channels, one offset per channel: least squares over every channel value.
+    const std::size_t n = cal.raw.size();
+    auto chan = [](Rgb c, int i) { return double(i == 0 ? c.r : i == 1 ? c.g : c.b); };
+    double mean_in[3]{}, mean_out[3]{};
+    for (std::size_t p = 0; p < n; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            mean_in[i] += chan(cal.raw[p], i) / double(n);
+            mean_out[i] += chan(cal.shown[p], i) / double(n);
+        }
+    }
+    double num = 0, den = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            const double dx = chan(cal.raw[p], i) - mean_in[i];
+            num += dx * (chan(cal.shown[p], i) - mean_out[i]);
+            den += dx * dx;
+        }
+    }
+    DimFit fit;
+    fit.k = den > 0 ? num / den : 0;
+    double* offsets[3] = {&fit.b_r, &fit.b_g, &fit.b_b};
+    for (int i = 0; i < 3; ++i) {
+        *offsets[i] = mean_out[i] - fit.k * mean_in[i];
+    }
+    for (std::size_t p = 0; p < n; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            const double predicted = fit.k * chan(cal.raw[p], i) + *offsets[i];
+            fit.worst = std::max(fit.worst, std::abs(predicted - chan(cal.shown[p], i)));
+        }
+    }
+    return fit;
+}
+
+}  // namespace glimra::bench

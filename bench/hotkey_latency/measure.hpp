@@ -1,0 +1,53 @@
+#pragma once
+// One capture request measured from outside: from the request to the covering window's
+// MapNotify and to the moment the sampled pixels show the dimmed frozen image.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hotkey_latency/targets.hpp"
+#include "hotkey_latency/watcher.hpp"
+
+namespace glimra::bench {
+
+struct RunTimes {
+    std::optional<double> map_ms;     // request -> MapNotify of the covering window
+    std::optional<double> pixels_ms;  // request -> dimmed frozen image on screen
+    Clock::time_point fired_at;
+};
+
+// What a program's capture window shows at the sample points once it has settled.
+struct Calibration {
+    std::vector<Rgb> raw;
+    std::vector<Rgb> shown;
+};
+
+class Measure {
+public:
+    Measure(Watcher& watcher, Trigger& trigger) : m_watcher(watcher), m_trigger(trigger) {}
+
+    // Fires once and waits for the screen to change and then hold still for 400 ms.
+    std::optional<Calibration> calibrate(const Target& target, std::string& error);
+    // Fires once and times it against a calibration.
+    RunTimes run(const Target& target, const Calibration& calibration);
+    // Escape, then waits until the raw pattern is back; false if it is not within 5 s.
+    bool close(const std::vector<Rgb>& raw);
+
+private:
+    bool wait_raw(const std::vector<Rgb>& raw);
+    std::optional<std::vector<Rgb>> wait_steady(const std::vector<Rgb>& raw);
+
+    Watcher& m_watcher;
+    Trigger& m_trigger;
+};
+
+// Glimra's dim layer rgba(10,14,25,0.48) composited over a colour.
+Rgb glimra_dimmed(Rgb c);
+
+// out = k * in + b per channel, fitted over the points, to describe another program's dimming.
+struct DimFit {
+    double k = 0, b_r = 0, b_g = 0, b_b = 0, worst = 0;
+};
+DimFit fit_dim(const Calibration& calibration);
+
+}  // namespace glimra::bench

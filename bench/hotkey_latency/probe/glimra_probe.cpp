@@ -1,0 +1,150 @@
+// A timing probe preloaded into the glimra process (LD_PRELOAD) by the latency benchmark. It
+// wraps a few library calls the program makes on its way from the hotkey to the shown overlay
+// and appends "name monotonic-ns [details]" lines to $GLIMRA_BENCH_PROBE. It changes nothing
+// the calls do; the page gets a small script that times the image load and its drawing.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+const char page_script[] =
+#include "page_probe.js.inc"
+    ;
+
+void mark(const char* name, const std::string& details = {}) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    static const int fd = [] {
+        const char* path = std::getenv("GLIMRA_BENCH_PROBE");
+        return path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    }();
+    if (fd < 0) return;
+    char line[512];
+    const long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+    const int n = std::snprintf(line, sizeof line, "%s %lld %s\n", name, ns, details.c_str());
+    if (n > 0) (void)!write(fd, line, std::size_t(std::min<int>(n, sizeof line - 1)));
+}
+
+template <typename F>
+F real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+struct SchemeHook {
+    WebKitURISchemeRequestCallback callback;
+    gpointer data;
+};
+
+void scheme_trampoline(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* hook = static_cast<SchemeHook*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && std::strstr(path, "frozen")) mark("scheme_request");
+    hook->callback(request, hook->data);
+}
+
+void on_page_message(WebKitUserContentManager*, JSCValue* value, gpointer) {
+    char* text = jsc_value_to_string(value);
+    mark("page", text ? text : "");
+    g_free(text);
+}
+
+bool is_overlay(GtkWidget* widget) {
+    if (!GTK_IS_WINDOW(widget)) return false;
+    const char* title = gtk_window_get_title(GTK_WINDOW(widget));
+    return title && std::strcmp(title, "Glimra") == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int XNextEvent(Display* display, XEvent* event) {
+    static auto next = real<int (*)(Display*, XEvent*)>("XNextEvent");
+    const int result = next(display, event);
+    if (event->type == KeyPress &&
+        event->xkey.keycode == XKeysymToKeycode(display, XStringToKeysym("Print"))) {
+        mark("key_received");
+    }
+    return result;
+}
+
+Bool XShmGetImage(Display* display, Drawable d, XImage* image, int x, int y, unsigned long planes) {
+    static auto get = real<Bool (*)(Display*, Drawable, XImage*, int, int, unsigned long)>("XShmGetImage");
+    mark("grab_begin");
+    const Bool ok = get(display, d, image, x, y, planes);
+    mark("grab_end");
+    return ok;
+}
+
+void webkit_web_context_register_uri_scheme(WebKitWebContext* context, const gchar* scheme,
+                                            WebKitURISchemeRequestCallback callback,
+                                            gpointer data, GDestroyNotify destroy) {
+    static auto reg = real<void (*)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback,
+                                    gpointer, GDestroyNotify)>("webkit_web_context_register_uri_scheme");
+    // The hook lives as long as the process; `destroy` is not needed for that.
+    (void)destroy;
+    auto* hook = new SchemeHook{callback, data};
+    reg(context, scheme, scheme_trampoline, hook, nullptr);
+}
+
+void webkit_uri_scheme_request_finish_with_response(WebKitURISchemeRequest* request,
+                                                    WebKitURISchemeResponse* response) {
+    static auto finish = real<void (*)(WebKitURISchemeRequest*, WebKitURISchemeResponse*)>(
+        "webkit_uri_scheme_request_finish_with_response");
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const bool frozen = path && std::strstr(path, "frozen");
+    finish(request, response);
+    if (frozen) mark("scheme_finished");
+}
+
+void webkit_web_view_evaluate_javascript(WebKitWebView* view, const char* script, gssize length,
+                                         const char* world, const char* source_uri,
+                                         GCancellable* cancellable, GAsyncReadyCallback callback,
+                                         gpointer data) {
+    static auto eval = real<void (*)(WebKitWebView*, const char*, gssize, const char*, const char*,
+                                     GCancellable*, GAsyncReadyCallback, gpointer)>(
+        "webkit_web_view_evaluate_javascript");
+    if (script && std::strstr(script, "capture-ready")) mark("emit");
+    eval(view, script, length, world, source_uri, cancellable, callback, data);
+}
+
+gboolean webkit_user_content_manager_register_script_message_handler_with_reply(
+    WebKitUserContentManager* manager, const char* name, const char* world) {
+    static auto reg = real<gboolean (*)(WebKitUserContentManager*, const char*, const char*)>(
+        "webkit_user_content_manager_register_script_message_handler_with_reply");
+    static std::set<WebKitUserContentManager*> probed;
+    if (probed.insert(manager).second) {
+        WebKitUserScript* script = webkit_user_script_new(
+            page_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+        g_signal_connect(manager, "script-message-received::glimraProbe",
+                         G_CALLBACK(on_page_message), nullptr);
+        webkit_user_content_manager_register_script_message_handler(manager, "glimraProbe");
+    }
+    return reg(manager, name, world);
+}
+
+void gtk_widget_show(GtkWidget* widget) {
+    static auto show = real<void (*)(GtkWidget*)>("gtk_widget_show");
+    const bool overlay = is_overlay(widget);
+    if (overlay) mark("show_begin");
+    show(widget);
+    if (overlay) mark("show_end");
+}
+
+}  // extern "C"

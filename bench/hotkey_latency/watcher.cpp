@@ -1,0 +1,85 @@
+#include "watcher.hpp"
+
+#include <poll.h>
+
+#include <thread>
+
+namespace glimra::bench {
+
+Watcher::Watcher(Display* display, std::vector<Point> points)
+    : m_display(display),
+      m_points(std::move(points)),
+      m_screen_width(DisplayWidth(display, DefaultScreen(display))),
+      m_screen_height(DisplayHeight(display, DefaultScreen(display))) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+std::vector<Rgb> Watcher::sample() {
+    std::vector<Rgb> out;
+    out.reserve(m_points.size());
+    for (Point p : m_points) {
+        out.push_back(read_root_pixel(m_display, p).value_or(Rgb{}));
+    }
+    return out;
+}
+
+void Watcher::forget_maps() {
+    take_events();
+    m_cover_mapped.reset();
+}
+
+void Watcher::take_events() {
+    while (XPending(m_display) > 0) {
+        XEvent event{};
+        XNextEvent(m_display, &event);
+        if (event.type != MapNotify || m_cover_mapped) {
+            continue;
+        }
+        const auto at = Clock::now();
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(m_display, event.xmap.window, &attributes) &&
+            attributes.width >= m_screen_width && attributes.height >= m_screen_height) {
+            m_cover_mapped = at;
+        }
+    }
+}
+
+bool Watcher::poll(std::chrono::milliseconds timeout, const Step& step) {
+    using namespace std::chrono_literals;
+    const auto deadline = Clock::now() + timeout;
+    auto tick = Clock::now();
+    while (Clock::now() < deadline) {
+        take_events();
+        const auto values = sample();
+        if (step(values, Clock::now())) {
+            return true;
+        }
+        tick += 1ms;
+        const auto now = Clock::now();
+        if (tick < now) {
+            tick = now;  // a slow sample does not make the next ones come in a burst
+        }
+        // Sleep on the X connection so that a MapNotify is stamped when it arrives.
+        const int wait_ms = int(std::chrono::ceil<std::chrono::milliseconds>(tick - now).count());
+        if (XPending(m_display) == 0 && wait_ms > 0) {
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            ::poll(&fd, 1, wait_ms);
+        }
+    }
+    return false;
+}
+
+bool all_near(const std::vector<Rgb>& got, const std::vector<Rgb>& want, int tolerance) {
+    if (got.size() != want.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (!near(got[i], want[i], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace glimra::bench

@@ -1,0 +1,46 @@
+#pragma once
+// Watches the screen from outside: a few root pixels read every millisecond, and the MapNotify
+// of any top-level window that covers the whole screen.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "x11kit/display.hpp"
+
+namespace glimra::bench {
+
+class Watcher {
+public:
+    Watcher(Display* display, std::vector<Point> points);
+
+    [[nodiscard]] Display* display() const { return m_display; }
+    [[nodiscard]] const std::vector<Point>& points() const { return m_points; }
+    // All points now; a point that cannot be read comes back black.
+    std::vector<Rgb> sample();
+
+    // Calls `step` with a fresh sample about once a millisecond until it answers true
+    // (returns true) or `timeout` passes (returns false). X events are taken before each sample.
+    using Step = std::function<bool(const std::vector<Rgb>&, Clock::time_point)>;
+    bool poll(std::chrono::milliseconds timeout, const Step& step);
+
+    // The first MapNotify of a screen-covering window since the last `forget_maps`.
+    [[nodiscard]] std::optional<Clock::time_point> cover_mapped() const { return m_cover_mapped; }
+    void forget_maps();
+
+private:
+    void take_events();
+
+    Display* m_display;
+    std::vector<Point> m_points;
+    int m_screen_width;
+    int m_screen_height;
+    std::optional<Clock::time_point> m_cover_mapped;
+};
+
+// True when every sample is within `tolerance` of its expected colour.
+bool all_near(const std::vector<Rgb>& got, const std::vector<Rgb>& want, int tolerance);
+
+}  // namespace glimra::bench

@@ -1,0 +1,149 @@
+#include "display.hpp"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace glimra::bench {
+
+std::expected<DisplayPtr, std::string> open_display() {
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+        return std::unexpected("cannot open display " + std::string(std::getenv("DISPLAY") ?: "(unset)"));
+    }
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
+        return std::unexpected("the X server has no XTest");
+    }
+    return display;
+}
+
+std::string to_string(Rgb c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d,%d,%d)", c.r, c.g, c.b);
+    return text;
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    auto close = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
+}
+
+namespace {
+
+struct ImageFree {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1UL) == 0) {
+        ++shift;
+    }
+    const unsigned long max = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+std::optional<Rgb> read_root_pixel(Display* display, Point at) {
+    std::unique_ptr<XImage, ImageFree> image(XGetImage(
+        display, DefaultRootWindow(display), at.x, at.y, 1, 1, AllPlanes, ZPixmap));
+    if (!image) {
+        return std::nullopt;
+    }
+    const unsigned long pixel = XGetPixel(image.get(), 0, 0);
+    return Rgb{channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+               channel(pixel, image->blue_mask)};
+}
+
+void key_event(Display* display, unsigned long keysym, bool press) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+void key_tap(Display* display, unsigned long keysym) {
+    key_event(display, keysym, true);
+    key_event(display, keysym, false);
+}
+
+void key_chord(Display* display, unsigned long modifier, unsigned long keysym) {
+    key_event(display, modifier, true);
+    key_tap(display, keysym);
+    key_event(display, modifier, false);
+}
+
+void move_pointer(Display* display, Point to) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), to.x, to.y, CurrentTime);
+    XFlush(display);
+}
+
+void button_event(Display* display, unsigned int button, bool press) {
+    XTestFakeButtonEvent(display, button, press ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+namespace {
+
+void collect(Display* display, Window window, std::vector<WindowInfo>& out) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+        return;
+    }
+    std::vector<Window> kids(children, children + count);
+    if (children) {
+        XFree(children);
+    }
+    for (Window child : kids) {
+        WindowInfo info;
+        info.id = child;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, child, &attributes)) {
+            continue;
+        }
+        info.width = attributes.width;
+        info.height = attributes.height;
+        info.mapped = attributes.map_state == IsViewable;
+        Window ignored = 0;
+        XTranslateCoordinates(display, child, root, 0, 0, &info.root_origin.x,
+                              &info.root_origin.y, &ignored);
+        char* name = nullptr;
+        if (XFetchName(display, child, &name) && name) {
+            info.name = name;
+            XFree(name);
+        }
+        XClassHint hint{};
+        if (XGetClassHint(display, child, &hint)) {
+            info.res_class = hint.res_class ? hint.res_class : "";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        out.push_back(info);
+        collect(display, child, out);
+    }
+}
+
+// Windows can vanish while the tree is walked; such errors are expected here.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::vector<WindowInfo> list_windows(Display* display) {
+    XSync(display, False);
+    auto previous = XSetErrorHandler(ignore_errors);
+    std::vector<WindowInfo> out;
+    collect(display, DefaultRootWindow(display), out);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return out;
+}
+
+}  // namespace glimra::bench

@@ -1,0 +1,79 @@
+#include "root_pattern.hpp"
+
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace glimra::bench {
+
+namespace {
+
+// Saturated and mid tones; none is close to another one's dimmed form or to black.
+constexpr std::array<Rgb, 8> palette{{
+    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+    {0, 255, 255}, {255, 0, 255}, {255, 255, 255}, {255, 128, 0},
+}};
+
+Rgb tile_colour(int x, int y) {
+    const int tx = x / RootPattern::tile;
+    const int ty = y / RootPattern::tile;
+    return palette[static_cast<std::size_t>(tx * 3 + ty * 5) % palette.size()];
+}
+
+}  // namespace
+
+RootPattern::RootPattern(Display* display, int width, int height)
+    : m_display(display), m_width(width), m_height(height) {
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    const int depth = DefaultDepth(display, screen);
+    m_pixmap = XCreatePixmap(display, root, width, height, depth);
+    // The image owns `data` and frees it with XDestroyImage.
+    auto* data = static_cast<char*>(std::malloc(std::size_t(width) * height * 4));
+    XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0,
+                                 data, width, height, 32, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = tile_colour(x, y);
+            const unsigned long pixel = (unsigned long)c.r << 16 | (unsigned long)c.g << 8 | c.b;
+            XPutPixel(image, x, y, pixel);
+        }
+    }
+    GC gc = XCreateGC(display, m_pixmap, 0, nullptr);
+    XPutImage(display, m_pixmap, gc, image, 0, 0, 0, 0, width, height);
+    XFreeGC(display, gc);
+    XDestroyImage(image);
+    XSetWindowBackgroundPixmap(display, root, m_pixmap);
+    XClearWindow(display, root);
+    XSync(display, False);
+}
+
+RootPattern::~RootPattern() {
+    const Window root = DefaultRootWindow(m_display);
+    XSetWindowBackground(m_display, root, BlackPixel(m_display, DefaultScreen(m_display)));
+    XClearWindow(m_display, root);
+    XFreePixmap(m_display, m_pixmap);
+    XSync(m_display, False);
+}
+
+Rgb RootPattern::colour_at(Point at) const { return tile_colour(at.x, at.y); }
+
+std::vector<Point> RootPattern::sample_points(Point rest) const {
+    constexpr std::array<std::array<double, 2>, 6> fractions{{
+        {0.15, 0.30}, {0.85, 0.30}, {0.35, 0.70}, {0.65, 0.70}, {0.15, 0.85}, {0.85, 0.85},
+    }};
+    std::vector<Point> points;
+    for (const auto& [fx, fy] : fractions) {
+        Point p{int(fx * m_width) / tile * tile + tile / 2, int(fy * m_height) / tile * tile + tile / 2};
+        if (std::abs(p.x - rest.x) < 2 * tile && std::abs(p.y - rest.y) < 2 * tile) {
+            p.x += 3 * tile;
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
+}  // namespace glimra::bench

@@ -1,0 +1,34 @@
+#pragma once
+// A known, high-contrast picture on the root window, so that a frozen and dimmed copy of the
+// screen can be told apart from the live screen and from black. It stays while the object lives.
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "display.hpp"
+
+namespace glimra::bench {
+
+class RootPattern {
+public:
+    RootPattern(Display* display, int width, int height);
+    ~RootPattern();
+    RootPattern(const RootPattern&) = delete;
+    RootPattern& operator=(const RootPattern&) = delete;
+
+    // The colour the pattern has at a point.
+    [[nodiscard]] Rgb colour_at(Point at) const;
+    // Tile centres spread over the screen, clear of the top bar area, the middle of the screen
+    // and `rest` (where the pointer waits).
+    [[nodiscard]] std::vector<Point> sample_points(Point rest) const;
+
+    static constexpr int tile = 96;
+
+private:
+    Display* m_display;
+    int m_width;
+    int m_height;
+    Pixmap m_pixmap = 0;
+};
+
+}  // namespace glimra::bench
