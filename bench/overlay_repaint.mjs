@@ -129,6 +129,7 @@ const servers = await startServers();
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
 try {
   console.log(`overlay repaint per pointer move, ${MOVES} moves each (60 moves/s leaves 16.7 ms); Chromium ${browser.version()}`);
+  console.log("(handler run plus canvas raster, software rendering; the compositor's scaling to the screen is not included)");
   await scenario(browser, servers, { w: 1920, h: 1080, vw: 1920, vh: 1080, scale: 1 });
   await scenario(browser, servers, { w: 3840, h: 2160, vw: 1920, vh: 1080, scale: 2 });
   await scenario(browser, servers, { w: 3840, h: 2160, vw: 3840, vh: 2160, scale: 1 });

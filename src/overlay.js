@@ -364,7 +364,7 @@ function onKeyDown(e) {
   if (e.key === "Escape") { e.preventDefault(); closeOverlay(); return; }
   if (phase !== "selected") return;
   const ctrl = e.ctrlKey || e.metaKey;
-  const key = e.key.toLowerCase();
+  const key = (e.key || "").toLowerCase(); // some synthetic key events carry no key name
   const act = (fn) => { e.preventDefault(); fn(); };
   if (ctrl && key === "c") return act(() => finish("copy"));
   if (key === "enter") return act(() => finish("copy"));
