@@ -47,8 +47,8 @@ public:
         : m_display(XOpenDisplay(nullptr)), m_x(x), m_y(y) {
         const int screen = DefaultScreen(m_display);
         m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen),
-                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_info,
-                                  width, height);
+                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_info, width,
+                                  height);
         const std::size_t size = std::size_t(m_image->bytes_per_line) * height;
         m_info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         m_info.shmaddr = m_image->data = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
@@ -94,16 +94,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::x11::X11Screen screen(**connection);
-    platform::x11::X11Screen copy_screen(**connection, platform::x11::X11Screen::Transfer::CopyOnly);
+    platform::x11::X11Screen copy_screen(**connection,
+                                         platform::x11::X11Screen::Transfer::CopyOnly);
     const auto monitor = screen.monitor_at(0, 0).value();
     const core::Rect rect = platform::monitor_geometry(screen, monitor).value();
     BareShmGrab floor(rect.x, rect.y, rect.width, rect.height);
 
     unsigned sink = 0;
     auto grab = [&] { sink += platform::grab_monitor(screen, monitor).value().pixels[4]; };
-    auto grab_copy = [&] { sink += platform::grab_monitor(copy_screen, monitor).value().pixels[4]; };
-    auto bare = [&] { floor.run(); sink += floor.sample(); };
-    for (int i = 0; i < 3; ++i) { grab(); bare(); }  // segments made, memory mapped
+    auto grab_copy = [&] {
+        sink += platform::grab_monitor(copy_screen, monitor).value().pixels[4];
+    };
+    auto bare = [&] {
+        floor.run();
+        sink += floor.sample();
+    };
+    for (int i = 0; i < 3; ++i) {
+        grab();
+        bare();
+    }  // segments made, memory mapped
 
     // Interleaved, so both see the same machine load.
     std::vector<double> ours, base, copied;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "shell/gtk/global_shortcuts.hpp"
+
+// Brings in Xlib, so after the shell's headers.
 #include "platform/x11/x11_connection.hpp"
 
 #include <X11/XKBlib.h>
@@ -126,9 +128,10 @@ TEST_F(ShortcutsTest, EachCaptureShortcutFiresOncePerPressWhateverTheLocks) {
     ASSERT_TRUE(m_shortcuts.add(print).has_value());
     ASSERT_TRUE(m_shortcuts.add(alt_shift_a).has_value());
     ASSERT_NE(num_lock_mask(), 0u);
-    const std::pair<const char*, unsigned> locks[] = {
-        {"none", 0}, {"NumLock", num_lock_mask()}, {"CapsLock", LockMask},
-        {"both", num_lock_mask() | LockMask}};
+    const std::pair<const char*, unsigned> locks[] = {{"none", 0},
+                                                      {"NumLock", num_lock_mask()},
+                                                      {"CapsLock", LockMask},
+                                                      {"both", num_lock_mask() | LockMask}};
     for (auto [name, mask] : locks) {
         SCOPED_TRACE(name);
         m_keys.lock(LockMask | num_lock_mask(), false);

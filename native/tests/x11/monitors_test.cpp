@@ -39,7 +39,7 @@ TEST_F(MonitorsTest, LookupFindsTheMonitorContainingThePoint) {
         std::optional<const char*> monitor;  // nullopt: "Not found monitor"
     };
     const Case cases[] = {
-        {0, 0, "LEFT"},         {1279, 1439, "LEFT"},  {1280, 0, "RIGHT"},
+        {0, 0, "LEFT"},         {1279, 1439, "LEFT"},    {1280, 0, "RIGHT"},
         {2559, 1439, "RIGHT"},  {2560, 0, std::nullopt}, {0, 1440, std::nullopt},
         {-1, 10, std::nullopt}, {10, -1, std::nullopt},
     };
@@ -80,10 +80,10 @@ TEST_F(MonitorsTest, AVanishedMonitorGivesAnOsErrorOnEveryQuery) {
     testing::RightMonitorLayout layout(m_client.get());
     layout.remove();
     EXPECT_EQ(m_screen.monitors().value(), std::vector<MonitorHandle>{left()});
-    for (auto query : {+[](X11Screen& s, MonitorHandle m) { return s.monitor_x(m).error(); },
-                       +[](X11Screen& s, MonitorHandle m) { return s.monitor_y(m).error(); },
-                       +[](X11Screen& s, MonitorHandle m) { return s.monitor_width(m).error(); },
-                       +[](X11Screen& s, MonitorHandle m) { return s.monitor_height(m).error(); }}) {
+    for (auto query : {+[](X11Screen&s, MonitorHandle m) { return s.monitor_x(m).error(); },
+                       +[](X11Screen&s, MonitorHandle m) { return s.monitor_y(m).error(); },
+                       +[](X11Screen&s, MonitorHandle m) { return s.monitor_width(m).error(); },
+                       +[](X11Screen&s, MonitorHandle m) { return s.monitor_height(m).error(); }}) {
         const core::CaptureError error = query(m_screen, handle);
         EXPECT_EQ(error.kind(), core::CaptureError::Kind::Os);
         EXPECT_EQ(static_cast<std::uint32_t>(error.code()), 0x800705B5u);

@@ -80,8 +80,8 @@ TEST(RgbaFromXImage, EveryTrueColourLayoutGivesTheSameRgba) {
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.name);
         auto image = make_image(l, width, height);
-        const unsigned long spare = ~(l.red | l.green | l.blue) &
-                                    (l.bits_per_pixel == 32 ? 0xFFFFFFFFul : 0ul);
+        const unsigned long spare =
+            ~(l.red | l.green | l.blue) & (l.bits_per_pixel == 32 ? 0xFFFFFFFFul : 0ul);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const auto c = colour(x, y);

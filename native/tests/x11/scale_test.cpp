@@ -56,8 +56,8 @@ protected:
     }
     Window root() { return DefaultRootWindow(m_client.get()); }
     void set_resources(const std::string& text) {
-        XChangeProperty(m_client.get(), root(), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+        XChangeProperty(m_client.get(), root(), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()),
                         static_cast<int>(text.size()));
         XSync(m_client.get(), False);
     }
@@ -74,14 +74,10 @@ TEST_F(ScaleTest, FollowsTheRootsResourcesOnEveryCall) {
         float scale;
     };
     const Case cases[] = {
-        {"Xft.dpi:\t144\n", 1.5f},
-        {"Xft.dpi:\t120\n", 1.25f},
-        {"Xft.dpi:\t192\n", 2.0f},
-        {std::nullopt, 1.0f},
-        {"Xft.antialias:\t1\n", 1.0f},
-        {"Xft.dpi:\tbig\n", 1.0f},
-        {"Xft.dpi:\t96\n", 1.0f},
-        {"Xft.dpi:\t170.666\n", static_cast<float>(170.666 / 96.0)},
+        {"Xft.dpi:\t144\n", 1.5f},     {"Xft.dpi:\t120\n", 1.25f},
+        {"Xft.dpi:\t192\n", 2.0f},     {std::nullopt, 1.0f},
+        {"Xft.antialias:\t1\n", 1.0f}, {"Xft.dpi:\tbig\n", 1.0f},
+        {"Xft.dpi:\t96\n", 1.0f},      {"Xft.dpi:\t170.666\n", static_cast<float>(170.666 / 96.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resources.value_or("(none)"));

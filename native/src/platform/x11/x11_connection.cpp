@@ -40,8 +40,7 @@ struct ErrorHook {
     // Runs inside Xlib with the display locked, on the thread that holds lock(): record only.
     static Bool on_error(Display* display, XErrorEvent* event, xError*) {
         if (X11Connection* self = registered(display); self && !self->m_error) {
-            self->m_error =
-                XErrorRecord{event->error_code, event->request_code, event->minor_code};
+            self->m_error = XErrorRecord{event->error_code, event->request_code, event->minor_code};
         }
         return False;
     }
@@ -82,7 +81,9 @@ X11Connection::~X11Connection() {
     XCloseDisplay(m_display);
 }
 
-std::optional<XErrorRecord> X11Connection::take_error() { return std::exchange(m_error, {}); }
+std::optional<XErrorRecord> X11Connection::take_error() {
+    return std::exchange(m_error, {});
+}
 
 std::optional<XErrorRecord> X11Connection::synced_error() {
     XSync(m_display, False);

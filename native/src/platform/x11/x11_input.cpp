@@ -7,8 +7,8 @@ std::expected<std::pair<double, double>, std::string> X11Input::cursor_position(
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(m_connection.display(), m_connection.root(), &root, &child, &root_x,
-                       &root_y, &window_x, &window_y, &mask)) {
+    if (!XQueryPointer(m_connection.display(), m_connection.root(), &root, &child, &root_x, &root_y,
+                       &window_x, &window_y, &mask)) {
         return std::unexpected("the pointer is on another X screen");
     }
     // Root coordinates are physical pixels already.

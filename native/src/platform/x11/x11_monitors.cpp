@@ -52,8 +52,8 @@ std::vector<MonitorRect> query_monitors(Display* display, Window root) {
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& m = monitors.get()[i];
-        out.push_back({static_cast<std::uint64_t>(m.name),
-                       clip_to_root(m.x, m.y, m.width, m.height, size)});
+        out.push_back(
+            {static_cast<std::uint64_t>(m.name), clip_to_root(m.x, m.y, m.width, m.height, size)});
     }
     return out;
 }

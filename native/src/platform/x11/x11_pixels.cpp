@@ -59,8 +59,8 @@ struct Channel {
 
 core::RgbaImage convert_by_masks(XImage& image, std::size_t bytes) {
     const Channel red(image.red_mask), green(image.green_mask), blue(image.blue_mask);
-    core::RgbaImage out{static_cast<std::uint32_t>(image.width),
-                        static_cast<std::uint32_t>(image.height), {}};
+    core::RgbaImage out{
+        static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
     out.pixels.resize(bytes);
     std::uint8_t* p = out.pixels.data();
     for (int y = 0; y < image.height; ++y) {
@@ -79,8 +79,7 @@ bool masks_usable(const XImage& image) {
     const unsigned long all = image.red_mask | image.green_mask | image.blue_mask;
     return image.format == ZPixmap && image.red_mask && image.green_mask && image.blue_mask &&
            (image.red_mask & image.green_mask) == 0 && (image.red_mask & image.blue_mask) == 0 &&
-           (image.green_mask & image.blue_mask) == 0 &&
-           std::popcount(all) <= image.bits_per_pixel;
+           (image.green_mask & image.blue_mask) == 0 && std::popcount(all) <= image.bits_per_pixel;
 }
 
 }  // namespace

@@ -92,8 +92,7 @@ float X11Screen::monitor_scale(MonitorHandle) {
     return scale_from_resources(read_resource_manager(m_connection.display(), m_connection.root()));
 }
 
-std::expected<core::RgbaImage, CaptureError> X11Screen::grab_desktop(std::int32_t x,
-                                                                     std::int32_t y,
+std::expected<core::RgbaImage, CaptureError> X11Screen::grab_desktop(std::int32_t x, std::int32_t y,
                                                                      std::uint32_t width,
                                                                      std::uint32_t height) {
     auto bytes = core::grab_byte_count(width, height);
@@ -137,8 +136,8 @@ ShmImage* X11Screen::segment(unsigned width, unsigned height) {
 std::expected<core::RgbaImage, CaptureError> X11Screen::grab_shm(ShmImage& shm, int x, int y) {
     m_connection.clear_error();
     // A round trip: any error has arrived when it returns.
-    const Bool ok = XShmGetImage(m_connection.display(), m_connection.root(), &shm.image(), x, y,
-                                 AllPlanes);
+    const Bool ok =
+        XShmGetImage(m_connection.display(), m_connection.root(), &shm.image(), x, y, AllPlanes);
     const auto error = m_connection.take_error();
     if (!ok || error) {
         return std::unexpected(CaptureError::message(
@@ -151,8 +150,8 @@ std::expected<core::RgbaImage, CaptureError> X11Screen::grab_shm(ShmImage& shm, 
 std::expected<core::RgbaImage, CaptureError> X11Screen::grab_copy(int x, int y, unsigned width,
                                                                   unsigned height) {
     m_connection.clear_error();
-    std::unique_ptr<XImage, ImageFree> image(XGetImage(
-        m_connection.display(), m_connection.root(), x, y, width, height, AllPlanes, ZPixmap));
+    std::unique_ptr<XImage, ImageFree> image(XGetImage(m_connection.display(), m_connection.root(),
+                                                       x, y, width, height, AllPlanes, ZPixmap));
     const auto error = m_connection.take_error();
     if (!image || error) {
         return std::unexpected(CaptureError::message(

@@ -24,8 +24,8 @@ struct KeysymsFree {
 std::vector<KeyCode> keycodes_for(Display* display, KeySym keysym) {
     int min = 0, max = 0, per_code = 0;
     XDisplayKeycodes(display, &min, &max);
-    std::unique_ptr<KeySym, KeysymsFree> map(XGetKeyboardMapping(
-        display, static_cast<KeyCode>(min), max - min + 1, &per_code));
+    std::unique_ptr<KeySym, KeysymsFree> map(
+        XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &per_code));
     std::vector<KeyCode> unshifted, anywhere;
     for (int code = min; map && code <= max; ++code) {
         const KeySym* row = map.get() + std::ptrdiff_t(code - min) * per_code;
@@ -66,8 +66,8 @@ unsigned x_modifiers(unsigned modifiers, const ModifierMasks& masks) {
 struct GlobalShortcuts::Impl {
     struct Registration {
         Shortcut shortcut;
-        unsigned modifiers = 0;             // as X masks
-        unsigned relevant = 0;              // the masks that must match; locks are ignored
+        unsigned modifiers = 0;  // as X masks
+        unsigned relevant = 0;   // the masks that must match; locks are ignored
         std::vector<KeyCode> keycodes;
         std::vector<unsigned> lock_variants;  // grabbed with each, so NumLock/CapsLock don't matter
         bool held = false;
@@ -104,8 +104,8 @@ struct GlobalShortcuts::Impl {
                 std::find(r.keycodes.begin(), r.keycodes.end(), key.keycode) == r.keycodes.end()) {
                 continue;
             }
-            const bool repeat = r.held || (key.time == last_release_time &&
-                                           key.keycode == last_release_keycode);
+            const bool repeat =
+                r.held || (key.time == last_release_time && key.keycode == last_release_keycode);
             r.held = true;
             r.held_keycode = static_cast<KeyCode>(key.keycode);
             if (!repeat) {
@@ -143,7 +143,8 @@ struct GlobalShortcuts::Impl {
         if (error == 0) return {};
         // Some combinations may have been taken before the refusal; give them back.
         ungrab(r);
-        if (error == BadAccess) return std::unexpected("the key is already grabbed by another program");
+        if (error == BadAccess)
+            return std::unexpected("the key is already grabbed by another program");
         char text[256] = {};
         XGetErrorText(display, error, text, sizeof text);
         return std::unexpected(std::string("the X server refused the key grab: ") + text);
