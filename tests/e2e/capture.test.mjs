@@ -2,11 +2,8 @@
 // overlay shows over exactly that monitor once its page has drawn the frozen image.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { Session, binary, root, waitFor } from './lib/session.mjs';
-import { Glimra } from './lib/glimra.mjs';
-
-const grabKey = process.env.GLIMRA_GRABKEY || join(root, 'build/ci/native/tests/glimra_grab_key');
+import { Session, binary, waitFor } from './lib/session.mjs';
+import { Glimra, grabKey } from './lib/glimra.mjs';
 
 test('Print with the pointer on the right monitor places and shows the overlay there', async () => {
   const session = await new Session().start({
@@ -61,6 +58,7 @@ test('a second start makes the running copy capture and exits 0', async () => {
   const glimra = new Glimra(session).start();
   try {
     const id = await glimra.overlayId();
+    await glimra.waitForShortcut('Print');  // set up in full
     const second = session.spawn(binary, []);
     const code = await new Promise((resolve) => second.once('exit', resolve));
     assert.equal(code, 0);

@@ -1,5 +1,9 @@
 // Driving the real program inside a Session.
-import { binary, sleep, waitFor } from './session.mjs';
+import { join } from 'node:path';
+import { binary, root, sleep, waitFor } from './session.mjs';
+
+export const grabKey = process.env.GLIMRA_GRABKEY ||
+  join(root, 'build/ci/native/tests/glimra_grab_key');
 
 export class Glimra {
   constructor(session) {
@@ -15,12 +19,17 @@ export class Glimra {
     return this;
   }
 
-  // The overlay window exists from start-up (hidden).
+  // The overlay window exists from start-up, hidden, at its configured 800 x 600 (GTK's
+  // leader windows carry the same title).
   async overlayId() {
     return waitFor('the overlay window', async () => {
       const out = await this.session.run('xdotool', ['search', '--pid', String(this.child.pid),
         '--name', '^Glimra$'], { allowFail: true });
-      return out.trim().split('\n').filter(Boolean)[0];
+      for (const id of out.trim().split('\n').filter(Boolean)) {
+        const g = await this.geometry(id).catch(() => null);  // windows come and go
+        if (g && g.width === 800 && g.height === 600) return id;
+      }
+      return undefined;
     }, { timeout: 20000 });
   }
 
@@ -45,16 +54,21 @@ export class Glimra {
     return this.session.run('xprop', ['-id', id, '_NET_WM_STATE'], { allowFail: true });
   }
 
-  // Presses `keys` until the overlay shows: the shortcuts are grabbed a moment after start-up.
+  // Waits until some client (Glimra, once set up) holds a grab on `key`.
+  async waitForShortcut(key) {
+    await waitFor(`a grab on ${key}`, async () => {
+      try { await this.session.run(grabKey, ['--probe', key]); return true; } catch { return false; }
+    }, { timeout: 30000, every: 100 });
+  }
+
+  // One press of `keys` (e.g. "Print", "alt+shift+a"), then the shown and focused overlay.
   async captureWith(keys, id) {
-    for (let attempt = 0; attempt < 20; attempt++) {
-      await this.session.run('xdotool', ['key', keys]);
-      try {
-        await waitFor('the overlay to show', () => this.visible(id), { timeout: attempt ? 3000 : 6000 });
-        return;
-      } catch { /* not grabbed yet */ }
-    }
-    throw new Error(`${keys} never showed the overlay; stderr: ${this.stderr}`);
+    await this.waitForShortcut(keys === 'Print' ? 'Print' : keys.split('+').pop());
+    await this.session.run('xdotool', ['key', keys]);
+    await waitFor('the overlay to show', () => this.visible(id), { timeout: 30000 });
+    // Input goes to the overlay once the window manager has given it the focus.
+    await waitFor('the overlay to have the focus', async () => (await this.activeWindow()) === id);
+    await sleep(200);
   }
 
   async drag(x0, y0, x1, y1) {

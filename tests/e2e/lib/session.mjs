@@ -101,6 +101,7 @@ export class Session {
         if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
       }
     }
-    rmSync(this.dir, { recursive: true, force: true });
+    // WebKit's helper processes may still be writing caches for a moment after Glimra ends.
+    rmSync(this.dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
