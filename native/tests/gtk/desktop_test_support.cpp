@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -147,6 +148,22 @@ RunResult run_program(const std::vector<std::string>& argv, std::chrono::millise
     if (WIFEXITED(status)) {
         result.exit_code = WEXITSTATUS(status);
     }
+    return result;
+}
+
+RunResult run_blocking(const std::vector<std::string>& argv) {
+    RunResult result;
+    auto args = c_argv(argv);
+    gchar* out = nullptr;
+    gint status = 0;
+    if (g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                     nullptr, &status, nullptr)) {
+        if (WIFEXITED(status)) {
+            result.exit_code = WEXITSTATUS(status);
+        }
+        result.output.assign(out, out + std::strlen(out));
+    }
+    g_free(out);
     return result;
 }
 

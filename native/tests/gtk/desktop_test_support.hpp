@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <type_traits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +60,36 @@ struct RunResult {
 // that the program may ask us for.
 RunResult run_program(const std::vector<std::string>& argv,
                       std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+
+// Runs a program to its end without touching the main loop: for threads other than the main one.
+RunResult run_blocking(const std::vector<std::string>& argv);
+
+// Runs `task` on the main thread from another thread and waits for its result. The main loop
+// must be running (a dialog's loop counts).
+template <typename Task>
+auto on_main_thread(Task task) -> decltype(task()) {
+    using Result = decltype(task());
+    struct Job {
+        Task task;
+        std::promise<Result> done;
+    };
+    auto* job = new Job{std::move(task), {}};
+    auto answer = job->done.get_future();
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* j = static_cast<Job*>(data);
+            if constexpr (std::is_void_v<Result>) {
+                j->task();
+                j->done.set_value();
+            } else {
+                j->done.set_value(j->task());
+            }
+            return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<Job*>(data); });
+    return answer.get();
+}
 
 GDBusConnection* session_bus();
 bool name_has_owner(const std::string& name);
