@@ -75,9 +75,13 @@ struct Bridge::BodyRead {
 };
 
 Bridge::Bridge(std::shared_ptr<MainQueue> main, std::function<bool(WebKitWebView*)> trusted)
-    : m_main(std::move(main)), m_trusted(std::move(trusted)), m_cancel(adopt(g_cancellable_new())) {}
+    : m_main(std::move(main)),
+      m_trusted(std::move(trusted)),
+      m_cancel(adopt(g_cancellable_new())) {}
 
-Bridge::~Bridge() { g_cancellable_cancel(m_cancel.get()); }
+Bridge::~Bridge() {
+    g_cancellable_cancel(m_cancel.get());
+}
 
 void Bridge::set_handler(std::function<void(Invocation)> handler) {
     m_handler = std::move(handler);
@@ -126,7 +130,8 @@ void Bridge::on_raw_request(WebKitURISchemeRequest* request) {
         call->answer(std::unexpected(std::string("the bridge takes POST requests only")));
         return;
     }
-    auto* read = new BodyRead{this, retain(request),
+    auto* read = new BodyRead{this,
+                              retain(request),
                               adopt(webkit_uri_scheme_request_get_http_body(request)),
                               command_from_path(webkit_uri_scheme_request_get_path(request)),
                               {}};

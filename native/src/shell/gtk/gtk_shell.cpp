@@ -35,10 +35,17 @@ GtkShell::GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web
       m_loop(g_main_loop_new(nullptr, FALSE)) {}
 
 GtkShell::~GtkShell() {
-    // Queued main-thread work is dropped first, so a worker waiting on it (the save dialog)
-    // is released before the workers are joined.
-    m_main->close();
+    // Running tasks may wait for the main thread (the save dialog, a window request): keep
+    // serving it until they are done, and only then stop the main queue.
+    m_pool.stop();
+    const guint tick = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (m_pool.busy()) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
     m_pool.shutdown();
+    m_main->close();
     m_windows.clear();
     m_main->release_kept();
     m_tray.reset();
@@ -63,7 +70,7 @@ std::expected<bool, std::string> GtkShell::claim_single_instance(
 
 void GtkShell::set_scheme_handler(std::string scheme,
                                   std::function<core::SchemeResponse(std::string_view)> handler) {
-    if (auto added = m_web->add_scheme(scheme, std::move(handler)); !added) {
+    if (auto added = m_web->set_scheme(scheme, std::move(handler)); !added) {
         std::fprintf(stderr, "%s\n", added.error().c_str());
     }
 }
@@ -76,7 +83,9 @@ void GtkShell::set_shortcut_handler(std::function<void(const Shortcut&, Shortcut
     m_shortcut_handler = std::move(handler);
 }
 
-void GtkShell::set_setup_hook(std::function<void()> hook) { m_setup = std::move(hook); }
+void GtkShell::set_setup_hook(std::function<void()> hook) {
+    m_setup = std::move(hook);
+}
 
 namespace {
 
@@ -120,9 +129,13 @@ void GtkShell::quit(int code) {
     m_main->post([loop = m_loop] { g_main_loop_quit(loop); });
 }
 
-void GtkShell::post_main(std::function<void()> task) { m_main->post(std::move(task)); }
+void GtkShell::post_main(std::function<void()> task) {
+    m_main->post(std::move(task));
+}
 
-void GtkShell::spawn(std::function<void()> task) { m_pool.spawn(std::move(task)); }
+void GtkShell::spawn(std::function<void()> task) {
+    m_pool.spawn(std::move(task));
+}
 
 void GtkShell::spawn_blocking(std::function<void()> task) {
     m_pool.spawn_blocking(std::move(task));

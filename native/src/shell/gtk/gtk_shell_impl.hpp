@@ -64,6 +64,8 @@ public:
 
     // Null when no window has the label.
     WebWindow* find(std::string_view label);
+    // What a user's close does: the window goes, and the label is free again.
+    void destroy_window(std::string_view label);
 
 private:
     GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web);

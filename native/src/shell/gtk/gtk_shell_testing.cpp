@@ -34,4 +34,8 @@ WebKitWebView* view_of(Shell& shell, std::string_view label) {
     return w ? w->view() : nullptr;
 }
 
+void destroy_window(Shell& shell, std::string_view label) {
+    if (auto* gtk = dynamic_cast<GtkShell*>(&shell)) gtk->destroy_window(label);
+}
+
 }  // namespace glimra::shell::gtk::testing

@@ -26,5 +26,7 @@ std::expected<std::unique_ptr<Shell>, std::string> make_shell(int argc, char** a
 // Null when `shell` is not a GTK shell or has no such window.
 GtkWindow* window_of(Shell& shell, std::string_view label);
 WebKitWebView* view_of(Shell& shell, std::string_view label);
+// Destroys the window as a user's close would, hidden or not.
+void destroy_window(Shell& shell, std::string_view label);
 
 }  // namespace glimra::shell::gtk::testing

@@ -21,14 +21,20 @@ std::expected<void, std::string> GtkShell::with_window(std::string_view label, A
     return {};
 }
 
-bool GtkShell::has_window(std::string_view label) { return find(label) != nullptr; }
+void GtkShell::destroy_window(std::string_view label) {
+    if (const auto it = m_windows.find(label); it != m_windows.end()) m_windows.erase(it);
+}
+
+bool GtkShell::has_window(std::string_view label) {
+    return find(label) != nullptr;
+}
 
 std::expected<void, std::string> GtkShell::create_window(const WindowConfig& config) {
     if (find(config.label)) {
         return std::unexpected("a window labelled " + config.label + " exists");
     }
     // A window the user closes is gone; the next use creates it again.
-    auto on_closed = [this, label = config.label] { m_windows.erase(label); };
+    auto on_closed = [this, label = config.label] { destroy_window(label); };
     m_windows.emplace(config.label, std::make_unique<WebWindow>(*m_web, config, on_closed));
     return {};
 }
@@ -51,8 +57,7 @@ std::expected<void, std::string> GtkShell::hide(std::string_view label) {
     return with_window(label, [](WebWindow* w) { w->hide(); });
 }
 
-std::expected<void, std::string> GtkShell::set_always_on_top(std::string_view label,
-                                                             bool on_top) {
+std::expected<void, std::string> GtkShell::set_always_on_top(std::string_view label, bool on_top) {
     return with_window(label, [&](WebWindow* w) { w->set_keep_above(on_top); });
 }
 

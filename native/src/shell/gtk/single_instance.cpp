@@ -35,7 +35,9 @@ private:
     int m_fd;
 };
 
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string errno_text(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 sockaddr_un socket_address(const std::string& path) {
     sockaddr_un addr{};
@@ -180,9 +182,9 @@ gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connect
         return TRUE;
     }
     auto* instance = static_cast<SingleInstance*>(self);
-    auto* read = new LineRead{instance, retain(connection),
-                              adopt(g_data_input_stream_new(g_io_stream_get_input_stream(
-                                  G_IO_STREAM(connection))))};
+    auto* read = new LineRead{
+        instance, retain(connection),
+        adopt(g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection))))};
     g_data_input_stream_read_line_async(read->input.get(), G_PRIORITY_DEFAULT,
                                         instance->m_cancel.get(), &SingleInstance::on_line, read);
     return TRUE;
@@ -191,16 +193,15 @@ gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connect
 void SingleInstance::on_line(GObject* stream, GAsyncResult* result, gpointer data) {
     std::unique_ptr<LineRead> read(static_cast<LineRead*>(data));
     g_autoptr(GError) error = nullptr;
-    GCharPtr line(g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result,
-                                                       nullptr, &error));
+    GCharPtr line(
+        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result, nullptr, &error));
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         return;  // shutting down: `read->instance` is gone
     }
     const bool capture = line && std::string_view(line.get()) == request_line;
     if (capture) {
         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(read->connection.get()));
-        g_output_stream_write_all(out, ack_line.data(), ack_line.size(), nullptr, nullptr,
-                                  nullptr);
+        g_output_stream_write_all(out, ack_line.data(), ack_line.size(), nullptr, nullptr, nullptr);
     }
     g_io_stream_close(G_IO_STREAM(read->connection.get()), nullptr, nullptr);
     if (capture && read->instance->m_on_second_start) {

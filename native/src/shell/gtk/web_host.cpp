@@ -5,7 +5,9 @@
 
 namespace glimra::shell::gtk {
 
-bool is_app_uri(std::string_view uri) { return uri.starts_with(app_root); }
+bool is_app_uri(std::string_view uri) {
+    return uri.starts_with(app_root);
+}
 
 WebHost::WebHost(std::shared_ptr<MainQueue> main, WebHostOptions options)
     : m_pages(std::move(options.pages)),
@@ -60,10 +62,14 @@ void WebHost::set_invoke_handler(std::function<void(Invocation)> handler) {
     m_bridge.set_handler(std::move(handler));
 }
 
-std::expected<void, std::string> WebHost::add_scheme(const std::string& scheme,
+std::expected<void, std::string> WebHost::set_scheme(const std::string& scheme,
                                                      SchemeHandler handler) {
-    if (scheme == "app" || scheme == bridge_scheme || m_schemes.contains(scheme)) {
-        return std::unexpected("the scheme " + scheme + " is taken");
+    if (scheme == "app" || scheme == bridge_scheme) {
+        return std::unexpected("the scheme " + scheme + " is the shell's own");
+    }
+    if (const auto it = m_schemes.find(scheme); it != m_schemes.end()) {
+        it->second->handler = std::move(handler);  // WebKit keeps calling the same entry
+        return {};
     }
     auto entry = std::make_unique<SchemeEntry>(SchemeEntry{this, std::move(handler)});
     register_scheme(scheme.c_str(), &WebHost::on_handler_request, entry.get());
@@ -79,8 +85,7 @@ void WebHost::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
         finish_request(request, 404, {{"Content-Type", "text/plain"}}, nullptr);
         return;
     }
-    finish_request(request, 200, {{"Content-Type", page->content_type}},
-                   std::move(page->bytes));
+    finish_request(request, 200, {{"Content-Type", page->content_type}}, std::move(page->bytes));
 }
 
 void WebHost::on_bridge_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -105,14 +110,14 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     // A content manager per view tells which view a script message came from.
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_add_script(manager, m_bridge_script);
-    const std::string signal = std::string("script-message-with-reply-received::") +
-                               bridge_message_handler;
+    const std::string signal =
+        std::string("script-message-with-reply-received::") + bridge_message_handler;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(&WebHost::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         manager, bridge_message_handler, nullptr);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                              m_context.get(), "user-content-manager", manager,
-                                              "settings", m_settings.get(), nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                              "user-content-manager", manager, "settings",
+                                              m_settings.get(), nullptr));
     g_object_unref(manager);
     m_views.insert(view);
     m_managers.emplace(manager, view);

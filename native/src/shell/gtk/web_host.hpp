@@ -40,7 +40,8 @@ public:
     WebHost& operator=(const WebHost&) = delete;
 
     void set_invoke_handler(std::function<void(Invocation)> handler);
-    std::expected<void, std::string> add_scheme(const std::string& scheme, SchemeHandler handler);
+    // Setting a scheme again replaces its handler.
+    std::expected<void, std::string> set_scheme(const std::string& scheme, SchemeHandler handler);
 
     // A new view (floating reference, for a container to sink) loading app://localhost/<page>.
     WebKitWebView* create_view(std::string_view page, bool transparent);

@@ -23,7 +23,6 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, config.title.c_str());
     gtk_window_set_decorated(m_window, config.decorations ? TRUE : FALSE);
-    gtk_window_set_resizable(m_window, config.resizable ? TRUE : FALSE);
     gtk_window_set_keep_above(m_window, config.always_on_top ? TRUE : FALSE);
     gtk_window_set_skip_taskbar_hint(m_window, config.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_skip_pager_hint(m_window, config.skip_taskbar ? TRUE : FALSE);
@@ -35,13 +34,16 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     m_view = host.create_view(config.page, config.transparent);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
+    // Without a request of its own the view asks for nothing and GTK gives it 200 px.
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), 1, 1);
     // Creation sizes are logical pixels.
-    const auto w = static_cast<gint>(std::max<std::uint32_t>(config.width, 1));
-    const auto h = static_cast<gint>(std::max<std::uint32_t>(config.height, 1));
-    gtk_window_set_default_size(m_window, w, h);
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), m_resizable ? 1 : w, m_resizable ? 1 : h);
+    apply_size(static_cast<gint>(std::max<std::uint32_t>(config.width, 1)),
+               static_cast<gint>(std::max<std::uint32_t>(config.height, 1)));
 
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&WebWindow::on_delete), this);
+    // The X window exists from the start, hidden, so placing it before its first show is a
+    // plain move and resize, and the first show costs no realisation.
+    gtk_widget_realize(GTK_WIDGET(m_window));
     if (config.visible) show();
 }
 
@@ -66,25 +68,49 @@ int WebWindow::scale() const {
 
 void WebWindow::move(std::int32_t x, std::int32_t y) {
     const int s = scale();
-    gtk_window_move(m_window, x / s, y / s);
+    m_position = {x / s, y / s};
+    gtk_window_move(m_window, m_position->first, m_position->second);
 }
 
 void WebWindow::resize(std::uint32_t width, std::uint32_t height) {
     const int s = scale();
-    const auto w = static_cast<gint>(std::max<std::uint32_t>(width / s, 1));
-    const auto h = static_cast<gint>(std::max<std::uint32_t>(height / s, 1));
-    // A shown window that is not resizable keeps its size unless the default size and the
-    // view's size request change too; the request also lifts WebKit's 200 px floor.
-    gtk_window_set_default_size(m_window, w, h);
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), m_resizable ? 1 : w, m_resizable ? 1 : h);
-    gtk_window_resize(m_window, w, h);
+    apply_size(static_cast<gint>(std::max<std::uint32_t>(width / s, 1)),
+               static_cast<gint>(std::max<std::uint32_t>(height / s, 1)));
 }
 
-void WebWindow::show() { gtk_widget_show(GTK_WIDGET(m_window)); }
+void WebWindow::apply_size(gint width, gint height) {
+    // GTK's own "not resizable" pins the window to the view's natural size, which a web view
+    // reports as its last content size, so such a window could grow but never shrink. The
+    // user is kept from resizing by equal minimum and maximum hints instead, which move with
+    // every size the program sets.
+    if (!m_resizable) {
+        GdkGeometry hints{};
+        hints.min_width = hints.max_width = width;
+        hints.min_height = hints.max_height = height;
+        gtk_window_set_geometry_hints(
+            m_window, nullptr, &hints,
+            static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+    // A shown window ignores a resize alone; the default size must say the same.
+    gtk_window_set_default_size(m_window, width, height);
+    gtk_window_resize(m_window, width, height);
+}
 
-void WebWindow::hide() { gtk_widget_hide(GTK_WIDGET(m_window)); }
+void WebWindow::show() {
+    // GTK forgets the place of a hidden window and the window manager would choose anew.
+    if (m_position && !gtk_widget_get_visible(GTK_WIDGET(m_window))) {
+        gtk_window_move(m_window, m_position->first, m_position->second);
+    }
+    gtk_widget_show(GTK_WIDGET(m_window));
+}
 
-void WebWindow::set_keep_above(bool above) { gtk_window_set_keep_above(m_window, above); }
+void WebWindow::hide() {
+    gtk_widget_hide(GTK_WIDGET(m_window));
+}
+
+void WebWindow::set_keep_above(bool above) {
+    gtk_window_set_keep_above(m_window, above);
+}
 
 void WebWindow::focus() {
     GtkWidget* widget = GTK_WIDGET(m_window);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -34,10 +36,12 @@ public:
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     [[nodiscard]] int scale() const;
+    void apply_size(gint width, gint height);
 
     GtkWindow* m_window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* m_view = nullptr;
     bool m_resizable = true;
+    std::optional<std::pair<gint, gint>> m_position;  // the last place asked for, logical
     std::function<void()> m_on_closed;
 };
 

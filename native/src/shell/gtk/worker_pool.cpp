@@ -9,7 +9,9 @@ WorkerPool::WorkerPool(std::size_t threads) {
     }
 }
 
-WorkerPool::~WorkerPool() { shutdown(); }
+WorkerPool::~WorkerPool() {
+    shutdown();
+}
 
 void WorkerPool::spawn(std::function<void()> task) {
     {
@@ -59,22 +61,42 @@ void WorkerPool::work() {
             }
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
+            ++m_running;
         }
         task();
+        task = nullptr;
+        std::lock_guard lock(m_mutex);
+        --m_running;
     }
 }
 
-void WorkerPool::shutdown() {
+void WorkerPool::stop() {
     std::deque<std::function<void()>> dropped;
-    std::list<Blocking> blocking;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         dropped.swap(m_tasks);
-        blocking.swap(m_blocking);
     }
     m_wake.notify_all();
-    dropped.clear();
+    // `dropped` goes here, outside the lock: a task may own a reply that answers on drop.
+}
+
+bool WorkerPool::busy() {
+    std::lock_guard lock(m_mutex);
+    if (m_running > 0) return true;
+    for (const auto& b : m_blocking) {
+        if (!b.done->load()) return true;
+    }
+    return false;
+}
+
+void WorkerPool::shutdown() {
+    stop();
+    std::list<Blocking> blocking;
+    {
+        std::lock_guard lock(m_mutex);
+        blocking.swap(m_blocking);
+    }
     for (auto& t : m_threads) {
         if (t.joinable()) t.join();
     }

@@ -24,7 +24,11 @@ public:
     void spawn(std::function<void()> task);
     void spawn_blocking(std::function<void()> task);
 
-    // Lets running tasks finish, drops queued ones, joins every thread. Idempotent.
+    // Refuses new tasks and drops queued ones; running tasks go on. Any thread.
+    void stop();
+    // True while a task still runs (after stop(), until every thread is done with its task).
+    [[nodiscard]] bool busy();
+    // stop(), then joins every thread. Idempotent.
     void shutdown();
 
 private:
@@ -40,6 +44,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     bool m_stopping = false;
+    std::size_t m_running = 0;
     std::vector<std::thread> m_threads;
     std::list<Blocking> m_blocking;
 };

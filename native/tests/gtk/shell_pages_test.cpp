@@ -1,0 +1,110 @@
+// Events to every page, and the navigation lock, with real WebKitGTK views.
+#include <gtk/gtk.h>
+
+#include "shell_fixture.hpp"
+
+namespace glimra::shell_test {
+namespace {
+
+class ShellPages : public ShellTest {};
+
+constexpr const char* listen_js = R"(
+    window.got = [];
+    for (const name of ["capture-ready", "overlay-hidden", 'odd ");alert(1);//']) {
+        await glimra.listen(name, (e) => got.push(e));
+    }
+    window.stopPreview = await glimra.listen("preview-reload", (e) => got.push(e));
+    return true;)";
+
+TEST_F(ShellPages, EventsReachEveryPage) {
+    WebKitWebView* views[] = {harness().open("one"), harness().open("two", "second.html")};
+    for (auto* view : views) {
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(run_js(view, listen_js));
+    }
+    const Json ready = {{"x", 0}, {"y", 0}, {"width", 2560}, {"height", 1440}, {"scale", 1.5}};
+    ASSERT_TRUE(shell().emit("capture-ready", ready.dump()));
+    ASSERT_TRUE(shell().emit("overlay-hidden", "null"));
+    ASSERT_TRUE(shell().emit("odd \");alert(1);//", R"({"s": "</script>\u2028"})"));
+    ASSERT_TRUE(shell().emit("not-listened", "1"));
+    ASSERT_TRUE(shell().emit("preview-reload", "null"));
+    // The second page stops listening; the first keeps its listener.
+    ASSERT_TRUE(run_js(views[1], "stopPreview(); return true;"));
+    ASSERT_TRUE(shell().emit("preview-reload", "null"));
+
+    const Json first = Json::array({
+        {{"event", "capture-ready"}, {"payload", ready}},
+        {{"event", "overlay-hidden"}, {"payload", nullptr}},
+        {{"event", "odd \");alert(1);//"}, {"payload", {{"s", "</script>\u2028"}}}},
+        {{"event", "preview-reload"}, {"payload", nullptr}},
+        {{"event", "preview-reload"}, {"payload", nullptr}},
+    });
+    Json second = first;
+    second.erase(4);
+    EXPECT_TRUE(spin_until([&] { return *run_js(views[0], "return got;") == first; }))
+        << run_js(views[0], "return got;")->dump();
+    EXPECT_TRUE(spin_until([&] { return *run_js(views[1], "return got;") == second; }))
+        << run_js(views[1], "return got;")->dump();
+}
+
+TEST_F(ShellPages, PayloadsThatAreNotJsonAreRefused) {
+    auto sent = shell().emit("capture-ready", "{\"x\": 1}); alert(1); ({");
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), "the payload of capture-ready is not JSON");
+}
+
+int toplevel_count() {
+    GList* all = gtk_window_list_toplevels();
+    const int n = static_cast<int>(g_list_length(all));
+    g_list_free(all);
+    return n;
+}
+
+// Each attempt is followed by a navigation that is allowed; once that one has arrived, the
+// attempt before it has been decided.
+TEST_F(ShellPages, NavigationStaysOnTheProgramsOwnOrigin) {
+    const std::pair<const char*, const char*> attempts[] = {
+        {"script", "location.href = 'https://example.org/';"},
+        {"link",
+         "const a = document.createElement('a'); a.href = 'https://example.org/a';"
+         " document.body.append(a); a.click();"},
+        {"form",
+         "const f = document.createElement('form'); f.action = 'https://example.org/f';"
+         " f.method = 'post'; document.body.append(f); f.submit();"},
+        {"new window", "window.opened = window.open('app://localhost/second.html');"},
+        {"blank target",
+         "const b = document.createElement('a'); b.href = 'app://localhost/blank.html';"
+         " b.target = '_blank'; document.body.append(b); b.click();"},
+        {"other scheme", "location.href = 'glim://localhost/frozen';"},
+    };
+    WebKitWebView* view = harness().open("nav");
+    ASSERT_TRUE(view);
+    std::vector<std::string> committed;
+    auto on_load = +[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            static_cast<std::vector<std::string>*>(data)->emplace_back(webkit_web_view_get_uri(v));
+        }
+    };
+    const gulong id = g_signal_connect(view, "load-changed", G_CALLBACK(on_load), &committed);
+    const int windows = toplevel_count();
+    int round = 0;
+    for (const auto& [name, js] : attempts) {
+        const std::string sentinel = "app://localhost/blank.html?round=" + std::to_string(++round);
+        ASSERT_TRUE(run_js(view, std::string(js) + " return true;")) << name;
+        ASSERT_TRUE(run_js(view, "setTimeout(() => { location.href = '" + sentinel +
+                                     "'; }, 0);"
+                                     " return true;"));
+        ASSERT_TRUE(spin_until([&] {
+            return !committed.empty() && committed.back() == sentinel &&
+                   !webkit_web_view_is_loading(view);
+        })) << name
+            << ": the allowed navigation did not arrive";
+        EXPECT_EQ(committed.size(), static_cast<std::size_t>(round)) << name << " got through";
+        EXPECT_EQ(toplevel_count(), windows) << name << " opened a window";
+    }
+    g_signal_handler_disconnect(view, id);
+    EXPECT_EQ(*run_js(view, "return typeof window.glimra;"), "object");
+}
+
+}  // namespace
+}  // namespace glimra::shell_test

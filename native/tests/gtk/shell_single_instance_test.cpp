@@ -1,0 +1,152 @@
+// One running copy per user: a second start reaches the first and ends with 0.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/gtk_shell_testing.hpp"
+#include "shell_fixture.hpp"
+
+namespace glimra::shell_test {
+namespace {
+
+constexpr const char* child_flag = "GLIMRA_SHELL_TEST_SECOND_START";
+
+std::string folder() {
+    return std::string(g_get_user_runtime_dir()) + "/glimra";
+}
+std::string socket_path() {
+    return folder() + "/instance.sock";
+}
+
+std::unique_ptr<shell::Shell> make_shell() {
+    auto made = shell::gtk::testing::make_shell(0, nullptr, {});
+    EXPECT_TRUE(made) << (made ? "" : made.error());
+    return made ? std::move(*made) : nullptr;
+}
+
+// Starts `argv` (no shell) with the child flag set; the exit code once it ended, else -1.
+class Process {
+public:
+    explicit Process(const std::vector<std::string>& argv) {
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            setenv(child_flag, "1", 1);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (m_pid > 0 && m_status < 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ended() {
+        int status = 0;
+        if (m_status < 0 && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        }
+        return m_status >= 0;
+    }
+    int status() const { return m_status; }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = -1;
+};
+
+std::string self_path() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// Run in the child: a second copy of the shell finds the first, tells it, and is told to end.
+TEST(ShellSingleInstanceChild, SecondStart) {
+    if (!std::getenv(child_flag)) GTEST_SKIP() << "runs only as the second start";
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    bool called = false;
+    auto claimed = shell->claim_single_instance([&] { called = true; });
+    ASSERT_TRUE(claimed) << claimed.error();
+    EXPECT_FALSE(*claimed);
+    EXPECT_FALSE(called);
+}
+
+class ShellSingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv(child_flag)) GTEST_SKIP() << "the child runs only its own test";
+    }
+
+    // Claims as the first copy, starts `argv` as the second, waits for both ends.
+    void expect_second_start_reaches_first(const std::vector<std::string>& argv) {
+        auto shell = make_shell();
+        ASSERT_TRUE(shell);
+        int calls = 0;
+        auto claimed = shell->claim_single_instance([&] { ++calls; });
+        ASSERT_TRUE(claimed) << claimed.error();
+        ASSERT_TRUE(*claimed);
+        Process second(argv);
+        ASSERT_TRUE(spin_until([&] { return second.ended() && calls > 0; }, 30s))
+            << "ended " << second.ended() << ", calls " << calls;
+        EXPECT_EQ(second.status(), 0);
+        EXPECT_EQ(calls, 1);
+    }
+};
+
+TEST_F(ShellSingleInstance, ASecondShellReachesTheFirstAndIsToldToEnd) {
+    expect_second_start_reaches_first(
+        {self_path(), "--gtest_filter=ShellSingleInstanceChild.SecondStart"});
+}
+
+TEST_F(ShellSingleInstance, ASecondStartOfTheProgramReachesTheFirstAndExitsZero) {
+    if (!std::filesystem::exists(GLIMRA_BINARY)) GTEST_SKIP() << GLIMRA_BINARY " is not built";
+    expect_second_start_reaches_first({GLIMRA_BINARY});
+}
+
+TEST_F(ShellSingleInstance, AStaleSocketIsTakenOver) {
+    {
+        // A copy that died without cleaning up leaves its socket file behind.
+        ASSERT_EQ(std::filesystem::create_directories(folder()) || true, true);
+        chmod(folder().c_str(), 0700);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socket_path().c_str());
+        unlink(addr.sun_path);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        close(fd);
+        ASSERT_TRUE(std::filesystem::exists(socket_path()));
+    }
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    auto claimed = shell->claim_single_instance([] {});
+    ASSERT_TRUE(claimed) << claimed.error();
+    EXPECT_TRUE(*claimed);
+    shell.reset();
+    EXPECT_FALSE(std::filesystem::exists(socket_path())) << "the socket outlived its copy";
+}
+
+TEST_F(ShellSingleInstance, AFolderOthersMayEnterIsRefused) {
+    std::filesystem::create_directories(folder());
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    auto claimed = shell->claim_single_instance([] {});
+    chmod(folder().c_str(), 0700);
+    ASSERT_FALSE(claimed);
+    EXPECT_NE(claimed.error().find("refusing " + folder()), std::string::npos) << claimed.error();
+}
+
+}  // namespace
+}  // namespace glimra::shell_test

@@ -1,0 +1,227 @@
+// Windows by label under a real X server and Openbox: the overlay's configuration, moves and
+// sizes in physical pixels, keyboard focus, and pages that keep running while hidden.
+#include <algorithm>
+
+#include "app/config.hpp"
+#include "shell_fixture.hpp"
+
+// Last: Xlib's macros (None, Bool) would break the C++ headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+namespace glimra::shell_test {
+namespace {
+
+Display* x_display() {
+    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+Window x_window(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk ? GDK_WINDOW_XID(gdk) : None;
+}
+
+struct Geometry {
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+    bool viewable = false;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y
+               << (g.viewable ? " viewable" : " unmapped");
+}
+
+// The client window as the X server has it, in root coordinates.
+Geometry x_geometry(GtkWindow* window) {
+    Geometry g;
+    const Window xid = x_window(window);
+    XWindowAttributes attrs;
+    if (!xid || !XGetWindowAttributes(x_display(), xid, &attrs)) return g;
+    Window child;
+    XTranslateCoordinates(x_display(), xid, attrs.root, 0, 0, &g.x, &g.y, &child);
+    g.width = static_cast<unsigned>(attrs.width);
+    g.height = static_cast<unsigned>(attrs.height);
+    g.viewable = attrs.map_state == IsViewable;
+    return g;
+}
+
+std::vector<std::string> atom_list(GtkWindow* window, const char* property) {
+    std::vector<std::string> names;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_display(), x_window(window), XInternAtom(x_display(), property, False),
+                           0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(x_display(), atoms[i]);
+            names.emplace_back(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+bool has_input_focus(GtkWindow* window) {
+    Window focus;
+    int revert;
+    XGetInputFocus(x_display(), &focus, &revert);
+    return focus != None && focus == x_window(window);
+}
+
+shell::WindowConfig overlay_config() {
+    shell::WindowConfig config = app::app_config().windows.at(0);
+    config.page = "blank.html";  // the real overlay page has tests of its own
+    return config;
+}
+
+class ShellWindows : public ShellTest {};
+
+TEST_F(ShellWindows, TheOverlayIsMadeFromTheProgramsConfiguration) {
+    const shell::WindowConfig config = overlay_config();
+    ASSERT_EQ(config.label, "overlay");
+    ASSERT_TRUE(shell().create_window(config));
+    GtkWindow* window = shell::gtk::testing::window_of(shell(), "overlay");
+    WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
+    ASSERT_TRUE(window && view);
+    // Hidden at start, yet its page loads and runs.
+    ASSERT_TRUE(wait_ready(view));
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
+    EXPECT_EQ(*run_js(view, "return document.visibilityState;"), "hidden");
+    EXPECT_STREQ(gtk_window_get_title(window), "Glimra");
+    EXPECT_FALSE(gtk_window_get_decorated(window));
+    EXPECT_FALSE(gtk_window_get_focus_on_map(window));
+    EXPECT_TRUE(gtk_window_get_accept_focus(window));
+
+    ASSERT_TRUE(shell().show("overlay"));
+    ASSERT_TRUE(spin_until([&] {
+        const auto state = atom_list(window, "_NET_WM_STATE");
+        return x_geometry(window).viewable && std::ranges::count(state, "_NET_WM_STATE_ABOVE") == 1;
+    })) << "not shown on top";
+    const auto state = atom_list(window, "_NET_WM_STATE");
+    EXPECT_EQ(std::ranges::count(state, "_NET_WM_STATE_SKIP_TASKBAR"), 1);
+    EXPECT_EQ(std::ranges::count(state, "_NET_WM_STATE_SKIP_PAGER"), 1);
+    const Geometry g = x_geometry(window);
+    EXPECT_EQ(g.width, 800u);
+    EXPECT_EQ(g.height, 600u);
+    // Not resizable, as the window manager sees it: the smallest and largest size are one.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(x_display(), x_window(window), &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(std::pair(hints.min_width, hints.min_height), std::pair(800, 600));
+    EXPECT_EQ(std::pair(hints.max_width, hints.max_height), std::pair(800, 600));
+    EXPECT_FALSE(has_input_focus(window)) << "the overlay took the focus when shown";
+}
+
+TEST_F(ShellWindows, MovesAndSizesTakeEffectShownOrHidden) {
+    ASSERT_TRUE(shell().create_window(overlay_config()));
+    GtkWindow* window = shell::gtk::testing::window_of(shell(), "overlay");
+    WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
+    ASSERT_TRUE(wait_ready(view));
+    struct Step {
+        int x, y;
+        unsigned width, height;
+        bool show_after;
+    };
+    // Hidden first (as the capture flow does), then resized while shown, then down to a
+    // pill-sized window below WebKit's 200 px floor.
+    const Step steps[] = {
+        {120, 80, 640, 360, true}, {0, 0, 1280, 720, false}, {1000, 900, 300, 40, false}};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(shell().set_position("overlay", s.x, s.y));
+        ASSERT_TRUE(shell().set_size("overlay", s.width, s.height));
+        if (s.show_after) {
+            ASSERT_TRUE(shell().show("overlay"));
+        }
+        const Geometry want{s.x, s.y, s.width, s.height, true};
+        EXPECT_TRUE(spin_until([&] { return x_geometry(window) == want; }, 5s))
+            << "wanted " << want << ", got " << x_geometry(window);
+        // The page itself gets the whole size.
+        EXPECT_TRUE(spin_until([&] {
+            return *run_js(view, "return [innerWidth, innerHeight];") == Json({s.width, s.height});
+        })) << run_js(view, "return [innerWidth, innerHeight];")->dump();
+    }
+    // A hide and show keeps the place.
+    ASSERT_TRUE(shell().hide("overlay"));
+    ASSERT_TRUE(spin_until([&] { return !x_geometry(window).viewable; }));
+    ASSERT_TRUE(shell().show("overlay"));
+    const Geometry last{1000, 900, 300, 40, true};
+    EXPECT_TRUE(spin_until([&] { return x_geometry(window) == last; }, 5s))
+        << "got " << x_geometry(window);
+}
+
+TEST_F(ShellWindows, FocusGivesThePageTheKeyboard) {
+    ASSERT_TRUE(shell().create_window(overlay_config()));
+    GtkWindow* window = shell::gtk::testing::window_of(shell(), "overlay");
+    WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
+    ASSERT_TRUE(wait_ready(view));
+    ASSERT_TRUE(run_js(view,
+                       "window.keys = []; addEventListener('keydown', (e) => keys.push(e.key));"
+                       " return true;"));
+    ASSERT_TRUE(shell().set_position("overlay", 0, 0));
+    ASSERT_TRUE(shell().show("overlay"));
+    ASSERT_TRUE(spin_until([&] { return x_geometry(window).viewable; }));
+    ASSERT_TRUE(shell().focus("overlay"));
+    ASSERT_TRUE(spin_until([&] { return has_input_focus(window); }, 5s)) << "no X input focus";
+    EXPECT_TRUE(spin_until([&] { return *run_js(view, "return document.hasFocus();") == true; }));
+
+    Display* dpy = x_display();
+    const KeyCode a = XKeysymToKeycode(dpy, XK_a);
+    XTestFakeKeyEvent(dpy, a, True, 0);
+    XTestFakeKeyEvent(dpy, a, False, 0);
+    XFlush(dpy);
+    EXPECT_TRUE(spin_until([&] { return *run_js(view, "return keys;") == Json({"a"}); }, 5s))
+        << run_js(view, "return keys;")->dump();
+}
+
+TEST_F(ShellWindows, HiddenPagesKeepTheirTimers) {
+    WebKitWebView* view = harness().open("timers");
+    ASSERT_TRUE(view);
+    // Throttled, each of these waits would last a second.
+    auto result = run_js(view, R"(
+        const start = performance.now();
+        for (let i = 0; i < 5; i++) await new Promise((done) => setTimeout(done, 10));
+        return [document.visibilityState, performance.now() - start];)");
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)[0], "hidden");
+    EXPECT_LT((*result)[1].get<double>(), 2500.0);
+}
+
+TEST_F(ShellWindows, WindowsAreFoundByLabelAndMadeAgainAfterTheUserClosesThem) {
+    shell::WindowConfig hud;
+    hud.label = "hud";
+    hud.page = "blank.html";
+    hud.title = "Glimra";
+    hud.visible = false;
+    ASSERT_FALSE(shell().has_window("hud"));
+    ASSERT_TRUE(shell().create_window(hud));
+    EXPECT_TRUE(shell().has_window("hud"));
+    EXPECT_EQ(shell().create_window(hud).error(), "a window labelled hud exists");
+
+    const std::string missing = "no window labelled nowhere";
+    EXPECT_EQ(shell().set_position("nowhere", 0, 0).error(), missing);
+    EXPECT_EQ(shell().set_size("nowhere", 1, 1).error(), missing);
+    EXPECT_EQ(shell().show("nowhere").error(), missing);
+    EXPECT_EQ(shell().hide("nowhere").error(), missing);
+    EXPECT_EQ(shell().set_always_on_top("nowhere", true).error(), missing);
+    EXPECT_EQ(shell().focus("nowhere").error(), missing);
+
+    ASSERT_TRUE(shell().show("hud"));
+    gtk_window_close(shell::gtk::testing::window_of(shell(), "hud"));
+    ASSERT_TRUE(spin_until([&] { return !shell().has_window("hud"); }));
+    ASSERT_TRUE(shell().create_window(hud));
+    EXPECT_TRUE(wait_ready(shell::gtk::testing::view_of(shell(), "hud")));
+}
+
+}  // namespace
+}  // namespace glimra::shell_test
