@@ -21,8 +21,8 @@ namespace {
 class ClipboardManager {
 public:
     ClipboardManager() : m_display(XOpenDisplay(nullptr)) {
-        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0,
-                                       0);
+        m_window =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
         m_manager = atom("CLIPBOARD_MANAGER");
         XSetSelectionOwner(m_display, m_manager, m_window, CurrentTime);
         XSync(m_display, False);
@@ -112,10 +112,14 @@ private:
             }
         }
         XEvent reply{};
-        reply.xselection = {SelectionNotify,   0,
-                            True,              m_display,
-                            request.requestor, request.selection,
-                            request.target,    request.property,
+        reply.xselection = {SelectionNotify,
+                            0,
+                            True,
+                            m_display,
+                            request.requestor,
+                            request.selection,
+                            request.target,
+                            request.property,
                             request.time};
         XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
         XFlush(m_display);

@@ -38,8 +38,7 @@ core::SharedBytes foreign_png(const core::RgbaImage& image) {
         static_cast<int>(image.height), static_cast<int>(image.width * 4), nullptr, nullptr);
     gchar* buffer = nullptr;
     gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, "compression", "1",
-                              nullptr);
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, "compression", "1", nullptr);
     auto bytes = core::share_bytes({buffer, buffer + size});
     g_free(buffer);
     g_object_unref(pixbuf);
@@ -58,8 +57,8 @@ std::optional<core::RgbaImage> pixbuf_decode(const std::vector<std::uint8_t>& fi
         const int height = gdk_pixbuf_get_height(pixbuf);
         const int stride = gdk_pixbuf_get_rowstride(pixbuf);
         const guint8* rows = gdk_pixbuf_read_pixels(pixbuf);
-        image = core::RgbaImage{static_cast<std::uint32_t>(width),
-                                static_cast<std::uint32_t>(height), {}};
+        image = core::RgbaImage{
+            static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
         for (int y = 0; y < height; ++y) {
             image->pixels.insert(image->pixels.end(), rows + y * stride,
                                  rows + y * stride + width * 4);

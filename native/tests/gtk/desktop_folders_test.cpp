@@ -108,13 +108,14 @@ TEST(DesktopFolders, TempIsTheRuntimeFolder) {
 }
 
 TEST(DesktopFolders, WithoutARuntimeFolderTempIsAPrivateFolderOfItsOwn) {
-    for (const char* runtime : {static_cast<const char*>(nullptr), "relative", "/nonexistent/run"}) {
+    for (const char* runtime :
+         {static_cast<const char*>(nullptr), "relative", "/nonexistent/run"}) {
         EnvScope env;
         env.set("XDG_RUNTIME_DIR", runtime);
         platform::x11::X11Desktop desktop;
         const std::string temp = desktop.temp_folder();
         ASSERT_FALSE(temp.empty());
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(stat(temp.c_str(), &info), 0) << temp;
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0700u) << "only we may write in it";

@@ -1,6 +1,6 @@
 // Handing a path to the desktop: xdg-open with the path as its one argument, not waited for.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>

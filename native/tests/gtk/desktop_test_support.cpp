@@ -28,7 +28,9 @@ std::vector<gchar*> c_argv(const std::vector<std::string>& argv) {
     return out;
 }
 
-gboolean keep_ticking(gpointer) { return G_SOURCE_CONTINUE; }
+gboolean keep_ticking(gpointer) {
+    return G_SOURCE_CONTINUE;
+}
 
 // Waits for `pid` for up to `limit`; true when it has been reaped.
 bool reap_within(pid_t pid, std::chrono::milliseconds limit, int* status) {
@@ -102,7 +104,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     }
 }
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess() {
+    stop();
+}
 
 void ChildProcess::stop() {
     if (m_pid <= 0) {
@@ -188,10 +192,9 @@ Variant call_method(const std::string& destination, const std::string& path,
                     const std::string& interface_name, const std::string& method,
                     GVariant* parameters, std::string* error) {
     auto pending = std::make_shared<PendingCall>();
-    g_dbus_connection_call(session_bus(), destination.c_str(), path.c_str(),
-                           interface_name.c_str(), method.c_str(), parameters, nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, 3000, nullptr, call_finished,
-                           new std::shared_ptr<PendingCall>(pending));
+    g_dbus_connection_call(session_bus(), destination.c_str(), path.c_str(), interface_name.c_str(),
+                           method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                           3000, nullptr, call_finished, new std::shared_ptr<PendingCall>(pending));
     spin_until([&] { return pending->done; }, 6000ms);
     if (error != nullptr) {
         *error = pending->done ? pending->error : "no answer";
@@ -274,12 +277,14 @@ shell::TrayHandlers record_into(TrayRecord& record) {
 }
 
 XembedTray::XembedTray()
-    : m_trayer({"trayer", "--edge", "top", "--align", "left", "--widthtype", "request",
-                "--height", "32", "--SetDockType", "true", "--SetPartialStrut", "false"}) {
+    : m_trayer({"trayer", "--edge", "top", "--align", "left", "--widthtype", "request", "--height",
+                "32", "--SetDockType", "true", "--SetPartialStrut", "false"}) {
     spin_until(tray_manager_running, 5000ms);
 }
 
-bool XembedTray::running() const { return m_trayer.started() && tray_manager_running(); }
+bool XembedTray::running() const {
+    return m_trayer.started() && tray_manager_running();
+}
 
 GtkWidget* embedded_status_icon() {
     GtkWidget* found = nullptr;

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <type_traits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "shell/shell.hpp"

@@ -33,16 +33,15 @@ bool confirmation_shown() {
     bool shown = false;
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* l = toplevels; l != nullptr; l = l->next) {
-        shown = shown ||
-                (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)));
+        shown =
+            shown || (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)));
     }
     g_list_free(toplevels);
     return shown;
 }
 
 // Waits on a thread other than the main one, where the dialog's loop keeps running.
-bool wait_on_main(const std::function<bool()>& condition,
-                  std::chrono::milliseconds limit = 10s) {
+bool wait_on_main(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!on_main_thread(condition)) {
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -112,8 +112,8 @@ TEST_F(TraySni, IconPixmapsCarryTheEmbeddedIconsAsArgb) {
             for (int x = 0; x < width; ++x) {
                 const guint8* in = rgba + y * stride + x * 4;
                 const guint8* out = argb + (static_cast<std::size_t>(y) * width + x) * 4;
-                mismatches += out[0] != in[3] || out[1] != in[0] || out[2] != in[1] ||
-                              out[3] != in[2];
+                mismatches +=
+                    out[0] != in[3] || out[1] != in[0] || out[2] != in[1] || out[3] != in[2];
             }
         }
         EXPECT_EQ(mismatches, 0) << "size " << width;
@@ -153,8 +153,8 @@ std::vector<MenuChild> menu_children(const std::string& item) {
     if (!layout) {
         return children;
     }
-    Variant root(g_variant_get_child_value(layout.get(), 1));   // (ia{sv}av)
-    Variant items(g_variant_get_child_value(root.get(), 2));    // av
+    Variant root(g_variant_get_child_value(layout.get(), 1));  // (ia{sv}av)
+    Variant items(g_variant_get_child_value(root.get(), 2));   // av
     for (gsize i = 0; i < g_variant_n_children(items.get()); ++i) {
         Variant boxed(g_variant_get_child_value(items.get(), i));
         Variant child(g_variant_get_variant(boxed.get()));
@@ -186,9 +186,9 @@ TEST_F(TraySni, DbusmenuHasTheFourEntriesInOrderAndClicksReachTheHandler) {
     EXPECT_EQ(children[3].label, "Quit Glimra");
 
     for (std::size_t i : {3u, 0u, 1u}) {
-        EXPECT_TRUE(call_method(item, "/MenuBar", "com.canonical.dbusmenu", "Event",
-                                g_variant_new("(isvu)", children[i].id, "clicked",
-                                              g_variant_new_int32(0), 0u)));
+        EXPECT_TRUE(call_method(
+            item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+            g_variant_new("(isvu)", children[i].id, "clicked", g_variant_new_int32(0), 0u)));
     }
     EXPECT_TRUE(spin_until([&] { return m_record.menu_items.size() == 3; }));
     EXPECT_EQ(m_record.menu_items, (std::vector<std::string>{"quit", "capture", "folder"}));

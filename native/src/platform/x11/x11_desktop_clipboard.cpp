@@ -45,7 +45,9 @@ void serve_target(GtkClipboard*, GtkSelectionData* selection, guint info, gpoint
     }
 }
 
-void release_image(GtkClipboard*, gpointer data) { delete static_cast<ClipboardImage*>(data); }
+void release_image(GtkClipboard*, gpointer data) {
+    delete static_cast<ClipboardImage*>(data);
+}
 
 using ClipboardResult = std::expected<void, std::string>;
 
@@ -63,16 +65,17 @@ gboolean run_clipboard_job(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void free_clipboard_job(gpointer data) { delete static_cast<ClipboardJob*>(data); }
+void free_clipboard_job(gpointer data) {
+    delete static_cast<ClipboardJob*>(data);
+}
 
 }  // namespace
 
-std::expected<void, std::string> own_clipboard_image(core::RgbaImage image,
-                                                     core::SharedBytes png) {
+std::expected<void, std::string> own_clipboard_image(core::RgbaImage image, core::SharedBytes png) {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     auto owned = std::make_unique<ClipboardImage>(std::move(image), std::move(png));
-    if (!gtk_clipboard_set_with_data(clipboard, image_targets, image_target_count,
-                                     serve_target, release_image, owned.get())) {
+    if (!gtk_clipboard_set_with_data(clipboard, image_targets, image_target_count, serve_target,
+                                     release_image, owned.get())) {
         return std::unexpected("could not take ownership of the clipboard");
     }
     owned.release();  // release_image frees it when the clipboard changes hands

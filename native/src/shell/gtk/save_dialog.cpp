@@ -52,8 +52,7 @@ void add_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
 std::expected<std::optional<std::string>, std::string> run_save_dialog(
     const SaveDialogOptions& options) {
     DialogRef dialog(gtk_file_chooser_native_new(options.title.c_str(), nullptr,
-                                                 GTK_FILE_CHOOSER_ACTION_SAVE, "_Save",
-                                                 "_Cancel"));
+                                                 GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
     if (!dialog) {
         return std::unexpected("could not create the save dialog");
     }

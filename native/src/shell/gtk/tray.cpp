@@ -79,9 +79,9 @@ std::expected<void, std::string> SwitchingTray::start() {
     m_item = std::move(*item);
     // The first answer (appeared or vanished) comes from the main loop; nothing shows until then,
     // so an XEmbed icon does not flash up on desktops that have a watcher.
-    m_watch = WatchedName(g_bus_watch_name_on_connection(
-        bus.get(), sni_watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
-        on_watcher_vanished, this, nullptr));
+    m_watch = WatchedName(
+        g_bus_watch_name_on_connection(bus.get(), sni_watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                       on_watcher_appeared, on_watcher_vanished, this, nullptr));
     return {};
 }
 
@@ -98,15 +98,15 @@ void SwitchingTray::show_status_icon(bool shown) {
     if (!shown) {
         m_status_icon.reset();
     } else if (!m_status_icon) {
-        m_status_icon = std::make_unique<StatusIcon>(m_config, m_icons, [this] { left_click(); },
-                                                     m_menu);
+        m_status_icon = std::make_unique<StatusIcon>(
+            m_config, m_icons, [this] { left_click(); }, m_menu);
     }
 }
 
 }  // namespace
 
 std::expected<std::unique_ptr<Tray>, std::string> Tray::create(const TrayConfig& config,
-                                                                TrayHandlers handlers) {
+                                                               TrayHandlers handlers) {
     auto icons = load_icon_set();
     if (!icons) {
         return std::unexpected(icons.error());

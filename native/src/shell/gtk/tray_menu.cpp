@@ -7,7 +7,9 @@ namespace glimra::shell::gtk::tray_detail {
 
 namespace {
 
-void on_popup_item(GtkMenuItem*, gpointer data) { static_cast<MenuEntry*>(data)->choose(); }
+void on_popup_item(GtkMenuItem*, gpointer data) {
+    static_cast<MenuEntry*>(data)->choose();
+}
 
 void on_dbusmenu_item(DbusmenuMenuitem*, guint, gpointer data) {
     static_cast<MenuEntry*>(data)->choose();
@@ -51,7 +53,9 @@ PopupMenu::PopupMenu(const std::vector<TrayMenuItem>& items, MenuCallback on_ite
     gtk_widget_show_all(m_menu.get());
 }
 
-void PopupMenu::popup() { gtk_menu_popup_at_pointer(GTK_MENU(m_menu.get()), nullptr); }
+void PopupMenu::popup() {
+    gtk_menu_popup_at_pointer(GTK_MENU(m_menu.get()), nullptr);
+}
 
 void PopupMenu::popup_at(int x, int y) {
     // The newer gtk_menu_popup_at_* calls insist on a trigger event, which a D-Bus request
@@ -82,8 +86,7 @@ DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& ite
             dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_TYPE,
                                            DBUSMENU_CLIENT_TYPES_SEPARATOR);
         } else {
-            auto& bound =
-                m_entries.emplace_back(std::make_unique<MenuEntry>(entry.id, &m_on_item));
+            auto& bound = m_entries.emplace_back(std::make_unique<MenuEntry>(entry.id, &m_on_item));
             dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL,
                                            dbusmenu_label(entry.label).c_str());
             handler = g_signal_connect(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,

@@ -32,8 +32,7 @@ public:
     [[nodiscard]] GtkWidget* widget() const { return m_menu.get(); }
 
 private:
-    static void place_at_point(GtkMenu* menu, gint* x, gint* y, gboolean* push_in,
-                               gpointer self);
+    static void place_at_point(GtkMenu* menu, gint* x, gint* y, gboolean* push_in, gpointer self);
 
     MenuCallback m_on_item;
     std::pair<int, int> m_point;
@@ -44,8 +43,7 @@ private:
 class DbusMenu {
 public:
     // Exports the menu at `object_path` on the session bus.
-    DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& items,
-             MenuCallback on_item);
+    DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& items, MenuCallback on_item);
     ~DbusMenu();
     DbusMenu(const DbusMenu&) = delete;
     DbusMenu& operator=(const DbusMenu&) = delete;

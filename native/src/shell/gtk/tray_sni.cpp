@@ -42,7 +42,9 @@ constexpr const char* item_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
-GVariant* no_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+GVariant* no_pixmaps() {
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer item) {
@@ -70,8 +72,7 @@ void on_name_lost(GDBusConnection*, const gchar*, gpointer item) {
 
 void on_registered(GObject* connection, GAsyncResult* result, gpointer item) {
     GError* error = nullptr;
-    GVariant* reply =
-        g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
     if (reply != nullptr) {
         g_variant_unref(reply);
         static_cast<SniItem*>(item)->registration_answered(true);
@@ -88,8 +89,7 @@ void on_registered(GObject* connection, GAsyncResult* result, gpointer item) {
 // One name per item: "-<pid>-<n>" as other StatusNotifierItems name themselves.
 std::string next_bus_name() {
     static std::atomic<unsigned> count{0};
-    return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-           std::to_string(++count);
+    return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
 }  // namespace
@@ -105,9 +105,11 @@ SniItem::SniItem(GDBusConnection* connection, const TrayConfig& config, const Ic
       m_events(std::move(events)),
       m_menu(sni_menu_path, config.menu, std::move(on_menu_item)) {}
 
-std::expected<std::unique_ptr<SniItem>, std::string> SniItem::create(
-    GDBusConnection* connection, const TrayConfig& config, const IconSet& icons,
-    SniEvents events, MenuCallback on_menu_item) {
+std::expected<std::unique_ptr<SniItem>, std::string> SniItem::create(GDBusConnection* connection,
+                                                                     const TrayConfig& config,
+                                                                     const IconSet& icons,
+                                                                     SniEvents events,
+                                                                     MenuCallback on_menu_item) {
     std::unique_ptr<SniItem> item(
         new SniItem(connection, config, icons, std::move(events), std::move(on_menu_item)));
     GError* error = nullptr;
@@ -128,8 +130,8 @@ std::expected<std::unique_ptr<SniItem>, std::string> SniItem::create(
     }
     item->m_object = ExportedObject(connection, id);
     item->m_name = OwnedName(g_bus_own_name_on_connection(
-        connection, item->m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-        on_name_acquired, on_name_lost, item.get(), nullptr));
+        connection, item->m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired,
+        on_name_lost, item.get(), nullptr));
     return item;
 }
 
@@ -155,8 +157,7 @@ GVariant* SniItem::property(const char* name) const {
         {"ToolTip",
          [](const SniItem& s) {
              // "@" adds a reference of its own to the shared pixmaps.
-             return g_variant_new("(s@a(iiay)ss)", "", s.m_pixmaps.get(), s.m_tooltip.c_str(),
-                                  "");
+             return g_variant_new("(s@a(iiay)ss)", "", s.m_pixmaps.get(), s.m_tooltip.c_str(), "");
          }},
         {"ItemIsMenu", [](const SniItem&) { return g_variant_new_boolean(FALSE); }},
         {"Menu", [](const SniItem&) { return g_variant_new_object_path(sni_menu_path); }},
@@ -169,8 +170,7 @@ GVariant* SniItem::property(const char* name) const {
     return nullptr;
 }
 
-void SniItem::call(const char* method, GVariant* parameters,
-                   GDBusMethodInvocation* invocation) {
+void SniItem::call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation) {
     // Answer first: the host should not wait while a capture runs.
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (std::strcmp(method, "Activate") == 0 && m_events.activate) {
@@ -211,11 +211,10 @@ void SniItem::try_register() {
         return;
     }
     m_registration = std::make_unique<Cancellable>();  // drops an older call still on its way
-    g_dbus_connection_call(m_connection.get(), sni_watcher_name, "/StatusNotifierWatcher",
-                           sni_watcher_name, "RegisterStatusNotifierItem",
-                           g_variant_new("(s)", m_bus_name.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_registration->get(),
-                           on_registered, this);
+    g_dbus_connection_call(
+        m_connection.get(), sni_watcher_name, "/StatusNotifierWatcher", sni_watcher_name,
+        "RegisterStatusNotifierItem", g_variant_new("(s)", m_bus_name.c_str()), nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, m_registration->get(), on_registered, this);
 }
 
 void SniItem::registration_answered(bool accepted) {

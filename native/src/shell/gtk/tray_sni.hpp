@@ -15,17 +15,19 @@ inline constexpr const char* sni_object_path = "/StatusNotifierItem";
 inline constexpr const char* sni_menu_path = "/MenuBar";
 
 struct SniEvents {
-    std::function<void()> activate;                 // host: primary (left) click
+    std::function<void()> activate;                  // host: primary (left) click
     std::function<void(int x, int y)> context_menu;  // host wants the item to show its menu
-    std::function<void(bool accepted)> registered;  // the watcher's answer to our registration
+    std::function<void(bool accepted)> registered;   // the watcher's answer to our registration
 };
 
 class SniItem {
 public:
     // Exports the item and menu on `connection` and asks for the item's bus name.
-    static std::expected<std::unique_ptr<SniItem>, std::string> create(
-        GDBusConnection* connection, const TrayConfig& config, const IconSet& icons,
-        SniEvents events, MenuCallback on_menu_item);
+    static std::expected<std::unique_ptr<SniItem>, std::string> create(GDBusConnection* connection,
+                                                                       const TrayConfig& config,
+                                                                       const IconSet& icons,
+                                                                       SniEvents events,
+                                                                       MenuCallback on_menu_item);
     ~SniItem() = default;
     SniItem(const SniItem&) = delete;
     SniItem& operator=(const SniItem&) = delete;

@@ -44,7 +44,9 @@ void StatusIcon::button_released(guint button) {
     }
 }
 
-void StatusIcon::menu_requested() { m_menu.popup(); }
+void StatusIcon::menu_requested() {
+    m_menu.popup();
+}
 
 }  // namespace glimra::shell::gtk::tray_detail
 
