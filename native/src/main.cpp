@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/run.hpp"
+#include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_platform.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
@@ -17,5 +18,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error while building Glimra: %s\n", platform.error().c_str());
         return 1;
     }
-    return glimra::app::run(**shell, (*platform)->services());
+    const int code = glimra::app::run(**shell, (*platform)->services());
+    // Hand the last copied image to a clipboard manager, so it outlives the program.
+    glimra::platform::x11::store_clipboard_on_exit();
+    return code;
 }
