@@ -87,7 +87,9 @@ std::string repo_path(std::string_view relative) {
 
 ShellHarness::ShellHarness() {
     shell::gtk::testing::Options options;
-    options.pages = {{"blank.html", blank_page}, {"second.html", blank_page}};
+    options.pages = {{"blank.html", blank_page},
+                     {"second.html", blank_page},
+                     {"listening.html", listening_page}};
     auto made = shell::gtk::testing::make_shell(0, nullptr, std::move(options));
     if (!made) {
         ADD_FAILURE() << made.error();

@@ -36,6 +36,10 @@ bool wait_ready(WebKitWebView* view);
 std::string repo_path(std::string_view relative);
 
 inline constexpr const char* blank_page = "<!doctype html><html><body></body></html>";
+// Listens while it loads, as the overlay page does.
+inline constexpr const char* listening_page =
+    "<!doctype html><html><body><script>window.got = [];"
+    " glimra.listen('capture-ready', (e) => got.push(e));</script></body></html>";
 
 // One GTK shell per test suite: every page invocation goes to `on_invoke`.
 class ShellHarness {

@@ -47,6 +47,22 @@ TEST_F(ShellPages, EventsReachEveryPage) {
         << run_js(views[1], "return got;")->dump();
 }
 
+// A capture right after start-up: the event goes out before the page has even loaded.
+TEST_F(ShellPages, EventsSentWhileAPageLoadsArriveOnceItHasLoaded) {
+    shell::WindowConfig config;
+    config.label = "overlay";
+    config.page = "listening.html";
+    config.visible = false;
+    ASSERT_TRUE(shell().create_window(config));
+    ASSERT_TRUE(shell().emit("capture-ready", R"({"x": 1})"));
+    WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
+    ASSERT_TRUE(view && wait_ready(view));
+    EXPECT_TRUE(spin_until([&] {
+        return *run_js(view, "return got;") ==
+               Json::parse(R"([{"event": "capture-ready", "payload": {"x": 1}}])");
+    })) << run_js(view, "return got;")->dump();
+}
+
 TEST_F(ShellPages, PayloadsThatAreNotJsonAreRefused) {
     auto sent = shell().emit("capture-ready", "{\"x\": 1}); alert(1); ({");
     ASSERT_FALSE(sent);

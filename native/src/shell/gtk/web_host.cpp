@@ -32,7 +32,9 @@ std::expected<void, std::string> WebHost::init() {
         webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
 
-    // Ephemeral: the program writes nothing of the web engine's to disk.
+    // Ephemeral: the program writes nothing of the web engine's to disk. Nor does Mesa, whose
+    // shader cache the web processes (which inherit this) would otherwise fill.
+    g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
     m_context = adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     m_settings = make_view_settings(m_console_to_stdout);
@@ -43,8 +45,8 @@ std::expected<void, std::string> WebHost::init() {
 
 WebHost::~WebHost() {
     // Windows are gone by now; any view left is one a caller still holds.
-    for (auto* view : std::set(m_views)) {
-        on_view_destroyed(GTK_WIDGET(view), this);
+    while (!m_views.empty()) {
+        on_view_destroyed(GTK_WIDGET(m_views.begin()->first), this);
     }
     if (m_bridge_script) webkit_user_script_unref(m_bridge_script);
 }
@@ -119,9 +121,10 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
                                               "user-content-manager", manager, "settings",
                                               m_settings.get(), nullptr));
     g_object_unref(manager);
-    m_views.insert(view);
+    m_views.emplace(view, ViewState{});
     m_managers.emplace(manager, view);
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&WebHost::on_load_changed), this);
     lock_navigation(view);
     if (transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
@@ -142,6 +145,25 @@ void WebHost::on_view_destroyed(GtkWidget* widget, gpointer self) {
     host->m_managers.erase(manager);
 }
 
+void WebHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* host = static_cast<WebHost*>(self);
+    const auto it = host->m_views.find(view);
+    if (it == host->m_views.end()) return;
+    if (event == WEBKIT_LOAD_STARTED) {
+        it->second.loaded = false;
+        return;
+    }
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    it->second.loaded = true;
+    auto waiting = std::move(it->second.waiting);
+    it->second.waiting.clear();
+    if (!host->is_trusted(view)) return;
+    for (const auto& script : waiting) {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
+}
+
 bool WebHost::is_trusted(WebKitWebView* view) const {
     if (!view || !m_views.contains(view)) return false;
     const char* uri = webkit_web_view_get_uri(view);
@@ -149,10 +171,13 @@ bool WebHost::is_trusted(WebKitWebView* view) const {
 }
 
 void WebHost::run_in_every_page(const std::string& script) {
-    for (auto* view : m_views) {
-        if (!is_trusted(view)) continue;
-        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
+    for (auto& [view, state] : m_views) {
+        if (!state.loaded) {
+            state.waiting.push_back(script);
+        } else if (is_trusted(view)) {
+            webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr);
+        }
     }
 }
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -49,7 +49,9 @@ public:
     // One of our views, currently showing the program's own origin.
     [[nodiscard]] bool is_trusted(WebKitWebView* view) const;
 
-    // Runs `script` in every trusted view; results and failures are not waited for.
+    // Runs `script` in every trusted view; results and failures are not waited for. A page
+    // still loading gets it once loaded, so that events sent right after start-up (a capture
+    // at once) reach listeners that the page sets up while it loads.
     void run_in_every_page(const std::string& script);
 
 private:
@@ -69,6 +71,12 @@ private:
     static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer self);
     static void on_view_destroyed(GtkWidget* view, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+    struct ViewState {
+        bool loaded = false;
+        std::vector<std::string> waiting;  // scripts for the page once it has loaded
+    };
 
     AppPages m_pages;
     bool m_console_to_stdout;
@@ -77,7 +85,7 @@ private:
     GObjectPtr<WebKitSettings> m_settings;
     WebKitUserScript* m_bridge_script = nullptr;
     std::map<std::string, std::unique_ptr<SchemeEntry>> m_schemes;
-    std::set<WebKitWebView*> m_views;
+    std::map<WebKitWebView*, ViewState> m_views;
     std::map<WebKitUserContentManager*, WebKitWebView*> m_managers;
 };
 
