@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Inside an X session (scripts/xsession): starts trayer as the tray, the Flameshot daemon with a
-# configuration of its own and Glimra, runs the watcher with the given arguments, ends them by PID.
-#   session.sh BUILD_DIR [bench_hotkey_latency arguments...]
+# Inside an X session (scripts/xsession): starts trayer as the tray and the programs a benchmark
+# needs, runs it, and ends what it started by PID.
+#   session.sh latency   BUILD_DIR [bench_hotkey_latency arguments...]
+#       Flameshot's daemon (configuration of its own) and Glimra; the watcher, then the
+#       in-process grab and BMP timings.
+#   session.sh probe     BUILD_DIR [bench_hotkey_latency arguments...]
+#       Glimra alone with the timing probe preloaded; the watcher prints the split.
+#   session.sh copy-save BUILD_DIR [bench_copy_save arguments...]
+#   session.sh copy-save-probe BUILD_DIR [bench_copy_save arguments...]
+#       The same with the timing probe preloaded into Glimra; prints the split of each.
 set -euo pipefail
-build=$1; shift
+mode=$1 build=$2
+shift 2
+bin="$build/bench"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -38,16 +47,43 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-flameshot >"$work/flameshot.log" 2>&1 &
-pids+=($!)
-if [ -x "$build/native/glimra" ]; then
-  "$build/native/glimra" >"$work/glimra.log" 2>&1 &
-  pids+=($!)
-fi
+case "$mode" in
+  latency)
+    flameshot >"$work/flameshot.log" 2>&1 &
+    pids+=($!)
+    "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+    pids+=($!)
+    run=("$bin/hotkey_latency/bench_hotkey_latency" "$@")
+    ;;
+  probe)
+    GLIMRA_BENCH_PROBE="$work/probe.log" LD_PRELOAD="$bin/hotkey_latency/glimra_bench_probe.so" \
+      "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+    pids+=($!)
+    run=("$bin/hotkey_latency/bench_hotkey_latency" --targets glimra --probe "$work/probe.log" "$@")
+    ;;
+  copy-save)
+    "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+    pids+=($!)
+    mkdir -p "$work/out"
+    run=("$bin/copy_save/bench_copy_save" --out "$work/out" "$@")
+    ;;
+  copy-save-probe)
+    GLIMRA_BENCH_PROBE="$work/probe.log" LD_PRELOAD="$bin/hotkey_latency/glimra_bench_probe.so" \
+      "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+    pids+=($!)
+    mkdir -p "$work/out"
+    run=("$bin/copy_save/bench_copy_save" --out "$work/out" --probe "$work/probe.log" "$@")
+    ;;
+  *) echo "session.sh: unknown mode $mode" >&2; exit 2 ;;
+esac
 
 set +e
-"$build/bench/hotkey_latency/bench_hotkey_latency" "$@"
+"${run[@]}"
 rc=$?
+if [ $rc -eq 0 ] && [ "$mode" = latency ]; then
+  "$bin/hotkey_latency/bench_capture_split" --runs 20
+  rc=$?
+fi
 set -e
 if [ $rc -ne 0 ]; then
   for log in "$work"/*.log; do echo "--- $(basename "$log")" >&2; tail -20 "$log" >&2; done

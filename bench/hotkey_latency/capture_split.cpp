@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     std::vector<double> grabs, bmps;
     double first_grab = 0;
     std::size_t bmp_size = 0;
+    // As in the program, the previous capture stays stored until the new one replaces it, so
+    // every grab and encoding writes into freshly allocated memory.
+    core::RgbaImage stored_image;
+    std::vector<std::uint8_t> stored_bmp;
     for (int i = 0; i <= runs; ++i) {
         const auto t0 = Clock::now();
         auto image = screen.grab_desktop(0, 0, width, height);
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         bmp_size = bmp->size();
+        stored_bmp = std::move(*bmp);
+        stored_image = std::move(*image);
         if (i == 0) {
             first_grab = bench::ms_between(t0, t1);  // includes making the shared segment
             continue;

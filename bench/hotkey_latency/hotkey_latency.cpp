@@ -1,6 +1,7 @@
 // Hotkey (or tray click) to overlay on screen with the dimmed frozen image, for Glimra and
 // Flameshot in the same X session, runs interleaved. Prints every run, then median and minimum.
-//   bench_hotkey_latency [--runs N] [--targets glimra,flameshot-tray,flameshot-gui]
+//   bench_hotkey_latency [--runs N] [--targets glimra,flameshot-tray,flameshot-gui] [--probe FILE]
+// With --probe (glimra started with probe/glimra_probe.cpp preloaded) it also prints the split.
 // Run inside a session with the programs started (bench/hotkey_latency/session.sh does that).
 #include <X11/Xlib.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "hotkey_latency/measure.hpp"
+#include "hotkey_latency/split.hpp"
 #include "hotkey_latency/stats.hpp"
 #include "x11kit/root_pattern.hpp"
 
@@ -21,6 +23,7 @@ namespace {
 struct Options {
     int runs = 10;
     std::vector<Target> targets;
+    std::string probe;  // the timing probe's file when glimra runs with it preloaded
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -31,6 +34,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.runs = std::max(1, std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--targets") == 0) {
             names = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--probe") == 0) {
+            options.probe = argv[i + 1];
         } else {
             return std::nullopt;
         }
@@ -91,7 +96,7 @@ void print_summary(const std::string& size, const std::vector<Target>& targets,
 int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--targets glimra,flameshot-tray,flameshot-gui]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--runs N] [--targets glimra,flameshot-tray,flameshot-gui] [--probe FILE]\n", argv[0]);
         return 2;
     }
     auto display = open_display();
@@ -133,22 +138,37 @@ int main(int argc, char** argv) {
     }
 
     std::map<std::string, Series> series;
+    ProbeLog probe(options->probe);
+    std::vector<Split> splits;
     for (int round = 1; round <= options->runs; ++round) {
         for (const auto& target : options->targets) {
             const Calibration& cal = calibrations[target.name];
             const RunTimes t = measure.run(target, cal);
+            if (!options->probe.empty() && target.kind == TargetKind::GlimraHotkey && t.pixels_ms) {
+                splits.push_back(split_run(t, probe.read_new()));
+            }
             Series& s = series[target.name];
             if (t.pixels_ms) s.pixels.push_back(*t.pixels_ms); else ++s.failed;
             if (t.map_ms) s.map.push_back(*t.map_ms);
-            std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms\n", round, target.name.c_str(),
-                        t.map_ms.value_or(-1), t.pixels_ms.value_or(-1));
+            std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round, target.name.c_str(),
+                        t.map_ms.value_or(-1), t.pixels_ms.value_or(-1), t.problem.c_str());
+            const int misses = measure.escape_misses();
+            const bool closed = measure.close(cal.raw);
+            if (measure.escape_misses() > misses) {
+                std::printf("        Escape missed %s: the keyboard focus was on %s\n", target.name.c_str(),
+                            measure.last_focus().c_str());
+            }
             std::fflush(stdout);
-            if (!measure.close(cal.raw)) {
+            if (!closed) {
                 std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
                 return 1;
             }
         }
     }
+    if (measure.escape_misses() > 0) {
+        std::printf("\nEscape missed the capture window %d time(s) in all\n", measure.escape_misses());
+    }
     print_summary(size, options->targets, series);
+    print_split("split of Glimra's capture at " + size + " (probe preloaded)", "hotkey", size, splits);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <thread>
 
@@ -13,6 +14,30 @@ using namespace std::chrono_literals;
 namespace {
 
 bool differs(Rgb a, Rgb b) { return !near(a, b, 6); }
+
+// The focused window and the first name found on it or its ancestors.
+std::string describe_focus(Display* display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return focus == None ? "none" : "pointer root";
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", focus);
+    for (Window w = focus; w != 0;) {
+        char* name = nullptr;
+        if (XFetchName(display, w, &name) && name) {
+            std::string text = std::string(id) + " \"" + name + "\"";
+            XFree(name);
+            return text;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        w = parent == root ? 0 : parent;
+    }
+    return id;
+}
 
 }  // namespace
 
@@ -62,12 +87,14 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration) {
     m_trigger.settle();
     std::this_thread::sleep_for(150ms);
     RunTimes times;
-    if (!wait_raw(calibration.raw)) {
+    if (!wait_raw(calibration.raw, 5s)) {
+        times.problem = "the screen did not show the bare pattern before the request";
         return times;
     }
     m_watcher.forget_maps();
     const auto fired = m_trigger.fire(target);
     if (!fired) {
+        times.problem = "could not send the request";
         return times;
     }
     times.fired_at = *fired;
@@ -85,19 +112,31 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration) {
     if (const auto mapped = m_watcher.cover_mapped()) {
         times.map_ms = ms_between(*fired, *mapped);
     }
+    if (!times.pixels_ms) times.problem = "no dimmed frozen image within 10 s";
     return times;
 }
 
-bool Measure::wait_raw(const std::vector<Rgb>& raw) {
-    return m_watcher.poll(5s, [&](const std::vector<Rgb>& now, Clock::time_point) {
+bool Measure::wait_raw(const std::vector<Rgb>& raw, std::chrono::milliseconds timeout) {
+    return m_watcher.poll(timeout, [&](const std::vector<Rgb>& now, Clock::time_point) {
         return all_near(now, raw, 2);
     });
 }
 
 bool Measure::close(const std::vector<Rgb>& raw) {
+    Display* display = m_watcher.display();
     m_trigger.settle();
-    key_tap(m_watcher.display(), XK_Escape);
-    const bool back = wait_raw(raw);
+    key_tap(display, XK_Escape);
+    bool back = wait_raw(raw, 2s);
+    if (!back) {
+        ++m_escape_misses;
+        m_last_focus = describe_focus(display);
+        if (const Window cover = m_watcher.cover_window()) {
+            XSetInputFocus(display, cover, RevertToParent, CurrentTime);
+            XSync(display, False);
+        }
+        key_tap(display, XK_Escape);
+        back = wait_raw(raw, 5s);
+    }
     std::this_thread::sleep_for(300ms);  // let the program finish hiding before the next run
     return back;
 }

@@ -14,6 +14,7 @@ struct RunTimes {
     std::optional<double> map_ms;     // request -> MapNotify of the covering window
     std::optional<double> pixels_ms;  // request -> dimmed frozen image on screen
     Clock::time_point fired_at;
+    std::string problem;  // empty when the image was seen
 };
 
 // What a program's capture window shows at the sample points once it has settled.
@@ -30,15 +31,21 @@ public:
     std::optional<Calibration> calibrate(const Target& target, std::string& error);
     // Fires once and times it against a calibration.
     RunTimes run(const Target& target, const Calibration& calibration);
-    // Escape, then waits until the raw pattern is back; false if it is not within 5 s.
+    // Escape, then waits until the raw pattern is back; false if it is not within 7 s. When the
+    // first Escape is lost (the capture window lacks the keyboard focus) it gives the focus to
+    // the covering window and sends Escape again; such misses are counted.
     bool close(const std::vector<Rgb>& raw);
+    [[nodiscard]] int escape_misses() const { return m_escape_misses; }
+    [[nodiscard]] const std::string& last_focus() const { return m_last_focus; }
 
 private:
-    bool wait_raw(const std::vector<Rgb>& raw);
+    bool wait_raw(const std::vector<Rgb>& raw, std::chrono::milliseconds timeout);
     std::optional<std::vector<Rgb>> wait_steady(const std::vector<Rgb>& raw);
 
     Watcher& m_watcher;
     Trigger& m_trigger;
+    int m_escape_misses = 0;
+    std::string m_last_focus;
 };
 
 // Glimra's dim layer rgba(10,14,25,0.48) composited over a colour.

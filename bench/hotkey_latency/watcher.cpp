@@ -27,6 +27,7 @@ std::vector<Rgb> Watcher::sample() {
 void Watcher::forget_maps() {
     take_events();
     m_cover_mapped.reset();
+    m_cover_window = 0;
 }
 
 void Watcher::take_events() {
@@ -41,6 +42,7 @@ void Watcher::take_events() {
         if (XGetWindowAttributes(m_display, event.xmap.window, &attributes) &&
             attributes.width >= m_screen_width && attributes.height >= m_screen_height) {
             m_cover_mapped = at;
+            m_cover_window = event.xmap.window;
         }
     }
 }

@@ -28,6 +28,7 @@ public:
 
     // The first MapNotify of a screen-covering window since the last `forget_maps`.
     [[nodiscard]] std::optional<Clock::time_point> cover_mapped() const { return m_cover_mapped; }
+    [[nodiscard]] Window cover_window() const { return m_cover_window; }
     void forget_maps();
 
 private:
@@ -38,6 +39,7 @@ private:
     int m_screen_width;
     int m_screen_height;
     std::optional<Clock::time_point> m_cover_mapped;
+    Window m_cover_window = 0;
 };
 
 // True when every sample is within `tolerance` of its expected colour.

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -23,9 +24,25 @@ Rgb tile_colour(int x, int y) {
     return palette[static_cast<std::size_t>(tx * 3 + ty * 5) % palette.size()];
 }
 
+// Grain of -16..15 per channel, from a hash of the position; none within 4 px of a tile centre.
+Rgb grain(Rgb c, int x, int y) {
+    const int cx = x % RootPattern::tile - RootPattern::tile / 2;
+    const int cy = y % RootPattern::tile - RootPattern::tile / 2;
+    if (std::abs(cx) <= 4 && std::abs(cy) <= 4) return c;
+    std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    auto add = [](int v, int d) { return std::uint8_t(std::clamp(v + d, 0, 255)); };
+    return Rgb{add(c.r, int(h & 31) - 16), add(c.g, int((h >> 5) & 31) - 16),
+               add(c.b, int((h >> 10) & 31) - 16)};
+}
+
 }  // namespace
 
-RootPattern::RootPattern(Display* display, int width, int height)
+const char* to_string(Texture texture) { return texture == Texture::Flat ? "flat" : "noise"; }
+
+RootPattern::RootPattern(Display* display, int width, int height, Texture texture)
     : m_display(display), m_width(width), m_height(height) {
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
@@ -37,7 +54,7 @@ RootPattern::RootPattern(Display* display, int width, int height)
                                  data, width, height, 32, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgb c = tile_colour(x, y);
+            const Rgb c = texture == Texture::Flat ? tile_colour(x, y) : grain(tile_colour(x, y), x, y);
             const unsigned long pixel = (unsigned long)c.r << 16 | (unsigned long)c.g << 8 | c.b;
             XPutPixel(image, x, y, pixel);
         }

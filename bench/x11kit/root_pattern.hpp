@@ -9,9 +9,13 @@
 
 namespace glimra::bench {
 
+// Flat tiles compress to almost nothing in a PNG; Noise adds grain (flat only around the tile
+// centres, where the samples are) so that PNG encoding and transfer cost what a busy screen costs.
+enum class Texture { Flat, Noise };
+
 class RootPattern {
 public:
-    RootPattern(Display* display, int width, int height);
+    RootPattern(Display* display, int width, int height, Texture texture = Texture::Flat);
     ~RootPattern();
     RootPattern(const RootPattern&) = delete;
     RootPattern& operator=(const RootPattern&) = delete;
@@ -30,5 +34,7 @@ private:
     int m_height;
     Pixmap m_pixmap = 0;
 };
+
+const char* to_string(Texture texture);
 
 }  // namespace glimra::bench

@@ -52,14 +52,27 @@ void scheme_trampoline(WebKitURISchemeRequest* request, gpointer data) {
     const auto* hook = static_cast<SchemeHook*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
     if (path && std::strstr(path, "frozen")) mark("scheme_request");
+    if (path && (std::strstr(path, "copy_image") || std::strstr(path, "save_image"))) {
+        mark("ipc_request");
+    }
     hook->callback(request, hook->data);
 }
 
-void on_page_message(WebKitUserContentManager*, JSCValue* value, gpointer) {
-    char* text = jsc_value_to_string(value);
-    mark("page", text ? text : "");
+// "name key=value ..." from the page script. The 4.1 API hands a WebKitJavascriptResult to
+// plain (no reply) handlers.
+void on_page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    const std::string line = text ? text : "";
     g_free(text);
+    const auto space = line.find(' ');
+    mark(line.substr(0, space).c_str(), space == std::string::npos ? "" : line.substr(space + 1));
 }
+
+// PNG files opened for writing, to mark when they are closed.
+std::mutex png_files_mutex;
+std::set<FILE*> png_files;
 
 bool is_overlay(GtkWidget* widget) {
     if (!GTK_IS_WINDOW(widget)) return false;
@@ -145,6 +158,56 @@ void gtk_widget_show(GtkWidget* widget) {
     if (overlay) mark("show_begin");
     show(widget);
     if (overlay) mark("show_end");
+}
+
+void gtk_widget_hide(GtkWidget* widget) {
+    static auto hide = real<void (*)(GtkWidget*)>("gtk_widget_hide");
+    if (is_overlay(widget)) mark("hide");
+    hide(widget);
+}
+
+gboolean gtk_clipboard_set_with_data(GtkClipboard* clipboard, const GtkTargetEntry* targets,
+                                     guint count, GtkClipboardGetFunc get,
+                                     GtkClipboardClearFunc clear, gpointer data) {
+    static auto set = real<gboolean (*)(GtkClipboard*, const GtkTargetEntry*, guint,
+                                        GtkClipboardGetFunc, GtkClipboardClearFunc, gpointer)>(
+        "gtk_clipboard_set_with_data");
+    mark("clipboard_set_begin");
+    const gboolean ok = set(clipboard, targets, count, get, clear, data);
+    mark("clipboard_set_end");
+    return ok;
+}
+
+gint gtk_native_dialog_run(GtkNativeDialog* dialog) {
+    static auto run = real<gint (*)(GtkNativeDialog*)>("gtk_native_dialog_run");
+    mark("dialog_begin");
+    const gint response = run(dialog);
+    mark("dialog_end");
+    return response;
+}
+
+FILE* fopen(const char* path, const char* mode) {
+    static auto open_file = real<FILE* (*)(const char*, const char*)>("fopen");
+    FILE* file = open_file(path, mode);
+    const std::size_t n = path ? std::strlen(path) : 0;
+    if (file && mode && std::strchr(mode, 'w') && n > 4 && std::strcmp(path + n - 4, ".png") == 0) {
+        mark("file_open");
+        std::lock_guard lock(png_files_mutex);
+        png_files.insert(file);
+    }
+    return file;
+}
+
+int fclose(FILE* file) {
+    static auto close_file = real<int (*)(FILE*)>("fclose");
+    bool png = false;
+    {
+        std::lock_guard lock(png_files_mutex);
+        png = png_files.erase(file) > 0;
+    }
+    const int result = close_file(file);
+    if (png) mark("file_closed");
+    return result;
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
-// Injected by the timing probe into every page: times the frozen image from src to onload and
-// the drawing done in its onload handler, and posts the figures (ms) to the probe.
+// Injected by the timing probe into every page: times the frozen image from src to onload, the
+// drawing done in its onload handler and the PNG encoding of an export, and posts the figures
+// (ms) to the probe as "name key=value ...".
 (() => {
   "use strict";
   let current = null;
@@ -7,7 +8,7 @@
     const draws = p.draws;
     const first = draws.find((d) => d[2]);
     const total = draws.reduce((sum, d) => sum + d[1] - d[0], 0);
-    const text = `onload_wait=${(p.onload - p.src).toFixed(2)} ` +
+    const text = `frozen onload_wait=${(p.onload - p.src).toFixed(2)} ` +
       `first_draw=${first ? (first[1] - first[0]).toFixed(2) : "0"} ` +
       `all_draws=${total.toFixed(2)} handler=${(p.end - p.onload).toFixed(2)}`;
     window.webkit.messageHandlers.glimraProbe.postMessage(text);
@@ -44,6 +45,16 @@
       });
     },
   });
+  const toBlob = HTMLCanvasElement.prototype.toBlob;
+  HTMLCanvasElement.prototype.toBlob = function (callback, ...rest) {
+    const t = performance.now();
+    const size = `${this.width}x${this.height}`;
+    return toBlob.call(this, (blob) => {
+      const ms = (performance.now() - t).toFixed(2);
+      window.webkit.messageHandlers.glimraProbe.postMessage(`export toblob=${ms} size=${size}`);
+      callback(blob);
+    }, ...rest);
+  };
   const drawImage = CanvasRenderingContext2D.prototype.drawImage;
   CanvasRenderingContext2D.prototype.drawImage = function (...args) {
     const t = performance.now();

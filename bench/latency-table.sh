@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Prints the combined table from the logs bench/run-latency.sh wrote (RESULT and SPLIT lines).
+#   bench/latency-table.sh LOG_DIR
+set -euo pipefail
+logs=$1
+# RESULT lines come from the runs without the probe, SPLIT lines from the runs with it.
+awk '
+function field(name,   i, kv) {
+  for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
+  return ""
+}
+function cell(key) { return (key in v) ? v[key] : "-" }
+FILENAME ~ /probe/ && /^RESULT/ { next }
+/^RESULT size=/ {
+  s = field("size"); t = field("target")
+  if (t == "split") {
+    v["grab," s] = field("grab_median") " / " field("grab_min")
+    v["bmp," s] = field("bmp_median") " / " field("bmp_min")
+    v["grabfirst," s] = field("grab_first")
+  } else {
+    v["px," t "," s] = field("pixels_median") " / " field("pixels_min")
+    v["map," t "," s] = field("map_median") " / " field("map_min")
+    v["n," t "," s] = field("n") (field("failed") > 0 ? " (" field("failed") " failed)" : "")
+  }
+}
+/^RESULT target=/ { v["out," field("target")] = field("median") " / " field("min") " (n=" field("n") ")" }
+/^SPLIT / {
+  op = field("op"); s = field("size"); st = field("step")
+  label = $0; sub(/.* label=/, "", label)
+  key = op "," st
+  if (!(key in seen)) { seen[key] = 1; order[op] = order[op] SUBSEP st; lab[key] = label }
+  v["split," key "," s] = field("median") " / " field("min")
+}
+END {
+  big = "3840x2160"; small = "1920x1080"
+  printf "\nHotkey (or tray click) to the dimmed frozen image on screen, ms, median / min\n"
+  printf "  %-40s %-18s %-18s\n", "", small, big
+  split("glimra flameshot-tray flameshot-gui", ts, " ")
+  names["glimra"] = "Glimra, Print"
+  names["flameshot-tray"] = "Flameshot daemon, tray click"
+  names["flameshot-gui"] = "Flameshot, `flameshot gui`"
+  for (i = 1; i <= 3; i++) {
+    t = ts[i]
+    printf "  %-40s %-18s %-18s\n", names[t] " -> pixels", cell("px," t "," small), cell("px," t "," big)
+    printf "  %-40s %-18s %-18s\n", "    -> MapNotify", cell("map," t "," small), cell("map," t "," big)
+  }
+  printf "\nGlimra native steps in process (grab_desktop of the whole screen, encode_bmp), ms\n"
+  printf "  %-40s %-18s %-18s\n", "grab_desktop", cell("grab," small), cell("grab," big)
+  printf "  %-40s %-18s %-18s\n", "grab_desktop, first call", cell("grabfirst," small), cell("grabfirst," big)
+  printf "  %-40s %-18s %-18s\n", "encode_bmp", cell("bmp," small), cell("bmp," big)
+  if ("hotkey" in order) {
+    printf "\nSplit of Glimra hotkey -> pixels (timing probe preloaded), ms, median / min\n"
+    printf "  %-44s %-18s %-18s\n", "", small, big
+    n = split(order["hotkey"], steps, SUBSEP)
+    for (i = 2; i <= n; i++) {
+      k = "hotkey," steps[i]
+      printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
+    }
+  }
+  printf "\nCopy and save of a whole 3840x2160 capture, ms, median / min\n"
+  split("flat noise", tex, " ")
+  for (j = 1; j <= 2; j++) {
+    x = tex[j]
+    printf "  %s pattern\n", x
+    printf "    %-42s %s\n", "copy: Enter -> Glimra owns the clipboard", cell("out,copy_owner_" x)
+    printf "    %-42s %s\n", "copy: Enter -> xclip returned the PNG", cell("out,copy_xclip_" x)
+    printf "    %-42s %s\n", "save: Ctrl+S -> dialog shown", cell("out,save_dialog_" x)
+    printf "    %-42s %s\n", "save: Return -> file is a complete PNG", cell("out,save_file_" x)
+  }
+  for (j = 1; j <= 2; j++) {
+    for (o = 1; o <= 2; o++) {
+      op = (o == 1 ? "copy_" : "save_") tex[j]
+      if (!(op in order)) continue
+      printf "\nSplit of the %s, %s pattern (probe preloaded), ms, median / min\n", (o == 1 ? "copy" : "save"), tex[j]
+      n = split(order[op], steps, SUBSEP)
+      for (i = 2; i <= n; i++) {
+        k = op "," steps[i]
+        printf "  %-44s %s\n", lab[k], cell("split," k "," big)
+      }
+    }
+  }
+}' "$logs"/*.log

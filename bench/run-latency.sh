@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds and runs the desktop benchmarks, each in a virtual X session of its own, and prints one
+# table: hotkey to the dimmed frozen image on screen for Glimra and Flameshot at 1920x1080 and
+# 3840x2160, where Glimra's time goes, and copy and save of a whole 3840x2160 capture.
+#   bench/run-latency.sh [--runs N] [--copy-runs N] [--no-probe] [--build DIR]
+# Figures only: nothing here passes or fails on a time. Full logs go to DIR/latency-results/.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+runs=10 copy_runs=5 probe=1 build="$root/build/bench"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --copy-runs) copy_runs=$2; shift 2 ;;
+    --no-probe) probe=0; shift ;;
+    --build) build=$2; shift 2 ;;
+    *) echo "run-latency.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j8 --target glimra bench_hotkey_latency bench_capture_split \
+  bench_copy_save glimra_bench_probe >/dev/null
+logs="$build/latency-results"
+mkdir -p "$logs"
+rm -f "$logs"/*.log
+
+session() {  # session SIZE MODE LOG [args...]
+  local size=$1 mode=$2 log=$3
+  shift 3
+  echo "running $mode at $size ..." >&2
+  if ! "$root/scripts/xsession" --size "$size" -- "$here/session.sh" "$mode" "$build" "$@" \
+      >"$logs/$log" 2>"$logs/${log%.log}.err"; then
+    echo "  $mode at $size failed; see $logs/$log and ${log%.log}.err" >&2
+  fi
+}
+
+for size in 1920x1080 3840x2160; do
+  session "$size" latency "latency-$size.log" --runs "$runs"
+  [ $probe = 1 ] && session "$size" probe "probe-$size.log" --runs "$runs"
+done
+session 3840x2160 copy-save copy-save.log --runs "$copy_runs"
+[ $probe = 1 ] && session 3840x2160 copy-save-probe copy-save-probe.log --runs "$copy_runs"
+
+"$here/latency-table.sh" "$logs"
