@@ -18,7 +18,9 @@
   const errorText = (e) => (typeof e === "string" ? e : e instanceof Error ? e.message : String(e));
 
   function sendRaw(command, bytes) {
-    return fetchRaw(rawUrl + encodeURIComponent(command), {
+    // The length lets the native side take the body in one read.
+    const length = bytes.byteLength;
+    return fetchRaw(rawUrl + encodeURIComponent(command) + "?n=" + length, {
       method: "POST",
       body: bytes,
       cache: "no-store",

@@ -1,6 +1,7 @@
 #include "shell/gtk/bridge.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "shell/gtk/reply_channel.hpp"
@@ -56,6 +57,16 @@ private:
     GObjectPtr<WebKitURISchemeRequest> m_request;
 };
 
+// The body's length as the bridge script states it ("?n=<bytes>"), so that it can be read in
+// one go; 0 when absent. Only a size to reserve: the body is read to its end either way.
+std::size_t length_hint(const char* uri) {
+    constexpr std::size_t most = std::size_t{1} << 31;
+    const char* query = uri ? std::strstr(uri, "?n=") : nullptr;
+    if (!query) return 0;
+    const unsigned long long n = std::strtoull(query + 3, nullptr, 10);
+    return n < most ? static_cast<std::size_t>(n) : 0;
+}
+
 std::string command_from_path(const char* path) {
     if (!path || path[0] != '/') return {};
     GCharPtr unescaped(g_uri_unescape_string(path + 1, nullptr));
@@ -71,7 +82,7 @@ struct Bridge::BodyRead {
     std::string command;
     std::vector<std::uint8_t> bytes;
     std::size_t filled = 0;
-    std::size_t expected = 0;  // from Content-Length, 0 when unknown
+    std::size_t expected = 0;  // the length hint, 0 when unknown
 };
 
 Bridge::Bridge(std::shared_ptr<MainQueue> main, std::function<bool(WebKitWebView*)> trusted)
@@ -135,9 +146,7 @@ void Bridge::on_raw_request(WebKitURISchemeRequest* request) {
                               adopt(webkit_uri_scheme_request_get_http_body(request)),
                               command_from_path(webkit_uri_scheme_request_get_path(request)),
                               {}};
-    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-        read->expected = static_cast<std::size_t>(soup_message_headers_get_content_length(headers));
-    }
+    read->expected = length_hint(webkit_uri_scheme_request_get_uri(request));
     read_more(read);
 }
 
