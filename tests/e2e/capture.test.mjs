@@ -58,7 +58,6 @@ test('a second start makes the running copy capture and exits 0', async () => {
   const glimra = new Glimra(session).start();
   try {
     const id = await glimra.overlayId();
-    await glimra.waitForShortcut('Print');  // set up in full
     const second = session.spawn(binary, []);
     const code = await new Promise((resolve) => second.once('exit', resolve));
     assert.equal(code, 0);

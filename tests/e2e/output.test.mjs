@@ -54,7 +54,14 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
   });
 });
 
-async function saveThroughDialog(session, glimra, id, path, { cancel = false, replace = false } = {}) {
+const dialogOpen = async (session) => (await session.run('xdotool',
+  ['search', '--onlyvisible', '--name', '^Save screenshot$'], { allowFail: true })).trim() !== '';
+
+// Ctrl+S, then in the dialog either Escape or the path typed into the name field and Enter.
+// Enter is repeated while the dialog stays: GTK drops an Enter that comes before it has
+// loaded the typed folder, and for an existing file the second one answers the "Replace"
+// question, which is its default.
+async function saveThroughDialog(session, glimra, id, path, { cancel = false } = {}) {
   await session.run('xdotool', ['key', 'ctrl+s']);
   await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
   const dialog = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
@@ -66,15 +73,14 @@ async function saveThroughDialog(session, glimra, id, path, { cancel = false, re
   } else {
     await session.run('xdotool', ['key', 'ctrl+a']);
     await session.run('xdotool', ['type', '--delay', '5', path]);
-    await session.run('xdotool', ['key', 'Return']);
-    if (replace) {
-      await sleep(600);
-      await session.run('xdotool', ['key', 'alt+r']);
+    await sleep(500);
+    for (let attempt = 0; attempt < 4 && await dialogOpen(session); attempt++) {
+      await session.run('xdotool', ['key', 'Return']);
+      await waitFor('the dialog to close', async () => !(await dialogOpen(session)),
+        { timeout: 1500 }).catch(() => {});
     }
   }
-  await waitFor('the dialog to close', async () =>
-    !(await session.run('xdotool', ['search', '--onlyvisible', '--name', '^Save screenshot$'],
-      { allowFail: true })).trim());
+  await waitFor('the dialog to close', async () => !(await dialogOpen(session)));
 }
 
 test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a file is replaced', async () => {
@@ -96,7 +102,7 @@ test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a f
     const before = readFileSync(target);
     const other = [700, 300, 64, 48];
     await selectArea(glimra, id, other);
-    await saveThroughDialog(session, glimra, id, target, { replace: true });
+    await saveThroughDialog(session, glimra, id, target);
     await waitFor('the replaced file', () => !readFileSync(target).equals(before));
     assert.equal(await imageSize(session, target), '64 48');
     assert.equal(await differingPixels(session, target, pattern, ...other), 0);

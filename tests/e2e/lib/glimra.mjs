@@ -54,17 +54,28 @@ export class Glimra {
     return this.session.run('xprop', ['-id', id, '_NET_WM_STATE'], { allowFail: true });
   }
 
-  // Waits until some client (Glimra, once set up) holds a grab on `key`.
-  async waitForShortcut(key) {
-    await waitFor(`a grab on ${key}`, async () => {
-      try { await this.session.run(grabKey, ['--probe', key]); return true; } catch { return false; }
-    }, { timeout: 30000, every: 100 });
-  }
-
-  // One press of `keys` (e.g. "Print", "alt+shift+a"), then the shown and focused overlay.
+  // Presses `keys` (e.g. "Print", "alt+shift+a") until the capture has placed the overlay,
+  // then waits for it to show with the focus. The shortcuts are grabbed a moment after
+  // start-up; placing the hidden window is the flow's first visible step, so a press is
+  // repeated only while nothing was placed and no capture is ever started twice.
   async captureWith(keys, id) {
-    await this.waitForShortcut(keys === 'Print' ? 'Print' : keys.split('+').pop());
-    await this.session.run('xdotool', ['key', keys]);
+    const before = await this.geometry(id);
+    const placed = async () => {
+      const g = await this.geometry(id);
+      return g.viewable || g.x !== before.x || g.y !== before.y || g.width !== before.width ||
+        g.height !== before.height;
+    };
+    const firstCapture = before.width === 800 && before.height === 600;
+    for (let attempt = 0; ; attempt++) {
+      await this.session.run('xdotool', ['key', keys]);
+      if (!firstCapture) break;
+      try {
+        await waitFor('the overlay to be placed', placed, { timeout: 1500 });
+        break;
+      } catch (e) {
+        if (attempt === 20) throw new Error(`${keys} started no capture; stderr: ${this.stderr}`);
+      }
+    }
     await waitFor('the overlay to show', () => this.visible(id), { timeout: 30000 });
     // Input goes to the overlay once the window manager has given it the focus.
     await waitFor('the overlay to have the focus', async () => (await this.activeWindow()) === id);

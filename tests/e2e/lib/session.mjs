@@ -102,6 +102,14 @@ export class Session {
       }
     }
     // WebKit's helper processes may still be writing caches for a moment after Glimra ends.
-    rmSync(this.dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    for (let attempt = 0; ; attempt++) {
+      try {
+        rmSync(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        return;
+      } catch (e) {
+        if (attempt === 10) throw e;
+        await sleep(500);
+      }
+    }
   }
 }
