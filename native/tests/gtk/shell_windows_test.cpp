@@ -101,6 +101,13 @@ TEST_F(ShellWindows, TheOverlayIsMadeFromTheProgramsConfiguration) {
     EXPECT_FALSE(gtk_window_get_decorated(window));
     EXPECT_FALSE(gtk_window_get_focus_on_map(window));
     EXPECT_TRUE(gtk_window_get_accept_focus(window));
+    // The window icon is the embedded icon set.
+    std::vector<int> icon_sizes;
+    GList* icons = gtk_window_get_default_icon_list();
+    for (GList* l = icons; l; l = l->next)
+        icon_sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(l->data)));
+    g_list_free(icons);
+    EXPECT_EQ(icon_sizes, (std::vector<int>{32, 128, 256}));
 
     ASSERT_TRUE(shell().show("overlay"));
     ASSERT_TRUE(spin_until([&] {

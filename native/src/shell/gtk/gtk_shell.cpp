@@ -106,7 +106,11 @@ void set_default_icons() {
 std::expected<void, std::string> GtkShell::build(const AppConfig& config) {
     if (m_built) return std::unexpected("the shell is built already");
     m_built = true;
-    g_set_application_name(config.product_name.c_str());
+    // GLib takes the name once per process.
+    if (!config.product_name.empty() &&
+        g_strcmp0(g_get_application_name(), config.product_name.c_str()) != 0) {
+        g_set_application_name(config.product_name.c_str());
+    }
     set_default_icons();
     for (const WindowConfig& window : config.windows) {
         if (auto made = create_window(window); !made) return made;
