@@ -1,6 +1,7 @@
-// Stands in for another program that owns a key: grabs it on the root window until killed.
-// With --probe it only tells whether some client holds a grab on the key already
-// (exit 0: held, 1: free), which is how tests know a program's shortcuts are in place.
+// A stand-in for other programs in end-to-end tests.
+//   glimra_grab_key KEY        owns KEY: grabs it on the root window until killed
+//   glimra_grab_key --catch    a focused window that prints "press" for every key it gets,
+//                              so a test knows a key press went to nobody's grab
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -10,22 +11,8 @@
 
 namespace {
 
-bool g_refused = false;  // set by the X error handler, which has no user data
-
-int on_error(Display*, XErrorEvent* e) {
-    if (e->error_code == BadAccess) g_refused = true;
-    return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    const bool probe = argc == 3 && std::strcmp(argv[1], "--probe") == 0;
-    if (argc != 2 && !probe) return 2;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return 3;
-    XSetErrorHandler(on_error);
-    const KeySym sym = XStringToKeysym(argv[argc - 1]);
+int grab(Display* dpy, const char* key) {
+    const KeySym sym = XStringToKeysym(key);
     int min = 0, max = 0;
     XDisplayKeycodes(dpy, &min, &max);
     for (int code = min; code <= max; ++code) {
@@ -35,11 +22,35 @@ int main(int argc, char** argv) {
         }
     }
     XSync(dpy, False);
-    if (probe) {
-        XCloseDisplay(dpy);
-        return g_refused ? 0 : 1;
-    }
     std::puts("grabbed");
     std::fflush(stdout);
     for (;;) pause();
+}
+
+int catch_keys(Display* dpy) {
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 64, 64, 0, 0, 0);
+    XStoreName(dpy, w, "glimra-test-catcher");
+    XSelectInput(dpy, w, KeyPressMask | StructureNotifyMask);
+    XMapRaised(dpy, w);
+    for (;;) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        if (e.type == MapNotify) {
+            XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+            std::puts("ready");
+        } else if (e.type == KeyPress) {
+            std::puts("press");
+        }
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return 3;
+    if (std::strcmp(argv[1], "--catch") == 0) return catch_keys(dpy);
+    return grab(dpy, argv[1]);
 }

@@ -21,7 +21,8 @@ async function registeredItem(session) {
 
 test('the StatusNotifierItem captures on Activate, lists its menu and quits with 0', async () => {
   const session = await new Session().start({ width: 1600, height: 900 });
-  session.spawn('python3', [join(root, 'tests/tray/sni_watcher.py')]);
+  // Debian's python3, which has the GObject bindings.
+  session.spawn('/usr/bin/python3', [join(root, 'tests/tray/sni_watcher.py')]);
   await waitFor('the watcher', async () => (await gdbus(session, 'org.freedesktop.DBus',
     '/org/freedesktop/DBus', 'org.freedesktop.DBus.NameHasOwner',
     'org.kde.StatusNotifierWatcher')).includes('true'));
@@ -39,7 +40,7 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
     const menuPath = (await prop('Menu')).match(/objectpath '([^']+)'/)[1];
 
     const layout = await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.GetLayout',
-      '0', '-1', '[]');
+      '0', 'int32 -1', '@as []');
     const entries = [...layout.matchAll(/\((\d+), \{([^}]*)\}, @av \[\]\)/g)].map(([, n, props]) => ({
       id: Number(n),
       label: (props.match(/'label': <'([^']*)'>/) || [])[1],
@@ -55,7 +56,7 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
 
     const quit = entries.find((e) => e.label === 'Quit Glimra');
     await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.Event', String(quit.id),
-      'clicked', '<0>', '0');
+      'clicked', '<0>', 'uint32 0');
     assert.equal(await Promise.race([glimra.exited, sleep(10000).then(() => 'still running')]), 0);
   } finally {
     await glimra.stop();
@@ -71,7 +72,7 @@ test('without a watcher the icon docks in trayer: left click captures, right cli
   try {
     const id = await glimra.overlayId();
     const tray = await waitFor('trayer', async () => (await session.run('xdotool',
-      ['search', '--pid', String(trayer.pid)], { allowFail: true })).trim().split('\n')[0]);
+      ['search', '--onlyvisible', '--pid', String(trayer.pid)], { allowFail: true })).trim().split('\n')[0]);
     const icon = await waitFor('the docked icon', async () => {
       const g = await glimra.geometry(tray).catch(() => null);
       return g && g.width >= 16 && g.width < 200 && g;

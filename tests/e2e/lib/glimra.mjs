@@ -54,32 +54,47 @@ export class Glimra {
     return this.session.run('xprop', ['-id', id, '_NET_WM_STATE'], { allowFail: true });
   }
 
-  // Presses `keys` (e.g. "Print", "alt+shift+a") until the capture has placed the overlay,
-  // then waits for it to show with the focus. The shortcuts are grabbed a moment after
-  // start-up; placing the hidden window is the flow's first visible step, so a press is
-  // repeated only while nothing was placed and no capture is ever started twice.
+  // One press of `keys` (e.g. "Print", "alt+shift+a") that reaches Glimra, then the shown and
+  // focused overlay. Shortcuts are grabbed a moment after start-up, so the first press goes
+  // to a focused window of the test's own until then: a press it sees reached nobody's grab
+  // and is repeated; one it does not see started the capture.
   async captureWith(keys, id) {
-    const before = await this.geometry(id);
-    const placed = async () => {
-      const g = await this.geometry(id);
-      return g.viewable || g.x !== before.x || g.y !== before.y || g.width !== before.width ||
-        g.height !== before.height;
-    };
-    const firstCapture = before.width === 800 && before.height === 600;
-    for (let attempt = 0; ; attempt++) {
+    if (!this.shortcutsSeen) {
+      await this.pressUntilGrabbed(keys);
+      this.shortcutsSeen = true;
+    } else {
       await this.session.run('xdotool', ['key', keys]);
-      if (!firstCapture) break;
-      try {
-        await waitFor('the overlay to be placed', placed, { timeout: 1500 });
-        break;
-      } catch (e) {
-        if (attempt === 20) throw new Error(`${keys} started no capture; stderr: ${this.stderr}`);
-      }
     }
     await waitFor('the overlay to show', () => this.visible(id), { timeout: 30000 });
     // Input goes to the overlay once the window manager has given it the focus.
     await waitFor('the overlay to have the focus', async () => (await this.activeWindow()) === id);
     await sleep(200);
+  }
+
+  async pressUntilGrabbed(keys) {
+    const catcher = this.session.spawn(grabKey, ['--catch'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    let lines = '';
+    catcher.stdout.setEncoding('utf8');
+    catcher.stdout.on('data', (d) => { lines += d; });
+    const presses = () => (lines.match(/press/g) || []).length;
+    try {
+      await waitFor('the key catcher', () => lines.includes('ready'));
+      await waitFor('the key catcher to have the focus', async () => {
+        const active = await this.activeWindow();
+        const name = active && await this.session.run('xdotool', ['getwindowname', active],
+          { allowFail: true });
+        return name.trim() === 'glimra-test-catcher';
+      });
+      for (let attempt = 0; attempt < 100; attempt++) {
+        const before = presses();
+        await this.session.run('xdotool', ['key', keys]);
+        await sleep(200);
+        if (presses() === before) return;
+      }
+      throw new Error(`${keys} never reached Glimra; stderr: ${this.stderr}`);
+    } finally {
+      catcher.kill();
+    }
   }
 
   async drag(x0, y0, x1, y1) {
