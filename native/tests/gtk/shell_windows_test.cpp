@@ -230,5 +230,26 @@ TEST_F(ShellWindows, WindowsAreFoundByLabelAndMadeAgainAfterTheUserClosesThem) {
     EXPECT_TRUE(wait_ready(shell::gtk::testing::view_of(shell(), "hud")));
 }
 
+TEST(ShellConfiguredWindows, ClosingTheOverlayOnlyHidesIt) {
+    // A user's Alt+F4 on the overlay must not take the program's only capture window away.
+    shell::gtk::testing::Options options;
+    options.pages = {{"blank.html", blank_page}};
+    auto made = shell::gtk::testing::make_shell(0, nullptr, std::move(options));
+    ASSERT_TRUE(made.has_value()) << made.error();
+    auto& shell = **made;
+    shell::AppConfig config;
+    config.windows = {overlay_config()};
+    ASSERT_TRUE(shell.build(config));
+    ASSERT_TRUE(shell.show("overlay"));
+    GtkWindow* window = shell::gtk::testing::window_of(shell, "overlay");
+    ASSERT_TRUE(spin_until([&] { return x_geometry(window).viewable; }));
+    gtk_window_close(window);
+    EXPECT_TRUE(spin_until([&] { return !x_geometry(window).viewable; }));
+    EXPECT_TRUE(shell.has_window("overlay"));
+    EXPECT_EQ(shell::gtk::testing::window_of(shell, "overlay"), window);
+    ASSERT_TRUE(shell.show("overlay"));
+    EXPECT_TRUE(spin_until([&] { return x_geometry(window).viewable; }));
+}
+
 }  // namespace
 }  // namespace glimra::shell_test

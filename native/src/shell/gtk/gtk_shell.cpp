@@ -113,6 +113,7 @@ std::expected<void, std::string> GtkShell::build(const AppConfig& config) {
     }
     set_default_icons();
     for (const WindowConfig& window : config.windows) {
+        m_configured.insert(window.label);
         if (auto made = create_window(window); !made) return made;
     }
     if (m_setup) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +80,7 @@ private:
     WorkerPool m_pool{4};
     std::unique_ptr<WebHost> m_web;
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> m_windows;
+    std::set<std::string, std::less<>> m_configured;  // made by build(): hidden on close
     std::unique_ptr<SingleInstance> m_instance;
     std::function<void(const Shortcut&, ShortcutState)> m_shortcut_handler;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;

@@ -33,8 +33,15 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     if (find(config.label)) {
         return std::unexpected("a window labelled " + config.label + " exists");
     }
-    // A window the user closes is gone; the next use creates it again.
-    auto on_closed = [this, label = config.label] { destroy_window(label); };
+    // A window the user closes is gone and the next use creates it again, except the
+    // configured ones, which live as long as the program: closing only hides them.
+    auto on_closed = [this, label = config.label] {
+        if (m_configured.contains(label)) {
+            (void)hide(label);
+        } else {
+            destroy_window(label);
+        }
+    };
     m_windows.emplace(config.label, std::make_unique<WebWindow>(*m_web, config, on_closed));
     return {};
 }
