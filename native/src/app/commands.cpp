@@ -88,18 +88,18 @@ static_assert(std::size(commands) == core::command_table.size());
 }  // namespace
 
 void dispatch(App& app, shell::Invocation invocation) {
-    const core::CommandSpec* spec = core::find_command(invocation.command);
-    if (!spec) {
+    const core::CommandSpec* entry = core::find_command(invocation.command);
+    if (!entry) {
         invocation.reply(std::unexpected(core::unknown_command_error(invocation.command)));
         return;
     }
-    const auto index = static_cast<std::size_t>(spec - core::command_table.data());
+    const auto index = static_cast<std::size_t>(entry - core::command_table.data());
     auto prepared = commands[index].prepare(std::move(invocation.body));
     if (!prepared) {
         invocation.reply(std::unexpected(prepared.error()));
         return;
     }
-    if (spec->runs_on == core::RunsOn::Main) {
+    if (entry->runs_on == core::RunsOn::Main) {
         invocation.reply((*prepared)(app));
         return;
     }

@@ -5,10 +5,10 @@
 namespace glimra::core {
 
 const CommandSpec* find_command(std::string_view name) {
-    for (const CommandSpec& spec : command_table) {
+    for (const CommandSpec& entry : command_table) {
         // Narrow by length first; most names differ there.
-        if (spec.name.size() == name.size() && spec.name == name) {
-            return &spec;
+        if (entry.name.size() == name.size() && entry.name == name) {
+            return &entry;
         }
     }
     return nullptr;

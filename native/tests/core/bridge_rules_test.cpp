@@ -12,9 +12,9 @@
 using namespace glimra::core;
 
 TEST(Commands, LookupIsExactAndCaseSensitive) {
-    for (const auto& spec : command_table) {
-        ASSERT_NE(find_command(spec.name), nullptr);
-        EXPECT_EQ(find_command(spec.name)->name, spec.name);
+    for (const auto& entry : command_table) {
+        ASSERT_NE(find_command(entry.name), nullptr);
+        EXPECT_EQ(find_command(entry.name)->name, entry.name);
     }
     for (const char* name : {"Copy_image", "copy_image ", "copy_imag", "", "copy-image",
                              "overlay_readyy", "COPY_IMAGE"}) {
