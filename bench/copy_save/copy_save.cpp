@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         Watcher watcher(dpy, pattern.sample_points(rest));
         Measure measure(watcher, trigger);
         std::string error;
-        const auto cal = measure.calibrate(glimra, error);
+        const auto cal = measure.calibrate(glimra, DimRule(glimra_dimmed), error);
         if (!cal || !measure.close(cal->raw)) {
             std::fprintf(stderr, "glimra: %s\n", error.empty() ? "did not close" : error.c_str());
             return 1;

@@ -52,6 +52,8 @@ std::optional<Options> parse(int argc, char** argv) {
 }
 
 void describe(const Target& target, const Calibration& cal) {
+    std::printf("  %-15s first capture after start: %.1f ms to the settled image\n", target.name.c_str(),
+                cal.first_ms);
     if (target.kind == TargetKind::GlimraHotkey) {
         int worst = 0;
         for (std::size_t i = 0; i < cal.raw.size(); ++i) {
@@ -61,6 +63,10 @@ void describe(const Target& target, const Calibration& cal) {
         }
         std::printf("  %-15s steady image vs. pattern under rgba(10,14,25,0.48): worst channel off by %d%s\n",
                     target.name.c_str(), worst, worst <= 2 ? "" : "  (NOT the expected dim)");
+        for (std::size_t i = 0; worst > 2 && i < cal.raw.size(); ++i) {
+            std::printf("      pattern %s  expected %s  shown %s\n", to_string(cal.raw[i]).c_str(),
+                        to_string(glimra_dimmed(cal.raw[i])).c_str(), to_string(cal.shown[i]).c_str());
+        }
         return;
     }
     const DimFit fit = fit_dim(cal);
@@ -124,7 +130,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        auto cal = measure.calibrate(target, error);
+        // Glimra's dim layer is known, so its capture must show exactly that; Flameshot's is learnt.
+        const DimRule rule = target.kind == TargetKind::GlimraHotkey ? DimRule(glimra_dimmed) : DimRule();
+        auto cal = measure.calibrate(target, rule, error);
         if (!cal) {
             std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
             return 1;

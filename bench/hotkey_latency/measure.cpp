@@ -41,46 +41,68 @@ std::string describe_focus(Display* display) {
 
 }  // namespace
 
-std::optional<Calibration> Measure::calibrate(const Target& target, std::string& error) {
+std::optional<Calibration> Measure::calibrate(const Target& target, const DimRule& expected,
+                                             std::string& error) {
     m_trigger.settle();
     std::this_thread::sleep_for(200ms);
-    Calibration cal{.raw = m_watcher.sample(), .shown = {}};
-    // A program that has just started may not take the first request yet.
+    Calibration cal{.raw = m_watcher.sample(), .shown = {}, .first_ms = 0};
+    std::optional<std::vector<Rgb>> want;
+    if (expected) {
+        want.emplace();
+        for (Rgb c : cal.raw) want->push_back(expected(c));
+    }
+    // A program that has just started may not take the first request yet; a first capture
+    // may also paint late (a cold web engine), hence the long wait.
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_watcher.forget_maps();
-        if (!m_trigger.fire(target)) {
+        const auto fired = m_trigger.fire(target);
+        if (!fired) {
             error = "could not send the request";
             return std::nullopt;
         }
-        if (auto shown = wait_steady(cal.raw)) {
-            cal.shown = std::move(*shown);
+        Steady steady = wait_steady(cal.raw, want);
+        if (steady.shown) {
+            cal.shown = std::move(*steady.shown);
+            cal.first_ms = ms_between(*fired, steady.since);
             return cal;
         }
+        if (!steady.last_seen.empty()) {
+            error = "the capture shows " + to_string(steady.last_seen.front()) + " at the first point, not " +
+                    (want ? to_string(want->front()) : std::string("a steady image"));
+            return std::nullopt;
+        }
     }
-    error = "the screen did not change to a steady capture in three tries of 5 s";
+    error = "the screen did not change in three tries of 15 s";
     return std::nullopt;
 }
 
-// Every point changed from the raw pattern and unchanged for 400 ms.
-std::optional<std::vector<Rgb>> Measure::wait_steady(const std::vector<Rgb>& raw) {
+// Every point as expected (or, with nothing expected, changed from the raw pattern) and
+// unchanged for 400 ms.
+Measure::Steady Measure::wait_steady(const std::vector<Rgb>& raw,
+                                     const std::optional<std::vector<Rgb>>& want) {
+    Steady out;
     std::vector<Rgb> last;
-    auto since = Clock::now();
-    const bool settled = m_watcher.poll(5s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
+    m_watcher.poll(15s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
+        bool changed = false, ok = true;
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (!differs(now[i], raw[i])) {
-                last.clear();
-                return false;
-            }
+            changed = changed || differs(now[i], raw[i]);
+            ok = ok && (want ? near(now[i], (*want)[i], 2) : differs(now[i], raw[i]));
+        }
+        if (changed) out.last_seen = now;
+        if (!ok) {
+            last.clear();
+            return false;
         }
         if (last.empty() || !all_near(now, last, 0)) {
             last = now;
-            since = at;
+            out.since = at;
             return false;
         }
-        return at - since >= 400ms;
+        if (at - out.since < 400ms) return false;
+        out.shown = last;
+        return true;
     });
-    if (!settled) return std::nullopt;
-    return last;
+    return out;
 }
 
 RunTimes Measure::run(const Target& target, const Calibration& calibration) {

@@ -1,6 +1,7 @@
 #pragma once
 // One capture request measured from outside: from the request to the covering window's
 // MapNotify and to the moment the sampled pixels show the dimmed frozen image.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,14 +22,20 @@ struct RunTimes {
 struct Calibration {
     std::vector<Rgb> raw;
     std::vector<Rgb> shown;
+    double first_ms = 0;  // request -> settled image, for this first (cold) capture
 };
+
+// The colour a program's capture window shows over a pattern colour; empty when not known.
+using DimRule = std::function<Rgb(Rgb)>;
 
 class Measure {
 public:
     Measure(Watcher& watcher, Trigger& trigger) : m_watcher(watcher), m_trigger(trigger) {}
 
-    // Fires once and waits for the screen to change and then hold still for 400 ms.
-    std::optional<Calibration> calibrate(const Target& target, std::string& error);
+    // Fires once and waits for the screen to show `expected` (or, without a rule, to change)
+    // and then hold still for 400 ms.
+    std::optional<Calibration> calibrate(const Target& target, const DimRule& expected,
+                                         std::string& error);
     // Fires once and times it against a calibration.
     RunTimes run(const Target& target, const Calibration& calibration);
     // Escape, then waits until the raw pattern is back; false if it is not within 7 s. When the
@@ -40,7 +47,12 @@ public:
 
 private:
     bool wait_raw(const std::vector<Rgb>& raw, std::chrono::milliseconds timeout);
-    std::optional<std::vector<Rgb>> wait_steady(const std::vector<Rgb>& raw);
+    struct Steady {
+        std::optional<std::vector<Rgb>> shown;  // the settled image
+        Clock::time_point since;                // when it first showed
+        std::vector<Rgb> last_seen;             // the last changed screen, for the error
+    };
+    Steady wait_steady(const std::vector<Rgb>& raw, const std::optional<std::vector<Rgb>>& want);
 
     Watcher& m_watcher;
     Trigger& m_trigger;
