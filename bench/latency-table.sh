@@ -11,6 +11,10 @@ function field(name,   i, kv) {
 }
 function cell(key) { return (key in v) ? v[key] : "-" }
 FILENAME ~ /probe/ && /^RESULT/ { next }
+/^screen [0-9]+x[0-9]+,/ { screen = $2; sub(/,/, "", screen) }
+/first capture after start:/ && FILENAME !~ /probe/ && FILENAME ~ /latency/ {
+  v["first," $1 "," screen] = $(NF - 5)
+}
 /^RESULT size=/ {
   s = field("size"); t = field("target")
   if (t == "split") {
@@ -43,6 +47,11 @@ END {
     t = ts[i]
     printf "  %-40s %-18s %-18s\n", names[t] " -> pixels", cell("px," t "," small), cell("px," t "," big)
     printf "  %-40s %-18s %-18s\n", "    -> MapNotify", cell("map," t "," small), cell("map," t "," big)
+  }
+  printf "  first capture after start (cold), to the settled image:\n"
+  for (i = 1; i <= 3; i++) {
+    t = ts[i]
+    printf "  %-40s %-18s %-18s\n", "    " names[t], cell("first," t "," small), cell("first," t "," big)
   }
   printf "\nGlimra native steps in process (grab_desktop of the whole screen, encode_bmp), ms\n"
   printf "  %-40s %-18s %-18s\n", "grab_desktop", cell("grab," small), cell("grab," big)

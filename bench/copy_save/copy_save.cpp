@@ -74,11 +74,15 @@ std::string check_png(const Bench& b, const std::vector<unsigned char>& bytes) {
     return {};
 }
 
-// Empty when the overlay shows the frozen screen with the whole screen selected.
+// Empty when the overlay shows the frozen screen with the whole screen selected and has the
+// keyboard focus (without it the key that follows would go elsewhere).
 std::string open_overlay(Bench& b) {
     const RunTimes shown = b.measure.run(b.glimra, b.cal);
     if (!shown.pixels_ms) return "overlay: " + shown.problem;
     select_all(b.display, b.width, b.height);
+    if (!focus_is_in(b.display, "Glimra")) {
+        return "the overlay lacks the keyboard focus (" + describe_focus(b.display) + ")";
+    }
     return {};
 }
 
@@ -167,6 +171,16 @@ SaveTimes save_once(Bench& b, const std::string& path) {
     return t;
 }
 
+// A run that went well has hidden the overlay already; one that did not leaves it to Escape.
+void close_after(Bench& b) {
+    const int misses = b.measure.escape_misses();
+    const bool closed = b.measure.close(b.cal.raw);
+    if (b.measure.escape_misses() > misses) {
+        std::printf("        Escape missed the overlay: the keyboard focus was on %s%s\n",
+                    b.measure.last_focus().c_str(), closed ? "" : "; it stays open");
+    }
+}
+
 void print_stat(const char* what, const std::vector<double>& values, const std::string& key) {
     const auto s = summarise(values);
     if (!s) return;
@@ -189,7 +203,7 @@ void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& 
             offered.push_back(*c.offered);
             read.push_back(*c.read);
         }
-        b.measure.close(b.cal.raw);
+        close_after(b);
     }
     for (int run = 1; run <= runs; ++run) {
         const std::string path = out + "/save-" + texture + "-" + std::to_string(run) + ".png";
@@ -202,7 +216,7 @@ void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& 
             dialog.push_back(*s.dialog);
             written.push_back(*s.written);
         }
-        b.measure.close(b.cal.raw);
+        close_after(b);
     }
     if (b.measure.escape_misses() > 0) {
         std::printf("Escape missed the capture window %d time(s); the keyboard focus was on %s\n",

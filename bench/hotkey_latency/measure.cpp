@@ -3,7 +3,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <thread>
 
@@ -14,30 +13,6 @@ using namespace std::chrono_literals;
 namespace {
 
 bool differs(Rgb a, Rgb b) { return !near(a, b, 6); }
-
-// The focused window and the first name found on it or its ancestors.
-std::string describe_focus(Display* display) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus == None || focus == PointerRoot) return focus == None ? "none" : "pointer root";
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", focus);
-    for (Window w = focus; w != 0;) {
-        char* name = nullptr;
-        if (XFetchName(display, w, &name) && name) {
-            std::string text = std::string(id) + " \"" + name + "\"";
-            XFree(name);
-            return text;
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        w = parent == root ? 0 : parent;
-    }
-    return id;
-}
 
 }  // namespace
 
@@ -152,8 +127,9 @@ bool Measure::close(const std::vector<Rgb>& raw) {
     if (!back) {
         ++m_escape_misses;
         m_last_focus = describe_focus(display);
-        if (const Window cover = m_watcher.cover_window()) {
-            XSetInputFocus(display, cover, RevertToParent, CurrentTime);
+        // The covering window is the window manager's frame; keys must go to the client in it.
+        if (const Window client = named_window_in(display, m_watcher.cover_window())) {
+            XSetInputFocus(display, client, RevertToParent, CurrentTime);
             XSync(display, False);
         }
         key_tap(display, XK_Escape);

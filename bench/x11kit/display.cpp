@@ -146,4 +146,65 @@ std::vector<WindowInfo> list_windows(Display* display) {
     return out;
 }
 
+namespace {
+
+std::string name_of(Display* display, Window window) {
+    char* name = nullptr;
+    std::string out;
+    if (XFetchName(display, window, &name) && name) {
+        out = name;
+        XFree(name);
+    }
+    return out;
+}
+
+Window parent_of(Display* display, Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    return parent == root ? 0 : parent;
+}
+
+// The focused window and the first name on the way up from it.
+std::pair<Window, std::string> focus_and_name(Display* display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return {focus, {}};
+    for (Window w = focus; w != 0; w = parent_of(display, w)) {
+        if (auto name = name_of(display, w); !name.empty()) return {focus, name};
+    }
+    return {focus, {}};
+}
+
+}  // namespace
+
+std::string describe_focus(Display* display) {
+    const auto [focus, name] = focus_and_name(display);
+    if (focus == None) return "none";
+    if (focus == PointerRoot) return "pointer root";
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", focus);
+    return name.empty() ? std::string(id) : std::string(id) + " \"" + name + "\"";
+}
+
+bool focus_is_in(Display* display, const std::string& name) {
+    return focus_and_name(display).second == name;
+}
+
+Window named_window_in(Display* display, Window top) {
+    if (top == 0) return 0;
+    if (!name_of(display, top).empty()) return top;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, top, &root, &parent, &children, &count)) return 0;
+    std::vector<Window> kids(children, children + count);
+    if (children) XFree(children);
+    for (Window child : kids) {
+        if (const Window found = named_window_in(display, child)) return found;
+    }
+    return 0;
+}
+
 }  // namespace glimra::bench

@@ -60,4 +60,11 @@ struct WindowInfo {
 };
 std::vector<WindowInfo> list_windows(Display* display);
 
+// The focused window's id and the first name found on it or its ancestors.
+std::string describe_focus(Display* display);
+// Whether the focused window or one of its ancestors is named `name`.
+bool focus_is_in(Display* display, const std::string& name);
+// `top` itself or its first descendant with a name (a client inside a frame); 0 if none.
+Window named_window_in(Display* display, Window top);
+
 }  // namespace glimra::bench
