@@ -74,6 +74,41 @@ void describe(const Target& target, const Calibration& cal) {
                 target.name.c_str(), fit.k, fit.b_r, fit.b_g, fit.b_b, fit.worst);
 }
 
+// The first (cold) capture after the program's start, which also learns what it shows.
+std::optional<Calibration> first_capture(Trigger& trigger, Measure& measure, const Target& target) {
+    if (const auto missing = trigger.wait_ready(target)) {
+        std::fprintf(stderr, "%s: %s\n", target.name.c_str(), missing->c_str());
+        return std::nullopt;
+    }
+    std::string error;
+    // Glimra's dim layer is known, so its capture must show exactly that; Flameshot's is learnt.
+    const DimRule rule = target.kind == TargetKind::GlimraHotkey ? DimRule(glimra_dimmed) : DimRule();
+    auto cal = measure.calibrate(target, rule, error);
+    if (!cal) {
+        std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    describe(target, *cal);
+    if (!measure.close(cal->raw)) {
+        std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
+        return std::nullopt;
+    }
+    return cal;
+}
+
+// Escape and the wait for the bare pattern; says when Escape went astray.
+bool close_capture(Measure& measure, const Target& target, const Calibration& cal) {
+    const int misses = measure.escape_misses();
+    const bool closed = measure.close(cal.raw);
+    if (measure.escape_misses() > misses) {
+        std::printf("        Escape missed %s: the keyboard focus was on %s\n", target.name.c_str(),
+                    measure.last_focus().c_str());
+    }
+    std::fflush(stdout);
+    if (!closed) std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
+    return closed;
+}
+
 struct Series {
     std::vector<double> map, pixels;
     int failed = 0;
@@ -125,33 +160,16 @@ int main(int argc, char** argv) {
                 watcher.points().size(), options->runs);
     std::map<std::string, Calibration> calibrations;
     for (const auto& target : options->targets) {
-        if (const auto missing = trigger.wait_ready(target)) {
-            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), missing->c_str());
-            return 1;
-        }
-        std::string error;
-        // Glimra's dim layer is known, so its capture must show exactly that; Flameshot's is learnt.
-        const DimRule rule = target.kind == TargetKind::GlimraHotkey ? DimRule(glimra_dimmed) : DimRule();
-        auto cal = measure.calibrate(target, rule, error);
-        if (!cal) {
-            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
-            return 1;
-        }
-        describe(target, *cal);
-        if (!measure.close(cal->raw)) {
-            std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
-            return 1;
-        }
-        calibrations[target.name] = *cal;
+        auto cal = first_capture(trigger, measure, target);
+        if (!cal) return 1;
+        calibrations[target.name] = std::move(*cal);
     }
-
     std::map<std::string, Series> series;
     ProbeLog probe(options->probe);
     std::vector<Split> splits;
     for (int round = 1; round <= options->runs; ++round) {
         for (const auto& target : options->targets) {
-            const Calibration& cal = calibrations[target.name];
-            const RunTimes t = measure.run(target, cal);
+            const RunTimes t = measure.run(target, calibrations[target.name]);
             if (!options->probe.empty() && target.kind == TargetKind::GlimraHotkey && t.pixels_ms) {
                 splits.push_back(split_run(t, probe.read_new()));
             }
@@ -160,17 +178,7 @@ int main(int argc, char** argv) {
             if (t.map_ms) s.map.push_back(*t.map_ms);
             std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round, target.name.c_str(),
                         t.map_ms.value_or(-1), t.pixels_ms.value_or(-1), t.problem.c_str());
-            const int misses = measure.escape_misses();
-            const bool closed = measure.close(cal.raw);
-            if (measure.escape_misses() > misses) {
-                std::printf("        Escape missed %s: the keyboard focus was on %s\n", target.name.c_str(),
-                            measure.last_focus().c_str());
-            }
-            std::fflush(stdout);
-            if (!closed) {
-                std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
-                return 1;
-            }
+            if (!close_capture(measure, target, calibrations[target.name])) return 1;
         }
     }
     if (measure.escape_misses() > 0) {
