@@ -22,8 +22,7 @@ test('Print with the pointer on the right monitor places and shows the overlay t
       (await glimra.activeWindow()) === id);
 
     // Escape closes it; the left monitor then gets the next capture.
-    await session.run('xdotool', ['key', 'Escape']);
-    await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+    await glimra.pressUntilHidden('Escape', id);
     await session.run('xdotool', ['mousemove', '100', '100']);
     await glimra.captureWith('alt+shift+a', id);
     const left = await glimra.geometry(id);

@@ -36,8 +36,7 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
   await withCapture(async ({ session, glimra, id, pattern }) => {
     const area = [301, 203, 417, 255];
     await selectArea(glimra, id, area);
-    await session.run('xdotool', ['key', 'Return']);
-    await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+    await glimra.pressUntilHidden('Return', id);
     const targets = await waitFor('the image on the clipboard', async () => {
       const t = await session.run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'],
         { allowFail: true });
@@ -62,8 +61,7 @@ const dialogOpen = async (session) => (await session.run('xdotool',
 // loaded the typed folder, and for an existing file the second one answers the "Replace"
 // question, which is its default.
 async function saveThroughDialog(session, glimra, id, path, { cancel = false } = {}) {
-  await session.run('xdotool', ['key', 'ctrl+s']);
-  await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+  await glimra.pressUntilHidden('ctrl+s', id);
   const dialog = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
     '^Save screenshot$'])).trim().split('\n')[0];
   await sleep(600);

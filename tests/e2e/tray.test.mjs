@@ -51,8 +51,7 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
 
     await gdbus(session, service, path, 'org.kde.StatusNotifierItem.Activate', '0', '0');
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
-    await session.run('xdotool', ['key', 'Escape']);
-    await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+    await glimra.pressUntilHidden('Escape', id);
 
     const quit = entries.find((e) => e.label === 'Quit Glimra');
     await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.Event', String(quit.id),
@@ -81,8 +80,7 @@ test('without a watcher the icon docks in trayer: left click captures, right cli
     const cx = String(icon.x + Math.floor(icon.width / 2)), cy = String(icon.y + Math.floor(icon.height / 2));
     await session.run('xdotool', ['mousemove', cx, cy, 'click', '1']);
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
-    await session.run('xdotool', ['key', 'Escape']);
-    await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
+    await glimra.pressUntilHidden('Escape', id);
 
     const visibleWindows = async () => (await session.run('xdotool', ['search', '--onlyvisible',
       '--pid', String(glimra.child.pid)], { allowFail: true })).trim().split('\n').filter(Boolean);

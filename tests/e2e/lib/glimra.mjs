@@ -97,6 +97,18 @@ export class Glimra {
     }
   }
 
+  // Presses `keys` on the shown overlay until it hides. Under load a key sent right after the
+  // overlay first shows is now and then not taken by the page (seen about once in ten runs, with
+  // the X focus on the overlay all the same): the press is repeated once, and said so.
+  async pressUntilHidden(keys, id) {
+    const hidden = () => this.visible(id).then((v) => !v);
+    await this.session.run('xdotool', ['key', keys]);
+    if (await waitFor('the overlay to hide', hidden, { timeout: 4000 }).catch(() => false)) return;
+    console.error(`# ${keys} was not taken by the overlay; pressing it again`);
+    await this.session.run('xdotool', ['key', keys]);
+    await waitFor('the overlay to hide', hidden);
+  }
+
   async drag(x0, y0, x1, y1) {
     const x = (...a) => this.session.run('xdotool', a);
     await x('mousemove', String(x0), String(y0));

@@ -32,9 +32,9 @@ std::expected<void, std::string> WebHost::init() {
         webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
 
-    // Ephemeral: the program writes nothing of the web engine's to disk. Nor does Mesa, whose
-    // shader cache the web processes (which inherit this) would otherwise fill.
-    g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
+    // Ephemeral: the program writes nothing of the web engine's own to disk. Mesa's shader
+    // cache stays on: without it every start compiles the shaders again and the first capture
+    // takes over a second longer to paint.
     m_context = adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     m_settings = make_view_settings(m_console_to_stdout);
