@@ -105,7 +105,8 @@ std::vector<unsigned char> xclip_read(const char* target) {
     if (failed == 0) {
         unsigned char buffer[1 << 16];
         ssize_t n = 0;
-        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.insert(out.end(), buffer, buffer + n);
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+            out.insert(out.end(), buffer, buffer + n);
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();

@@ -135,7 +135,7 @@ bool xdotool_type(const std::string& text) {
 std::optional<double> wait_file(const std::string& path, Clock::time_point since) {
     off_t seen = -1;
     while (Clock::now() - since < 20s) {
-        struct stat st{};
+        struct stat st {};
         if (stat(path.c_str(), &st) == 0 && st.st_size != seen) {
             seen = st.st_size;
             if (ends_with_iend(read_file(path))) return ms_between(since, Clock::now());
@@ -154,16 +154,25 @@ SaveTimes save_once(Bench& b, const std::string& path) {
     t.asked = asked;
     key_chord(b.display, XK_Control_L, XK_s);
     t.dialog = wait_dialog(b.display, asked);
-    if (!t.dialog) { t.problem = "no \"Save screenshot\" dialog"; return t; }
+    if (!t.dialog) {
+        t.problem = "no \"Save screenshot\" dialog";
+        return t;
+    }
     std::this_thread::sleep_for(500ms);
     key_chord(b.display, XK_Control_L, XK_a);
-    if (!xdotool_type(path)) { t.problem = "xdotool type failed"; return t; }
+    if (!xdotool_type(path)) {
+        t.problem = "xdotool type failed";
+        return t;
+    }
     std::this_thread::sleep_for(200ms);
     const auto start = Clock::now();
     t.enter = start;
     key_tap(b.display, XK_Return);
     t.written = wait_file(path, start);
-    if (!t.written) { t.problem = "file not complete within 20 s"; return t; }
+    if (!t.written) {
+        t.problem = "file not complete within 20 s";
+        return t;
+    }
     std::this_thread::sleep_for(200ms);
     const auto bytes = read_file(path);
     t.bytes = bytes.size();
@@ -184,8 +193,10 @@ void close_after(Bench& b) {
 void print_stat(const char* what, const std::vector<double>& values, const std::string& key) {
     const auto s = summarise(values);
     if (!s) return;
-    std::printf("  %-40s median %8.1f ms   min %8.1f ms   (n=%zu)\n", what, s->median, s->min, s->count);
-    std::printf("RESULT target=%s median=%.1f min=%.1f n=%zu\n", key.c_str(), s->median, s->min, s->count);
+    std::printf("  %-40s median %8.1f ms   min %8.1f ms   (n=%zu)\n", what, s->median, s->min,
+                s->count);
+    std::printf("RESULT target=%s median=%.1f min=%.1f n=%zu\n", key.c_str(), s->median, s->min,
+                s->count);
 }
 
 void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& out) {
@@ -195,9 +206,12 @@ void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& 
     for (int run = 1; run <= runs; ++run) {
         const CopyTimes c = copy_once(b, clip);
         if (b.probe && c.problem.empty()) copy_splits.push_back(copy_split(c, b.probe->read_new()));
-        std::printf("%s copy %d: clipboard owner %7.1f ms  offers image/png %7.1f ms  xclip has the PNG %7.1f ms  "
-                    "%.1f MB %s\n", texture.c_str(), run, c.owner.value_or(-1), c.offered.value_or(-1),
-                    c.read.value_or(-1), double(c.bytes) / 1e6, c.problem.empty() ? "PNG ok" : c.problem.c_str());
+        std::printf(
+            "%s copy %d: clipboard owner %7.1f ms  offers image/png %7.1f ms  xclip has the PNG "
+            "%7.1f ms  "
+            "%.1f MB %s\n",
+            texture.c_str(), run, c.owner.value_or(-1), c.offered.value_or(-1), c.read.value_or(-1),
+            double(c.bytes) / 1e6, c.problem.empty() ? "PNG ok" : c.problem.c_str());
         if (c.problem.empty()) {
             owner.push_back(*c.owner);
             offered.push_back(*c.offered);
@@ -209,9 +223,10 @@ void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& 
         const std::string path = out + "/save-" + texture + "-" + std::to_string(run) + ".png";
         const SaveTimes s = save_once(b, path);
         if (b.probe && s.problem.empty()) save_splits.push_back(save_split(s, b.probe->read_new()));
-        std::printf("%s save %d: Ctrl+S -> dialog %7.1f ms  Return -> file complete %7.1f ms  %.1f MB %s\n",
-                    texture.c_str(), run, s.dialog.value_or(-1), s.written.value_or(-1),
-                    double(s.bytes) / 1e6, s.problem.empty() ? "PNG ok" : s.problem.c_str());
+        std::printf(
+            "%s save %d: Ctrl+S -> dialog %7.1f ms  Return -> file complete %7.1f ms  %.1f MB %s\n",
+            texture.c_str(), run, s.dialog.value_or(-1), s.written.value_or(-1),
+            double(s.bytes) / 1e6, s.problem.empty() ? "PNG ok" : s.problem.c_str());
         if (s.problem.empty()) {
             dialog.push_back(*s.dialog);
             written.push_back(*s.written);
@@ -229,8 +244,10 @@ void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& 
     print_stat("save: Ctrl+S -> dialog shown", dialog, "save_dialog_" + texture);
     print_stat("save: Return -> file is a complete PNG", written, "save_file_" + texture);
     const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
-    print_split("split of the copy, " + texture + " pattern (probe preloaded)", "copy_" + texture, size, copy_splits);
-    print_split("split of the save, " + texture + " pattern (probe preloaded)", "save_" + texture, size, save_splits);
+    print_split("split of the copy, " + texture + " pattern (probe preloaded)", "copy_" + texture,
+                size, copy_splits);
+    print_split("split of the save, " + texture + " pattern (probe preloaded)", "save_" + texture,
+                size, save_splits);
     std::printf("\n");
 }
 

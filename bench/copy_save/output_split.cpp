@@ -13,7 +13,8 @@ std::optional<double> between(Time a, Time b) {
 
 Time after(Clock::time_point t, std::optional<double> ms) {
     if (!ms) return std::nullopt;
-    return t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(*ms));
+    return t + std::chrono::duration_cast<Clock::duration>(
+                   std::chrono::duration<double, std::milli>(*ms));
 }
 
 }  // namespace
@@ -26,12 +27,15 @@ Split copy_split(const CopyTimes& t, const Marks& marks) {
     const Time set_end = first_mark(marks, "clipboard_set_end", t.enter);
     return {
         {"to_native", "Enter -> PNG body reaches native", between(enter, request)},
-        {"toblob", "  of which canvas.toBlob (PNG encode)", first_value(marks, "export", "toblob", t.enter)},
+        {"toblob", "  of which canvas.toBlob (PNG encode)",
+         first_value(marks, "export", "toblob", t.enter)},
         {"hide", "body -> overlay hidden", between(request, hidden)},
         {"decode", "hidden -> clipboard set (PNG decode)", between(hidden, set_begin)},
         {"set", "gtk_clipboard_set_with_data", between(set_begin, set_end)},
-        {"owner", "clipboard set -> bench sees the owner", between(set_end, after(t.enter, t.owner))},
-        {"xclip", "owner -> xclip returned the PNG", between(after(t.enter, t.owner), after(t.enter, t.read))},
+        {"owner", "clipboard set -> bench sees the owner",
+         between(set_end, after(t.enter, t.owner))},
+        {"xclip", "owner -> xclip returned the PNG",
+         between(after(t.enter, t.owner), after(t.enter, t.read))},
         {"total", "total (Enter -> xclip has the PNG)", t.read},
     };
 }
@@ -46,10 +50,12 @@ Split save_split(const SaveTimes& t, const Marks& marks) {
     const Time closed = first_mark(marks, "file_closed", t.enter);
     return {
         {"to_native", "Ctrl+S -> PNG body reaches native", between(asked, request)},
-        {"toblob", "  of which canvas.toBlob (PNG encode)", first_value(marks, "export", "toblob", t.asked)},
+        {"toblob", "  of which canvas.toBlob (PNG encode)",
+         first_value(marks, "export", "toblob", t.asked)},
         {"hide", "body -> overlay hidden", between(request, hidden)},
         {"dialog_run", "hidden -> dialog runs", between(hidden, run)},
-        {"dialog_shown", "dialog runs -> bench sees it mapped", between(run, after(t.asked, t.dialog))},
+        {"dialog_shown", "dialog runs -> bench sees it mapped",
+         between(run, after(t.asked, t.dialog))},
         {"answer", "Return -> dialog answers", between(Time(t.enter), answered)},
         {"open", "answer -> file opened", between(answered, opened)},
         {"write", "file opened -> closed (write)", between(opened, closed)},

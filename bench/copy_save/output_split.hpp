@@ -11,16 +11,16 @@
 namespace glimra::bench {
 
 struct CopyTimes {
-    Clock::time_point enter;                   // Enter pressed on the selection
+    Clock::time_point enter;                     // Enter pressed on the selection
     std::optional<double> owner, offered, read;  // ms after Enter
     std::size_t bytes = 0;
     std::string problem;
 };
 
 struct SaveTimes {
-    Clock::time_point asked, enter;       // Ctrl+S, Return in the dialog
-    std::optional<double> dialog;        // ms after Ctrl+S
-    std::optional<double> written;       // ms after Return
+    Clock::time_point asked, enter;  // Ctrl+S, Return in the dialog
+    std::optional<double> dialog;    // ms after Ctrl+S
+    std::optional<double> written;   // ms after Return
     std::size_t bytes = 0;
     std::string problem;
 };

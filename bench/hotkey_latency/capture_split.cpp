@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
     print_row("encode_bmp", bmps);
     const auto g = bench::summarise(grabs);
     const auto b = bench::summarise(bmps);
-    std::printf("RESULT size=%ux%u target=split grab_median=%.1f grab_min=%.1f bmp_median=%.1f "
-                "bmp_min=%.1f grab_first=%.1f\n",
-                width, height, g->median, g->min, b->median, b->min, first_grab);
+    std::printf(
+        "RESULT size=%ux%u target=split grab_median=%.1f grab_min=%.1f bmp_median=%.1f "
+        "bmp_min=%.1f grab_first=%.1f\n",
+        width, height, g->median, g->min, b->median, b->min, first_grab);
     return 0;
 }

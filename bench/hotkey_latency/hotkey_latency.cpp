@@ -52,20 +52,24 @@ std::optional<Options> parse(int argc, char** argv) {
 }
 
 void describe(const Target& target, const Calibration& cal) {
-    std::printf("  %-15s first capture after start: %.1f ms to the settled image\n", target.name.c_str(),
-                cal.first_ms);
+    std::printf("  %-15s first capture after start: %.1f ms to the settled image\n",
+                target.name.c_str(), cal.first_ms);
     if (target.kind == TargetKind::GlimraHotkey) {
         int worst = 0;
         for (std::size_t i = 0; i < cal.raw.size(); ++i) {
             const Rgb want = glimra_dimmed(cal.raw[i]);
-            worst = std::max({worst, std::abs(want.r - cal.shown[i].r),
-                              std::abs(want.g - cal.shown[i].g), std::abs(want.b - cal.shown[i].b)});
+            worst =
+                std::max({worst, std::abs(want.r - cal.shown[i].r),
+                          std::abs(want.g - cal.shown[i].g), std::abs(want.b - cal.shown[i].b)});
         }
-        std::printf("  %-15s steady image vs. pattern under rgba(10,14,25,0.48): worst channel off by %d%s\n",
-                    target.name.c_str(), worst, worst <= 2 ? "" : "  (NOT the expected dim)");
+        std::printf(
+            "  %-15s steady image vs. pattern under rgba(10,14,25,0.48): worst channel off by "
+            "%d%s\n",
+            target.name.c_str(), worst, worst <= 2 ? "" : "  (NOT the expected dim)");
         for (std::size_t i = 0; worst > 2 && i < cal.raw.size(); ++i) {
             std::printf("      pattern %s  expected %s  shown %s\n", to_string(cal.raw[i]).c_str(),
-                        to_string(glimra_dimmed(cal.raw[i])).c_str(), to_string(cal.shown[i]).c_str());
+                        to_string(glimra_dimmed(cal.raw[i])).c_str(),
+                        to_string(cal.shown[i]).c_str());
         }
         return;
     }
@@ -82,7 +86,8 @@ std::optional<Calibration> first_capture(Trigger& trigger, Measure& measure, con
     }
     std::string error;
     // Glimra's dim layer is known, so its capture must show exactly that; Flameshot's is learnt.
-    const DimRule rule = target.kind == TargetKind::GlimraHotkey ? DimRule(glimra_dimmed) : DimRule();
+    const DimRule rule =
+        target.kind == TargetKind::GlimraHotkey ? DimRule(glimra_dimmed) : DimRule();
     auto cal = measure.calibrate(target, rule, error);
     if (!cal) {
         std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
@@ -105,7 +110,8 @@ bool close_capture(Measure& measure, const Target& target, const Calibration& ca
                     measure.last_focus().c_str());
     }
     std::fflush(stdout);
-    if (!closed) std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
+    if (!closed)
+        std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
     return closed;
 }
 
@@ -125,10 +131,11 @@ void print_summary(const std::string& size, const std::vector<Target>& targets,
         std::printf("%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d\n", target.name.c_str(),
                     px ? px->count : 0, px ? px->median : 0, px ? px->min : 0, mp ? mp->median : 0,
                     mp ? mp->min : 0, s.failed);
-        std::printf("RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f "
-                    "map_median=%.1f map_min=%.1f failed=%d\n",
-                    size.c_str(), target.name.c_str(), px ? px->count : 0, px ? px->median : 0,
-                    px ? px->min : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed);
+        std::printf(
+            "RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f "
+            "map_median=%.1f map_min=%.1f failed=%d\n",
+            size.c_str(), target.name.c_str(), px ? px->count : 0, px ? px->median : 0,
+            px ? px->min : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed);
     }
 }
 
@@ -137,7 +144,10 @@ void print_summary(const std::string& size, const std::vector<Target>& targets,
 int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--targets glimra,flameshot-tray,flameshot-gui] [--probe FILE]\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--runs N] [--targets glimra,flameshot-tray,flameshot-gui] [--probe FILE]\n",
+            argv[0]);
         return 2;
     }
     auto display = open_display();
@@ -174,17 +184,23 @@ int main(int argc, char** argv) {
                 splits.push_back(split_run(t, probe.read_new()));
             }
             Series& s = series[target.name];
-            if (t.pixels_ms) s.pixels.push_back(*t.pixels_ms); else ++s.failed;
+            if (t.pixels_ms)
+                s.pixels.push_back(*t.pixels_ms);
+            else
+                ++s.failed;
             if (t.map_ms) s.map.push_back(*t.map_ms);
-            std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round, target.name.c_str(),
-                        t.map_ms.value_or(-1), t.pixels_ms.value_or(-1), t.problem.c_str());
+            std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round,
+                        target.name.c_str(), t.map_ms.value_or(-1), t.pixels_ms.value_or(-1),
+                        t.problem.c_str());
             if (!close_capture(measure, target, calibrations[target.name])) return 1;
         }
     }
     if (measure.escape_misses() > 0) {
-        std::printf("\nEscape missed the capture window %d time(s) in all\n", measure.escape_misses());
+        std::printf("\nEscape missed the capture window %d time(s) in all\n",
+                    measure.escape_misses());
     }
     print_summary(size, options->targets, series);
-    print_split("split of Glimra's capture at " + size + " (probe preloaded)", "hotkey", size, splits);
+    print_split("split of Glimra's capture at " + size + " (probe preloaded)", "hotkey", size,
+                splits);
     return 0;
 }

@@ -12,12 +12,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool differs(Rgb a, Rgb b) { return !near(a, b, 6); }
+bool differs(Rgb a, Rgb b) {
+    return !near(a, b, 6);
+}
 
 }  // namespace
 
 std::optional<Calibration> Measure::calibrate(const Target& target, const DimRule& expected,
-                                             std::string& error) {
+                                              std::string& error) {
     m_trigger.settle();
     std::this_thread::sleep_for(200ms);
     Calibration cal{.raw = m_watcher.sample(), .shown = {}, .first_ms = 0};
@@ -42,7 +44,8 @@ std::optional<Calibration> Measure::calibrate(const Target& target, const DimRul
             return cal;
         }
         if (!steady.last_seen.empty()) {
-            error = "the capture shows " + to_string(steady.last_seen.front()) + " at the first point, not " +
+            error = "the capture shows " + to_string(steady.last_seen.front()) +
+                    " at the first point, not " +
                     (want ? to_string(want->front()) : std::string("a steady image"));
             return std::nullopt;
         }

@@ -26,7 +26,8 @@ std::vector<ProbeLog::Mark> ProbeLog::read_new() {
         std::string item;
         while (words >> item) {
             const auto eq = item.find('=');
-            if (eq != std::string::npos) mark.values[item.substr(0, eq)] = std::stod(item.substr(eq + 1));
+            if (eq != std::string::npos)
+                mark.values[item.substr(0, eq)] = std::stod(item.substr(eq + 1));
         }
         marks.push_back(std::move(mark));
     }

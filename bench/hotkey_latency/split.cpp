@@ -51,23 +51,30 @@ Split split_run(const RunTimes& t, const std::vector<ProbeLog::Mark>& marks) {
     s.push_back({"dispatch", "key -> grab starts", between(at("key_received"), at("grab_begin"))});
     s.push_back({"xshm", "XShmGetImage", between(at("grab_begin"), at("grab_end"))});
     s.push_back({"encode", "RGBA, BMP, store, place, emit", between(at("grab_end"), at("emit"))});
-    s.push_back({"request", "emit -> image request arrives", between(at("emit"), at("scheme_request"))});
+    s.push_back(
+        {"request", "emit -> image request arrives", between(at("emit"), at("scheme_request"))});
     s.push_back({"handler", "image handler (native)", handler});
-    s.push_back({"transfer", "into the page (src -> onload)", wait && handler ? std::optional(*wait - *handler) : std::nullopt});
+    s.push_back({"transfer", "into the page (src -> onload)",
+                 wait && handler ? std::optional(*wait - *handler) : std::nullopt});
     s.push_back({"decode", "decode + first drawImage", first});
-    s.push_back({"draws", "other drawImage calls", draws && first ? std::optional(*draws - *first) : std::nullopt});
-    s.push_back({"onload_rest", "rest of onload handler", in_onload && draws ? std::optional(*in_onload - *draws) : std::nullopt});
+    s.push_back({"draws", "other drawImage calls",
+                 draws && first ? std::optional(*draws - *first) : std::nullopt});
+    s.push_back({"onload_rest", "rest of onload handler",
+                 in_onload && draws ? std::optional(*in_onload - *draws) : std::nullopt});
     std::optional<double> page_end;
     if (const auto req = between(fired, at("scheme_request")); req && wait && in_onload) {
         page_end = *req + *wait + *in_onload;
     }
     const auto show = between(fired, at("show_begin"));
-    s.push_back({"ready", "overlay_ready -> show() (page clock, 1 ms)", show && page_end ? std::optional(*show - *page_end) : std::nullopt});
+    s.push_back({"ready", "overlay_ready -> show() (page clock, 1 ms)",
+                 show && page_end ? std::optional(*show - *page_end) : std::nullopt});
     s.push_back({"show", "show() call", between(at("show_begin"), at("show_end"))});
     const auto map = t.map_ms;
     const auto show_end = between(fired, at("show_end"));
-    s.push_back({"map", "show() -> MapNotify", map && show_end ? std::optional(*map - *show_end) : std::nullopt});
-    s.push_back({"paint", "MapNotify -> pixels on screen", map && t.pixels_ms ? std::optional(*t.pixels_ms - *map) : std::nullopt});
+    s.push_back({"map", "show() -> MapNotify",
+                 map && show_end ? std::optional(*map - *show_end) : std::nullopt});
+    s.push_back({"paint", "MapNotify -> pixels on screen",
+                 map && t.pixels_ms ? std::optional(*t.pixels_ms - *map) : std::nullopt});
     s.push_back({"total", "total (key press -> pixels)", t.pixels_ms});
     return s;
 }

@@ -36,8 +36,7 @@ std::optional<Point> Trigger::tray_icon_centre(const std::string& res_class) {
         if (w.res_class == "trayer" && w.name == "panel") {
             in_trayer = true;
         }
-        if (in_trayer && w.res_class == res_class && w.mapped && w.width <= 64 &&
-            w.height <= 64) {
+        if (in_trayer && w.res_class == res_class && w.mapped && w.width <= 64 && w.height <= 64) {
             return Point{w.root_origin.x + w.width / 2, w.root_origin.y + w.height / 2};
         }
     }
@@ -59,9 +58,8 @@ std::optional<std::string> Trigger::wait_ready(const Target& target) {
         }
         std::this_thread::sleep_for(100ms);
     }
-    return target.kind == TargetKind::GlimraHotkey
-               ? "no Glimra icon in trayer after 30 s"
-               : "no flameshot icon in trayer after 30 s";
+    return target.kind == TargetKind::GlimraHotkey ? "no Glimra icon in trayer after 30 s"
+                                                   : "no flameshot icon in trayer after 30 s";
 }
 
 std::optional<Clock::time_point> Trigger::fire(const Target& target) {

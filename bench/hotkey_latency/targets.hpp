@@ -3,9 +3,9 @@
 // Flameshot by a left click on its tray icon (its resident daemon) or by `flameshot gui`.
 #include <X11/Xlib.h>
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "x11kit/display.hpp"

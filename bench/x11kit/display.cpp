@@ -11,7 +11,8 @@ namespace glimra::bench {
 std::expected<DisplayPtr, std::string> open_display() {
     DisplayPtr display(XOpenDisplay(nullptr));
     if (!display) {
-        return std::unexpected("cannot open display " + std::string(std::getenv("DISPLAY") ?: "(unset)"));
+        return std::unexpected("cannot open display " +
+                               std::string(std::getenv("DISPLAY") ?: "(unset)"));
     }
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display.get(), &event_base, &error_base, &major, &minor)) {
@@ -52,8 +53,8 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 std::optional<Rgb> read_root_pixel(Display* display, Point at) {
-    std::unique_ptr<XImage, ImageFree> image(XGetImage(
-        display, DefaultRootWindow(display), at.x, at.y, 1, 1, AllPlanes, ZPixmap));
+    std::unique_ptr<XImage, ImageFree> image(
+        XGetImage(display, DefaultRootWindow(display), at.x, at.y, 1, 1, AllPlanes, ZPixmap));
     if (!image) {
         return std::nullopt;
     }
@@ -113,8 +114,8 @@ void collect(Display* display, Window window, std::vector<WindowInfo>& out) {
         info.height = attributes.height;
         info.mapped = attributes.map_state == IsViewable;
         Window ignored = 0;
-        XTranslateCoordinates(display, child, root, 0, 0, &info.root_origin.x,
-                              &info.root_origin.y, &ignored);
+        XTranslateCoordinates(display, child, root, 0, 0, &info.root_origin.x, &info.root_origin.y,
+                              &ignored);
         char* name = nullptr;
         if (XFetchName(display, child, &name) && name) {
             info.name = name;
@@ -132,7 +133,9 @@ void collect(Display* display, Window window, std::vector<WindowInfo>& out) {
 }
 
 // Windows can vanish while the tree is walked; such errors are expected here.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 }  // namespace
 

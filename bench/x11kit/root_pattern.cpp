@@ -14,8 +14,14 @@ namespace {
 
 // Saturated and mid tones; none is close to another one's dimmed form or to black.
 constexpr std::array<Rgb, 8> palette{{
-    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
-    {0, 255, 255}, {255, 0, 255}, {255, 255, 255}, {255, 128, 0},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {255, 255, 0},
+    {0, 255, 255},
+    {255, 0, 255},
+    {255, 255, 255},
+    {255, 128, 0},
 }};
 
 Rgb tile_colour(int x, int y) {
@@ -40,7 +46,9 @@ Rgb grain(Rgb c, int x, int y) {
 
 }  // namespace
 
-const char* to_string(Texture texture) { return texture == Texture::Flat ? "flat" : "noise"; }
+const char* to_string(Texture texture) {
+    return texture == Texture::Flat ? "flat" : "noise";
+}
 
 RootPattern::RootPattern(Display* display, int width, int height, Texture texture)
     : m_display(display), m_width(width), m_height(height) {
@@ -50,11 +58,12 @@ RootPattern::RootPattern(Display* display, int width, int height, Texture textur
     m_pixmap = XCreatePixmap(display, root, width, height, depth);
     // The image owns `data` and frees it with XDestroyImage.
     auto* data = static_cast<char*>(std::malloc(std::size_t(width) * height * 4));
-    XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0,
-                                 data, width, height, 32, 0);
+    XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0, data,
+                                 width, height, 32, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgb c = texture == Texture::Flat ? tile_colour(x, y) : grain(tile_colour(x, y), x, y);
+            const Rgb c =
+                texture == Texture::Flat ? tile_colour(x, y) : grain(tile_colour(x, y), x, y);
             const unsigned long pixel = (unsigned long)c.r << 16 | (unsigned long)c.g << 8 | c.b;
             XPutPixel(image, x, y, pixel);
         }
@@ -76,15 +85,23 @@ RootPattern::~RootPattern() {
     XSync(m_display, False);
 }
 
-Rgb RootPattern::colour_at(Point at) const { return tile_colour(at.x, at.y); }
+Rgb RootPattern::colour_at(Point at) const {
+    return tile_colour(at.x, at.y);
+}
 
 std::vector<Point> RootPattern::sample_points(Point rest) const {
     constexpr std::array<std::array<double, 2>, 6> fractions{{
-        {0.15, 0.30}, {0.85, 0.30}, {0.35, 0.70}, {0.65, 0.70}, {0.15, 0.85}, {0.85, 0.85},
+        {0.15, 0.30},
+        {0.85, 0.30},
+        {0.35, 0.70},
+        {0.65, 0.70},
+        {0.15, 0.85},
+        {0.85, 0.85},
     }};
     std::vector<Point> points;
     for (const auto& [fx, fy] : fractions) {
-        Point p{int(fx * m_width) / tile * tile + tile / 2, int(fy * m_height) / tile * tile + tile / 2};
+        Point p{int(fx * m_width) / tile * tile + tile / 2,
+                int(fy * m_height) / tile * tile + tile / 2};
         if (std::abs(p.x - rest.x) < 2 * tile && std::abs(p.y - rest.y) < 2 * tile) {
             p.x += 3 * tile;
         }

@@ -16,12 +16,12 @@ class ShmSegment {
 public:
     ShmSegment(Display* display, int width, int height) : m_display(display) {
         const int screen = DefaultScreen(display);
-        m_image = XShmCreateImage(display, DefaultVisual(display, screen),
-                                  DefaultDepth(display, screen), ZPixmap, nullptr, &m_info,
-                                  width, height);
+        m_image =
+            XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                            ZPixmap, nullptr, &m_info, width, height);
         if (!m_image) return;
-        m_info.shmid = shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * height,
-                              IPC_CREAT | 0600);
+        m_info.shmid =
+            shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * height, IPC_CREAT | 0600);
         if (m_info.shmid < 0) return;
         m_info.shmaddr = m_image->data = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
         m_info.readOnly = False;

@@ -5,9 +5,9 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 

@@ -95,7 +95,8 @@ int XNextEvent(Display* display, XEvent* event) {
 }
 
 Bool XShmGetImage(Display* display, Drawable d, XImage* image, int x, int y, unsigned long planes) {
-    static auto get = real<Bool (*)(Display*, Drawable, XImage*, int, int, unsigned long)>("XShmGetImage");
+    static auto get =
+        real<Bool (*)(Display*, Drawable, XImage*, int, int, unsigned long)>("XShmGetImage");
     mark("grab_begin");
     const Bool ok = get(display, d, image, x, y, planes);
     mark("grab_end");
@@ -103,10 +104,11 @@ Bool XShmGetImage(Display* display, Drawable d, XImage* image, int x, int y, uns
 }
 
 void webkit_web_context_register_uri_scheme(WebKitWebContext* context, const gchar* scheme,
-                                            WebKitURISchemeRequestCallback callback,
-                                            gpointer data, GDestroyNotify destroy) {
-    static auto reg = real<void (*)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback,
-                                    gpointer, GDestroyNotify)>("webkit_web_context_register_uri_scheme");
+                                            WebKitURISchemeRequestCallback callback, gpointer data,
+                                            GDestroyNotify destroy) {
+    static auto reg =
+        real<void (*)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback, gpointer,
+                      GDestroyNotify)>("webkit_web_context_register_uri_scheme");
     // The hook lives as long as the process; `destroy` is not needed for that.
     (void)destroy;
     auto* hook = new SchemeHook{callback, data};
@@ -127,9 +129,9 @@ void webkit_web_view_evaluate_javascript(WebKitWebView* view, const char* script
                                          const char* world, const char* source_uri,
                                          GCancellable* cancellable, GAsyncReadyCallback callback,
                                          gpointer data) {
-    static auto eval = real<void (*)(WebKitWebView*, const char*, gssize, const char*, const char*,
-                                     GCancellable*, GAsyncReadyCallback, gpointer)>(
-        "webkit_web_view_evaluate_javascript");
+    static auto eval =
+        real<void (*)(WebKitWebView*, const char*, gssize, const char*, const char*, GCancellable*,
+                      GAsyncReadyCallback, gpointer)>("webkit_web_view_evaluate_javascript");
     if (script && std::strstr(script, "capture-ready")) mark("emit");
     eval(view, script, length, world, source_uri, cancellable, callback, data);
 }
@@ -140,9 +142,9 @@ gboolean webkit_user_content_manager_register_script_message_handler_with_reply(
         "webkit_user_content_manager_register_script_message_handler_with_reply");
     static std::set<WebKitUserContentManager*> probed;
     if (probed.insert(manager).second) {
-        WebKitUserScript* script = webkit_user_script_new(
-            page_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* script =
+            webkit_user_script_new(page_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
         g_signal_connect(manager, "script-message-received::glimraProbe",
@@ -169,9 +171,9 @@ void gtk_widget_hide(GtkWidget* widget) {
 gboolean gtk_clipboard_set_with_data(GtkClipboard* clipboard, const GtkTargetEntry* targets,
                                      guint count, GtkClipboardGetFunc get,
                                      GtkClipboardClearFunc clear, gpointer data) {
-    static auto set = real<gboolean (*)(GtkClipboard*, const GtkTargetEntry*, guint,
-                                        GtkClipboardGetFunc, GtkClipboardClearFunc, gpointer)>(
-        "gtk_clipboard_set_with_data");
+    static auto set =
+        real<gboolean (*)(GtkClipboard*, const GtkTargetEntry*, guint, GtkClipboardGetFunc,
+                          GtkClipboardClearFunc, gpointer)>("gtk_clipboard_set_with_data");
     mark("clipboard_set_begin");
     const gboolean ok = set(clipboard, targets, count, get, clear, data);
     mark("clipboard_set_end");

@@ -59,7 +59,8 @@ void capture_flow(App& app) {
         return;
     }
     auto bmp = core::encode_bmp(*image);
-    app.state.frozen_image_bytes.set(core::share_bytes(bmp ? std::move(*bmp) : std::vector<std::uint8_t>{}));
+    app.state.frozen_image_bytes.set(
+        core::share_bytes(bmp ? std::move(*bmp) : std::vector<std::uint8_t>{}));
     app.state.frozen_capture.set(core::FrozenCapture{std::move(*image), geometry->x, geometry->y,
                                                      geometry->width, geometry->height, scale});
 
@@ -69,9 +70,9 @@ void capture_flow(App& app) {
     }
     (void)shell.set_position(overlay_label, geometry->x, geometry->y);
     (void)shell.set_size(overlay_label, geometry->width, geometry->height);
-    (void)shell.emit("capture-ready", core::capture_ready_payload(geometry->x, geometry->y,
-                                                                  geometry->width,
-                                                                  geometry->height, scale));
+    (void)shell.emit("capture-ready",
+                     core::capture_ready_payload(geometry->x, geometry->y, geometry->width,
+                                                 geometry->height, scale));
 }
 
 void overlay_ready(App& app) {

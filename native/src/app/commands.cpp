@@ -48,9 +48,13 @@ CommandResult cmd_close_overlay(App& app) {
     return nullptr;
 }
 
-CommandResult cmd_hud_text(App& app) { return app.state.hud_text.get(); }
+CommandResult cmd_hud_text(App& app) {
+    return app.state.hud_text.get();
+}
 
-CommandResult cmd_scroll_note(App& app) { return app.state.scroll_note.get(); }
+CommandResult cmd_scroll_note(App& app) {
+    return app.state.scroll_note.get();
+}
 
 CommandResult cmd_open_scroll_log(App& app) {
     app.platform.desktop.open_path(scroll_log_path(app.platform.desktop),

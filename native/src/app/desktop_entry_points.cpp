@@ -38,8 +38,7 @@ void on_tray_menu(App& app, const std::string& id) {
             app.shell.post_main([&app] { capture_flow(app); });
         });
     } else if (id == "folder") {
-        app.platform.desktop.open_path(save_folder(app.platform.desktop),
-                                       platform::OpenAs::Folder);
+        app.platform.desktop.open_path(save_folder(app.platform.desktop), platform::OpenAs::Folder);
     } else if (id == "quit") {
         app.shell.quit(0);
     }

@@ -15,7 +15,9 @@ namespace glimra::app {
 
 namespace {
 
-std::string system_message(int error) { return std::system_category().message(error); }
+std::string system_message(int error) {
+    return std::system_category().message(error);
+}
 
 std::expected<void, std::string> write_file(const std::string& path,
                                             const std::vector<std::uint8_t>& bytes) {
@@ -108,8 +110,8 @@ CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
     const auto bytes = core::share_bytes(std::move(png));
     run_on_main_and_wait(app, [&] { hide_overlay(app); });
     auto copied = copy_to_clipboard(app, bytes);
-    return told_if_failed(app, copied ? CommandResult(nullptr)
-                                      : CommandResult(std::unexpected(copied.error())));
+    return told_if_failed(
+        app, copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error())));
 }
 
 CommandResult save_image(App& app, std::vector<std::uint8_t> png) {

@@ -57,7 +57,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_bmp(const RgbaImage
     put32(p, 0x0000FF00u);
     put32(p, 0x00FF0000u);
     put32(p, 0xFF000000u);
-    put32(p, 0x73524742u);  // LCS_sRGB
+    put32(p, 0x73524742u);       // LCS_sRGB
     std::memset(p, 0, 36 + 12);  // endpoints and gamma
     p += 48;
     std::memcpy(p, image.pixels.data(), image.pixels.size());

@@ -13,6 +13,8 @@ inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
-inline bool is_empty(const SharedBytes& bytes) { return !bytes || bytes->empty(); }
+inline bool is_empty(const SharedBytes& bytes) {
+    return !bytes || bytes->empty();
+}
 
 }  // namespace glimra::core

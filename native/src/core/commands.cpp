@@ -30,8 +30,8 @@ namespace {
 constexpr std::string_view scroll_command = "start_scroll_capture";
 
 std::string arg_error(std::string_view what) {
-    return "invalid arguments for command `" + std::string(scroll_command) + "`: " +
-           std::string(what);
+    return "invalid arguments for command `" + std::string(scroll_command) +
+           "`: " + std::string(what);
 }
 
 std::expected<std::uint32_t, std::string> u32_key(const Json& object, const char* key) {

@@ -10,9 +10,7 @@ struct RgbaImage {
     std::uint32_t height = 0;
     std::vector<std::uint8_t> pixels;  // width * height * 4 bytes
 
-    [[nodiscard]] bool valid() const {
-        return pixels.size() == std::size_t{width} * height * 4;
-    }
+    [[nodiscard]] bool valid() const { return pixels.size() == std::size_t{width} * height * 4; }
 };
 
 }  // namespace glimra::core

@@ -13,7 +13,9 @@ struct SpngDeleter {
 };
 using SpngCtx = std::unique_ptr<spng_ctx, SpngDeleter>;
 
-std::string spng_error(int code) { return spng_strerror(code); }
+std::string spng_error(int code) {
+    return spng_strerror(code);
+}
 
 }  // namespace
 

@@ -20,8 +20,8 @@ std::expected<Rect, CaptureError> region_to_grab(const Rect& monitor, const Area
         return monitor;
     }
     const std::uint32_t x = *area.x, y = *area.y, w = *area.width, h = *area.height;
-    const bool ok = fits(y, h, monitor.height) && fits(x, w, monitor.width) &&
-                    w <= monitor.width && h <= monitor.height;
+    const bool ok = fits(y, h, monitor.height) && fits(x, w, monitor.width) && w <= monitor.width &&
+                    h <= monitor.height;
     if (!ok) {
         return std::unexpected(CaptureError::invalid_region(
             "Region (" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) +
@@ -42,9 +42,9 @@ std::expected<std::size_t, CaptureError> grab_byte_count(std::uint32_t width,
                                                          std::uint32_t height) {
     const std::uint64_t bytes = std::uint64_t{width} * height * 4;
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        return std::unexpected(CaptureError::message(
-            "capture too large: " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels do not fit in one buffer"));
+        return std::unexpected(CaptureError::message("capture too large: " + std::to_string(width) +
+                                                     " x " + std::to_string(height) +
+                                                     " pixels do not fit in one buffer"));
     }
     return static_cast<std::size_t>(bytes);
 }

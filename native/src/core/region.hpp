@@ -24,7 +24,8 @@ struct Rect {
 // The desktop rectangle to grab for `area` on a monitor at `monitor`, or the invalid-region error.
 std::expected<Rect, CaptureError> region_to_grab(const Rect& monitor, const Area& area);
 
-// The byte count of a width x height RGBA grab, refused when it does not fit a signed 32-bit number.
+// The byte count of a width x height RGBA grab, refused when it does not fit a signed 32-bit
+// number.
 std::expected<std::size_t, CaptureError> grab_byte_count(std::uint32_t width, std::uint32_t height);
 
 }  // namespace glimra::core

@@ -19,9 +19,9 @@ using core::Json;
 
 struct WindowConfig {
     std::string label;
-    std::string page;   // path under the program's own origin, e.g. "overlay.html"
+    std::string page;  // path under the program's own origin, e.g. "overlay.html"
     std::string title;
-    std::uint32_t width = 800;   // logical pixels at creation
+    std::uint32_t width = 800;  // logical pixels at creation
     std::uint32_t height = 600;
     bool visible = true;
     bool decorations = true;
@@ -30,7 +30,7 @@ struct WindowConfig {
     bool transparent = false;
     bool always_on_top = false;
     bool skip_taskbar = false;
-    bool focus = true;     // take the focus when first shown
+    bool focus = true;  // take the focus when first shown
     bool centered = false;
 };
 
@@ -65,7 +65,7 @@ struct Shortcut {
 enum class ShortcutState { Pressed, Released };
 
 struct TrayMenuItem {
-    std::string id;     // empty for a separator
+    std::string id;  // empty for a separator
     std::string label;
 };
 
@@ -76,8 +76,8 @@ struct TrayConfig {
 };
 
 struct TrayHandlers {
-    std::function<void()> left_click;                       // on the button's release
-    std::function<void(const std::string& id)> menu_item;   // a menu entry chosen
+    std::function<void()> left_click;                      // on the button's release
+    std::function<void(const std::string& id)> menu_item;  // a menu entry chosen
 };
 
 struct SaveDialogOptions {

@@ -35,8 +35,7 @@ TEST_F(AppTest, FreezesTheMonitorUnderThePointerAndPlacesTheHiddenOverlay) {
     EXPECT_FALSE(shell.window("overlay")->visible);
     ASSERT_EQ(shell.emitted().size(), 1u);
     EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
-    EXPECT_EQ(shell.emitted()[0].payload,
-              R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
+    EXPECT_EQ(shell.emitted()[0].payload, R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
 }
 
 TEST_F(AppTest, OverlayReadyShowsThenRaisesThenFocuses) {

@@ -5,8 +5,8 @@
 #include "app_fixture.hpp"
 
 using namespace glimra;
-using glimra::apptest::AppTest;
 using core::Json;
+using glimra::apptest::AppTest;
 
 TEST_F(AppTest, UnknownNamesAndBadArgumentsAreRefusedWithoutTouchingTheState) {
     app::capture_flow(*app);
@@ -19,7 +19,8 @@ TEST_F(AppTest, UnknownNamesAndBadArgumentsAreRefusedWithoutTouchingTheState) {
     EXPECT_EQ(shell.invoke("copy_image", Json::object()).error(), "expected raw PNG bytes");
     EXPECT_EQ(shell.invoke("save_image", Json::parse(R"({"png":[1]})")).error(),
               "expected raw PNG bytes");
-    const auto missing = shell.invoke("start_scroll_capture", Json::parse(R"({"x":0,"y":0,"width":5})"));
+    const auto missing =
+        shell.invoke("start_scroll_capture", Json::parse(R"({"x":0,"y":0,"width":5})"));
     ASSERT_FALSE(missing.has_value());
     EXPECT_NE(missing.error().find("missing key `height`"), std::string::npos);
 

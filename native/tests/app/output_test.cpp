@@ -29,7 +29,7 @@ protected:
         fs::create_directories(dir / "Pictures");
         fake.desktop.pictures = (dir / "Pictures").string();
         fake.desktop.profile = dir.string();
-        image = core::RgbaImage{3, 2, {1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0,
+        image = core::RgbaImage{3, 2, {1,  2,  3,  255, 4,  5,  6,  128, 7,  8,  9,  0,
                                        10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}};
         png = core::encode_png(image).value();
         app::capture_flow(*app);
@@ -40,7 +40,8 @@ protected:
         fs::remove_all(dir);
     }
     bool overlay_hidden_and_told() {
-        return !shell.window("overlay")->visible && shell.emitted().back().event == "overlay-hidden";
+        return !shell.window("overlay")->visible &&
+               shell.emitted().back().event == "overlay-hidden";
     }
 
     fs::path dir;
@@ -90,17 +91,20 @@ TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
     EXPECT_EQ(d.filter_extension, "png");
     EXPECT_EQ(d.folder, (dir / "Pictures" / "Glimra").string());
     EXPECT_TRUE(fs::is_directory(d.folder));
-    EXPECT_TRUE(std::regex_match(
-        d.file_name, std::regex(R"(Glimra \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png)")));
+    EXPECT_TRUE(
+        std::regex_match(d.file_name, std::regex(R"(Glimra \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png)")));
 
     // Saving over an existing file replaces it.
-    const std::vector<std::uint8_t> other = core::encode_png(core::RgbaImage{1, 1, {9, 9, 9, 9}}).value();
+    const std::vector<std::uint8_t> other =
+        core::encode_png(core::RgbaImage{1, 1, {9, 9, 9, 9}}).value();
     EXPECT_EQ(shell.invoke("save_image", other).value(), picked.string());
     EXPECT_EQ(read_file(picked), other);
 }
 
 TEST_F(OutputTest, CancelAnswersNullAndWriteFailuresAnswerTheSystemsMessage) {
-    shell.dialog_answer = [](const shell::SaveDialogOptions&) { return std::optional<std::string>(); };
+    shell.dialog_answer = [](const shell::SaveDialogOptions&) {
+        return std::optional<std::string>();
+    };
     EXPECT_EQ(shell.invoke("save_image", png).value(), nullptr);
     EXPECT_TRUE(overlay_hidden_and_told());
     EXPECT_TRUE(fs::is_empty(dir / "Pictures" / "Glimra"));
@@ -135,7 +139,8 @@ TEST_F(OutputTest, ScrollResultsAreCopiedAndSavedWithoutTouchingTheOverlay) {
         return std::optional<std::string>((dir / d.file_name).string());
     };
     const auto saved = shell.invoke("save_scroll_result").value();
-    EXPECT_EQ(fs::path(saved.get<std::string>()).filename().string().rfind("Glimra scroll ", 0), 0u);
+    EXPECT_EQ(fs::path(saved.get<std::string>()).filename().string().rfind("Glimra scroll ", 0),
+              0u);
     EXPECT_EQ(read_file(saved.get<std::string>()), png);
     EXPECT_EQ(shell.requests().size(), requests);
 }

@@ -91,7 +91,8 @@ TEST(ImageProtocol, AnswersFromTheStateWithTheThreeHeaders) {
     AppState state;
     using Headers = std::vector<std::pair<std::string, std::string>>;
     const auto headers = [](const char* type) {
-        return Headers{{"Content-Type", type}, {"Cache-Control", "no-store"},
+        return Headers{{"Content-Type", type},
+                       {"Cache-Control", "no-store"},
                        {"Access-Control-Allow-Origin", "*"}};
     };
     for (const char* path : {"/frozen", "/scroll", "/", "/x"}) {
@@ -116,8 +117,12 @@ TEST(ImageProtocol, AnswersFromTheStateWithTheThreeHeaders) {
 
 TEST(CapturePayload, PointerCoordinatesTruncateAndClamp) {
     const std::pair<double, double> cases[] = {
-        {12.9, 12},      {-12.9, -12},      {-0.5, 0},
-        {std::nan(""), 0}, {1e12, 2147483647}, {-1e12, -2147483648.0},
+        {12.9, 12},
+        {-12.9, -12},
+        {-0.5, 0},
+        {std::nan(""), 0},
+        {1e12, 2147483647},
+        {-1e12, -2147483648.0},
         {std::numeric_limits<double>::infinity(), 2147483647},
     };
     for (auto [in, out] : cases) {

@@ -10,8 +10,7 @@ using namespace glimra::core;
 TEST(Region, AcceptsTheWholeMonitorAndRefusesOnePixelMore) {
     const Rect monitor{-1920, 0, 1920, 1080};
     EXPECT_EQ(region_to_grab(monitor, Area{0u, 0u, 1920u, 1080u}).value(), monitor);
-    EXPECT_EQ(region_to_grab(monitor, Area{10u, 20u, 30u, 40u}).value(),
-              (Rect{-1910, 20, 30, 40}));
+    EXPECT_EQ(region_to_grab(monitor, Area{10u, 20u, 30u, 40u}).value(), (Rect{-1910, 20, 30, 40}));
 
     auto moved = region_to_grab(monitor, Area{1u, 0u, 1920u, 1080u});
     ASSERT_FALSE(moved.has_value());
@@ -48,8 +47,10 @@ TEST(PixelPass, SwapsRedAndBlueAndAppliesTheAlphaRule) {
         AlphaRule rule;
         std::uint8_t alpha_in, alpha_out;
     };
-    const Case cases[] = {{AlphaRule::Keep, 0, 0},        {AlphaRule::RepairZero, 0, 255},
-                          {AlphaRule::RepairZero, 7, 7},  {AlphaRule::Opaque, 7, 255},
+    const Case cases[] = {{AlphaRule::Keep, 0, 0},
+                          {AlphaRule::RepairZero, 0, 255},
+                          {AlphaRule::RepairZero, 7, 7},
+                          {AlphaRule::Opaque, 7, 255},
                           {AlphaRule::Keep, 200, 200}};
     for (const auto& c : cases) {
         std::vector<std::uint8_t> px{10, 20, 30, c.alpha_in, 1, 2, 3, c.alpha_in};
@@ -67,12 +68,22 @@ TEST(BuildNumber, ParsesOnlyAPlainDecimal) {
         std::uint32_t build;
     };
     const Case cases[] = {
-        {u"19045", 19045},         {u"+9200", 9200},        {u" 9200", 0},
-        {u"", 0},                  {u"+", 0},               {u"++9200", 0},
-        {u"-9200", 0},             {u"92a0", 0},            {u"4294967295", 4294967295u},
-        {u"4294967296", 0},        {u"99999999999999999999", 0},
+        {u"19045", 19045},
+        {u"+9200", 9200},
+        {u" 9200", 0},
+        {u"", 0},
+        {u"+", 0},
+        {u"++9200", 0},
+        {u"-9200", 0},
+        {u"92a0", 0},
+        {u"4294967295", 4294967295u},
+        {u"4294967296", 0},
+        {u"99999999999999999999", 0},
         {std::u16string(u"7601\0junk", 9), 7601},
-        {std::u16string(u"\xD800" u"1", 2), 0},  // unpaired surrogate
+        {std::u16string(u"\xD800"
+                        u"1",
+                        2),
+         0},  // unpaired surrogate
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_build_number(c.text), c.build) << c.text.size();

@@ -35,7 +35,8 @@ RgbaImage read_bmp(const std::vector<std::uint8_t>& b) {
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint32_t v = u32(b, offset + (src_row * width + x) * 4);
             for (std::uint32_t mask : masks) {
-                out.pixels.push_back(static_cast<std::uint8_t>((v & mask) >> std::countr_zero(mask)));
+                out.pixels.push_back(
+                    static_cast<std::uint8_t>((v & mask) >> std::countr_zero(mask)));
             }
         }
     }
@@ -74,8 +75,8 @@ RgbaImage pattern(bool grey_only, bool keep_alpha, int grey_levels = 0) {
 }  // namespace
 
 TEST(Bmp, DecodesBackToTheSamePixelsWithAlpha) {
-    RgbaImage img{3, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
-                         1, 2, 3, 4, 250, 251, 252, 253, 9, 8, 7, 6}};
+    RgbaImage img{3, 2, {255, 0, 0, 255, 0,   255, 0,   128, 0, 0, 255, 0,
+                         1,   2, 3, 4,   250, 251, 252, 253, 9, 8, 7,   6}};
     auto bmp = encode_bmp(img);
     ASSERT_TRUE(bmp.has_value());
     EXPECT_EQ(bmp->size(), bmp_header_size + 24);
@@ -95,10 +96,10 @@ TEST(Png, DecodesEveryKindToTheSameRgba) {
         RgbaImage expected;
     };
     const Case cases[] = {
-        {"rgba8.png", pattern(false, true)},       {"rgba16.png", pattern(false, true)},
-        {"interlaced.png", pattern(false, true)},  {"palette8.png", pattern(false, true)},
-        {"rgb8.png", pattern(false, false)},       {"grey8.png", pattern(true, false)},
-        {"grey16.png", pattern(true, false)},      {"grey_alpha8.png", pattern(true, true)},
+        {"rgba8.png", pattern(false, true)},      {"rgba16.png", pattern(false, true)},
+        {"interlaced.png", pattern(false, true)}, {"palette8.png", pattern(false, true)},
+        {"rgb8.png", pattern(false, false)},      {"grey8.png", pattern(true, false)},
+        {"grey16.png", pattern(true, false)},     {"grey_alpha8.png", pattern(true, true)},
         {"grey2.png", pattern(true, false, 4)},
     };
     for (const auto& c : cases) {

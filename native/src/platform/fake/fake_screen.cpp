@@ -95,15 +95,15 @@ std::expected<core::RgbaImage, CaptureError> FakeScreen::grab_desktop(std::int32
     }
     const std::int64_t left = std::int64_t{x} - m_origin_x;
     const std::int64_t top = std::int64_t{y} - m_origin_y;
-    if (left < 0 || top < 0 || left + width > m_desktop.width ||
-        top + height > m_desktop.height) {
+    if (left < 0 || top < 0 || left + width > m_desktop.width || top + height > m_desktop.height) {
         return std::unexpected(CaptureError::message("Get RGBA data failed"));
     }
     core::RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     for (std::uint32_t row = 0; row < height; ++row) {
-        const auto* src = m_desktop.pixels.data() +
-                          ((static_cast<std::size_t>(top) + row) * m_desktop.width +
-                           static_cast<std::size_t>(left)) * 4;
+        const auto* src =
+            m_desktop.pixels.data() + ((static_cast<std::size_t>(top) + row) * m_desktop.width +
+                                       static_cast<std::size_t>(left)) *
+                                          4;
         std::memcpy(out.pixels.data() + std::size_t{row} * width * 4, src, std::size_t{width} * 4);
     }
     return out;

@@ -11,7 +11,7 @@ std::expected<std::pair<double, double>, std::string> FakeInput::cursor_position
 }
 
 std::expected<void, std::string> FakeDesktop::set_clipboard_image(const core::RgbaImage& image,
-                                                                   core::SharedBytes) {
+                                                                  core::SharedBytes) {
     std::lock_guard lock(m_mutex);
     if (clipboard_error) {
         return std::unexpected(*clipboard_error);

@@ -13,7 +13,7 @@ class Tray {
 public:
     // Main thread. Icons come from the embedded icon set.
     static std::expected<std::unique_ptr<Tray>, std::string> create(const TrayConfig& config,
-                                                                      TrayHandlers handlers);
+                                                                    TrayHandlers handlers);
     virtual ~Tray() = default;
 };
 

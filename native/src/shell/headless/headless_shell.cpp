@@ -35,8 +35,7 @@ std::expected<Json, std::string> HeadlessShell::invoke(const std::string& comman
             if (*answer) return std::move(**answer);
         }
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(5),
-                           [&] { return !m_queue.empty(); });
+        m_changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return !m_queue.empty(); });
     }
 }
 
@@ -72,8 +71,12 @@ void HeadlessShell::wait_background_idle() {
     }
 }
 
-std::vector<Emitted> HeadlessShell::emitted() { return m_emitted; }
-std::vector<std::string> HeadlessShell::requests() { return m_requests; }
+std::vector<Emitted> HeadlessShell::emitted() {
+    return m_emitted;
+}
+std::vector<std::string> HeadlessShell::requests() {
+    return m_requests;
+}
 
 std::optional<WindowRecord> HeadlessShell::window(std::string_view label) {
     if (auto* w = find(label)) return *w;
@@ -100,7 +103,9 @@ void HeadlessShell::set_shortcut_handler(
     m_shortcut = std::move(handler);
 }
 
-void HeadlessShell::set_setup_hook(std::function<void()> hook) { setup_hook = std::move(hook); }
+void HeadlessShell::set_setup_hook(std::function<void()> hook) {
+    setup_hook = std::move(hook);
+}
 
 std::expected<void, std::string> HeadlessShell::build(const AppConfig& config) {
     for (const auto& w : config.windows) {
@@ -140,18 +145,28 @@ void HeadlessShell::spawn(std::function<void()> task) {
     });
 }
 
-void HeadlessShell::spawn_blocking(std::function<void()> task) { spawn(std::move(task)); }
+void HeadlessShell::spawn_blocking(std::function<void()> task) {
+    spawn(std::move(task));
+}
 
 WindowRecord* HeadlessShell::find(std::string_view label) {
     const auto it = m_windows.find(label);
     return it == m_windows.end() ? nullptr : &it->second;
 }
 
-bool HeadlessShell::has_window(std::string_view label) { return find(label) != nullptr; }
+bool HeadlessShell::has_window(std::string_view label) {
+    return find(label) != nullptr;
+}
 
 std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig& config) {
     if (find(config.label)) return std::unexpected("a window labelled " + config.label + " exists");
-    WindowRecord w{config, 0, 0, config.width, config.height, config.visible, config.always_on_top,
+    WindowRecord w{config,
+                   0,
+                   0,
+                   config.width,
+                   config.height,
+                   config.visible,
+                   config.always_on_top,
                    config.visible && config.focus};
     m_windows.emplace(config.label, w);
     return record("create", config.label);
@@ -165,8 +180,8 @@ std::expected<void, std::string> HeadlessShell::record(std::string_view what,
     return {};
 }
 
-std::expected<void, std::string> HeadlessShell::set_position(std::string_view label,
-                                                             std::int32_t x, std::int32_t y) {
+std::expected<void, std::string> HeadlessShell::set_position(std::string_view label, std::int32_t x,
+                                                             std::int32_t y) {
     if (auto* w = find(label)) w->x = x, w->y = y;
     return record("position", label, " " + std::to_string(x) + " " + std::to_string(y));
 }
@@ -232,8 +247,7 @@ std::expected<std::optional<std::string>, std::string> HeadlessShell::save_dialo
     auto result = answer.get_future();
     post_main([&] {
         dialogs.push_back(options);
-        answer.set_value(dialog_answer ? dialog_answer(options)
-                                       : std::optional<std::string>{});
+        answer.set_value(dialog_answer ? dialog_answer(options) : std::optional<std::string>{});
     });
     return result.get();
 }

@@ -31,10 +31,10 @@ public:
 
     // --- scripting, for tests ---
     bool other_instance_running = false;
-    std::function<void()> second_start;  // what a second start would trigger
+    std::function<void()> second_start;                    // what a second start would trigger
     std::map<std::string, std::string> shortcut_failures;  // key -> error text
-    std::function<std::expected<std::optional<std::string>, std::string>(
-        const SaveDialogOptions&)> dialog_answer;
+    std::function<std::expected<std::optional<std::string>, std::string>(const SaveDialogOptions&)>
+        dialog_answer;
     std::vector<SaveDialogOptions> dialogs;  // every dialog shown
     std::optional<TrayHandlers> tray;
     std::optional<TrayConfig> tray_config;
@@ -42,7 +42,8 @@ public:
     std::optional<int> exit_code;
 
     // Calls a command as a page would and pumps the main queue until it has answered.
-    std::expected<Json, std::string> invoke(const std::string& command, core::Body body = Json::object());
+    std::expected<Json, std::string> invoke(const std::string& command,
+                                            core::Body body = Json::object());
     core::SchemeResponse fetch(const std::string& scheme, std::string_view path);
     // Runs queued main-thread tasks; returns how many ran.
     int pump();
@@ -54,7 +55,8 @@ public:
     std::optional<WindowRecord> window(std::string_view label);
 
     // --- Shell ---
-    std::expected<bool, std::string> claim_single_instance(std::function<void()> on_second) override;
+    std::expected<bool, std::string> claim_single_instance(
+        std::function<void()> on_second) override;
     void set_scheme_handler(std::string scheme,
                             std::function<core::SchemeResponse(std::string_view)> handler) override;
     void set_invoke_handler(std::function<void(Invocation)> handler) override;
@@ -74,7 +76,8 @@ public:
                                               std::uint32_t height) override;
     std::expected<void, std::string> show(std::string_view label) override;
     std::expected<void, std::string> hide(std::string_view label) override;
-    std::expected<void, std::string> set_always_on_top(std::string_view label, bool on_top) override;
+    std::expected<void, std::string> set_always_on_top(std::string_view label,
+                                                       bool on_top) override;
     std::expected<void, std::string> focus(std::string_view label) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
