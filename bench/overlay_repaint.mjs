@@ -2,19 +2,12 @@
 // with ten annotations and a blur inside a large selection. Prints figures only.
 //   node bench/overlay_repaint.mjs
 import { createRequire } from "node:module";
-import fs from "node:fs";
 
 const require = createRequire(import.meta.url);
-const { chromium } = require("playwright-core");
-const { startServers } = require("../tests/pages/server.js");
+const { startEnv, loadOverlay } = require("../tests/pages/harness.js");
 const { makeBmp, gradient } = require("../tests/pages/images.js");
-
-const BRIDGE = fs.readFileSync(new URL("../tests/pages/fake-bridge.js", import.meta.url), "utf8");
 const MOVES = 240;
 
-const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
 
 // Ten annotations and a blur, placed in viewport fractions so both sizes get the same scene.
 async function annotate(page, vw, vh) {
@@ -73,11 +66,7 @@ async function scenario(browser, servers, { w, h, vw, vh, scale }) {
   servers.setImage("glim/frozen", makeBmp(w, h, gradient));
   const context = await browser.newContext({ viewport: { width: vw, height: vh }, deviceScaleFactor: scale });
   const page = await context.newPage();
-  await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${JSON.stringify({ imageBase: servers.imageBase })});` });
-  await page.goto(servers.pageUrl);
-  await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
-  await page.evaluate(() => window.__fake.emit("capture-ready", null));
-  await page.waitForFunction(() => window.__fake.commands().includes("overlay_ready"));
+  await loadOverlay(page, servers);
   // A selection over most of the screen: the worst case for the repaint.
   await page.mouse.move(vw * 0.05, vh * 0.05);
   await page.mouse.down();
@@ -124,9 +113,8 @@ async function scenario(browser, servers, { w, h, vw, vh, scale }) {
   await context.close();
 }
 
-const servers = await startServers();
-// playwright-core starts Chromium on a fresh temporary --user-data-dir of its own.
-const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
+const env = await startEnv();
+const { servers, browser } = env;
 try {
   console.log(`overlay repaint per pointer move, ${MOVES} moves each (60 moves/s leaves 16.7 ms); Chromium ${browser.version()}`);
   console.log("(handler run plus canvas raster, software rendering; the compositor's scaling to the screen is not included)");
@@ -134,6 +122,5 @@ try {
   await scenario(browser, servers, { w: 3840, h: 2160, vw: 1920, vh: 1080, scale: 2 });
   await scenario(browser, servers, { w: 3840, h: 2160, vw: 3840, vh: 2160, scale: 1 });
 } finally {
-  await browser.close();
-  await servers.close();
+  await env.close();
 }

@@ -37,18 +37,23 @@ function bmpOf(w, h, pixel = gradient) {
   return imageCache.get(key);
 }
 
-// Opens the overlay page, emits "capture-ready" and waits for `overlay_ready`.
+// Loads the overlay page with the fake bridge into `page`, emits "capture-ready" and waits
+// for `overlay_ready`: the page then shows the frozen image the servers hold.
+async function loadOverlay(page, servers) {
+  const opts = JSON.stringify({ imageBase: servers.imageBase });
+  await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
+  await page.goto(servers.pageUrl);
+  await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
+  await new Overlay(page, 1).capture();
+}
+
+// Opens the overlay page over a w x h frozen image in a vw x vh viewport.
 async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient } = {}) {
   env.servers.setImage("glim/frozen", bmpOf(w, h, pixel));
   const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
   const page = await context.newPage();
-  const opts = JSON.stringify({ imageBase: env.servers.imageBase });
-  await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
-  await page.goto(env.servers.pageUrl);
-  await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
-  const o = new Overlay(page, w / vw);
-  await o.capture();
-  return o;
+  await loadOverlay(page, env.servers);
+  return new Overlay(page, w / vw);
 }
 
 class Overlay {
@@ -114,4 +119,4 @@ class Overlay {
   }
 }
 
-module.exports = { startEnv, openOverlay, bmpOf };
+module.exports = { startEnv, loadOverlay, openOverlay, bmpOf };

@@ -2,14 +2,11 @@
 // the toolbar, the action bar and a few annotations.
 //   node tests/pages/screenshot.mjs
 import { createRequire } from "node:module";
-import fs from "node:fs";
 
 const require = createRequire(import.meta.url);
-const { chromium } = require("playwright-core");
-const { startServers } = require("./server.js");
+const { startEnv, loadOverlay } = require("./harness.js");
 
 const VW = 1600, VH = 900;
-const BRIDGE = fs.readFileSync(new URL("./fake-bridge.js", import.meta.url), "utf8");
 const OUT = new URL("../../docs/overlay.png", import.meta.url);
 
 const code = [
@@ -64,12 +61,9 @@ function desktopHtml() {
   </body></html>`;
 }
 
-const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
 
-const servers = await startServers();
-const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
+const env = await startEnv();
+const { servers, browser } = env;
 try {
   const context = await browser.newContext({ viewport: { width: VW, height: VH } });
   const desk = await context.newPage();
@@ -77,11 +71,7 @@ try {
   servers.setImage("glim/frozen", await desk.screenshot({ type: "png" }), "image/png");
 
   const page = await context.newPage();
-  await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${JSON.stringify({ imageBase: servers.imageBase })});` });
-  await page.goto(servers.pageUrl);
-  await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
-  await page.evaluate(() => window.__fake.emit("capture-ready", null));
-  await page.waitForFunction(() => window.__fake.commands().includes("overlay_ready"));
+  await loadOverlay(page, servers);
 
   const m = page.mouse;
   const drag = async (pts) => {
@@ -110,6 +100,5 @@ try {
   await page.screenshot({ path: OUT.pathname });
   console.log(`wrote ${OUT.pathname}`);
 } finally {
-  await browser.close();
-  await servers.close();
+  await env.close();
 }
