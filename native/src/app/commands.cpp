@@ -1,6 +1,8 @@
 #include "app/commands.hpp"
 
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
@@ -89,6 +91,19 @@ constexpr CommandEntry commands[] = {
 };
 static_assert(std::size(commands) == core::command_table.size());
 
+// A command that throws answers its error; nothing a page sends may end the program.
+CommandResult run_guarded(const Prepared& run, App& app) {
+    try {
+        return run(app);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected("out of memory");
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("internal error: ") + e.what());
+    } catch (...) {
+        return std::unexpected("internal error");
+    }
+}
+
 }  // namespace
 
 void dispatch(App& app, shell::Invocation invocation) {
@@ -104,11 +119,11 @@ void dispatch(App& app, shell::Invocation invocation) {
         return;
     }
     if (entry->runs_on == core::RunsOn::Main) {
-        invocation.reply((*prepared)(app));
+        invocation.reply(run_guarded(*prepared, app));
         return;
     }
     app.shell.spawn([&app, run = std::move(*prepared), reply = std::move(invocation.reply)] {
-        reply(run(app));
+        reply(run_guarded(run, app));
     });
 }
 

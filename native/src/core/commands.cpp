@@ -34,14 +34,23 @@ std::string arg_error(std::string_view what) {
            "`: " + std::string(what);
 }
 
+std::string value_kind(const Json& value) {
+    if (value.is_number_integer()) {
+        return value.is_number_unsigned() ? "an integer beyond 32 bits" : "a negative integer";
+    }
+    if (value.is_number_float()) return "a number with a fraction";
+    return std::string("a value of type ") + value.type_name();
+}
+
 std::expected<std::uint32_t, std::string> u32_key(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end()) {
         return std::unexpected(arg_error(std::string("missing key `") + key + "`"));
     }
+    // Only the kind of value is named: the value itself is page input of any size.
     const auto bad = [&] {
         return std::unexpected(arg_error(std::string("key `") + key + "` must be an unsigned " +
-                                         "32-bit integer, got " + it->dump()));
+                                         "32-bit integer, got " + value_kind(*it)));
     };
     // JSON.stringify writes whole numbers without a fraction, so only integers are accepted.
     if (it->is_number_unsigned()) {

@@ -3,6 +3,9 @@
 #include <spng.h>
 
 #include <memory>
+#include <new>
+
+#include "core/limits.hpp"
 
 namespace glimra::core {
 
@@ -13,8 +16,23 @@ struct SpngDeleter {
 };
 using SpngCtx = std::unique_ptr<spng_ctx, SpngDeleter>;
 
+constexpr std::string_view read_failure = "the image could not be read: ";
+
 std::string spng_error(int code) {
-    return spng_strerror(code);
+    return std::string(read_failure) + spng_strerror(code);
+}
+
+// Refused from the header alone, before a byte of pixels is allocated.
+std::expected<void, std::string> check_size(const spng_ihdr& ihdr) {
+    if (ihdr.width <= max_image_width && ihdr.height <= max_image_height &&
+        std::uint64_t{ihdr.width} * ihdr.height <= max_image_pixels) {
+        return {};
+    }
+    return std::unexpected(std::string(read_failure) + std::to_string(ihdr.width) + " x " +
+                           std::to_string(ihdr.height) + " pixels is larger than the " +
+                           std::to_string(max_image_width) + " x " +
+                           std::to_string(max_image_height) + " and " +
+                           std::to_string(max_image_pixels) + "-pixel limit");
 }
 
 }  // namespace
@@ -24,8 +42,8 @@ std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> b
     if (!ctx) {
         return std::unexpected("out of memory");
     }
-    // Screenshots can be far taller than libspng's default limits allow.
-    spng_set_image_limits(ctx.get(), 1u << 24, 1u << 24);
+    // Loose here so that check_size, with its clearer words, is what refuses a size.
+    spng_set_image_limits(ctx.get(), 0x7FFFFFFFu, 0x7FFFFFFFu);
     spng_set_chunk_limits(ctx.get(), 1u << 26, 1u << 28);
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     if (int rc = spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size())) {
@@ -35,15 +53,22 @@ std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> b
     if (int rc = spng_get_ihdr(ctx.get(), &ihdr)) {
         return std::unexpected(spng_error(rc));
     }
+    if (auto fits = check_size(ihdr); !fits) {
+        return std::unexpected(fits.error());
+    }
     std::size_t size = 0;
     if (int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) {
         return std::unexpected(spng_error(rc));
     }
     RgbaImage image{ihdr.width, ihdr.height, {}};
     if (size != std::size_t{ihdr.width} * ihdr.height * 4) {
-        return std::unexpected("unexpected decoded size");
+        return std::unexpected(std::string(read_failure) + "unexpected decoded size");
     }
-    image.pixels.resize(size);
+    try {
+        image.pixels.resize(size);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string(read_failure) + "out of memory");
+    }
     if (int rc = spng_decode_image(ctx.get(), image.pixels.data(), size, SPNG_FMT_RGBA8,
                                    SPNG_DECODE_TRNS)) {
         return std::unexpected(spng_error(rc));

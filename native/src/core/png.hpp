@@ -10,7 +10,8 @@
 
 namespace glimra::core {
 
-// The decoder's own message is the error text.
+// Errors read "the image could not be read: " and the decoder's own detail. Images beyond
+// the sizes in core/limits.hpp are refused from their header, before any allocation.
 std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> bytes);
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaImage& image);

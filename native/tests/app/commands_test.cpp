@@ -1,8 +1,12 @@
 // Dispatch of the ten commands: names, argument forms and what they answer.
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "app/capture_flow.hpp"
 #include "app_fixture.hpp"
+#include "core/png.hpp"
 
 using namespace glimra;
 using core::Json;
@@ -57,4 +61,24 @@ TEST_F(AppTest, OpenScrollLogHandsThePathToTheDesktop) {
     fake.desktop.temp = dir.string();
     shell.invoke("open_scroll_log");
     EXPECT_EQ(fake.desktop.opened()[1].path, (dir / "Glimra" / "scroll-log.txt").string());
+}
+
+TEST_F(AppTest, ACommandThatThrowsAnswersItsErrorAndTheProgramGoesOn) {
+    const auto png = core::encode_png(core::RgbaImage{1, 1, {1, 2, 3, 4}}).value();
+    struct Case {
+        std::function<void()> failure;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, "out of memory"},
+        {[] { throw std::runtime_error("boom"); }, "internal error: boom"},
+        {[] { throw 42; }, "internal error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fake.desktop.before_clipboard = c.failure;
+        EXPECT_EQ(shell.invoke("copy_image", png).error(), c.answer);
+    }
+    fake.desktop.before_clipboard = nullptr;
+    EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/bmp.hpp"
+#include "core/limits.hpp"
 #include "core/png.hpp"
 
 using namespace glimra::core;
@@ -130,6 +131,67 @@ TEST(Png, BrokenInputFailsWithTheDecodersMessage) {
                               std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}}) {
         auto decoded = decode_png(bytes);
         ASSERT_FALSE(decoded.has_value());
-        EXPECT_FALSE(decoded.error().empty());
+        // What failed first, then the decoder's own detail.
+        EXPECT_EQ(decoded.error().rfind("the image could not be read: ", 0), 0u);
+        EXPECT_GT(decoded.error().size(), std::string("the image could not be read: ").size());
+    }
+}
+
+namespace {
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A real small PNG whose header claims another size: all a decompression bomb needs.
+std::vector<std::uint8_t> claiming_size(std::uint32_t width, std::uint32_t height) {
+    auto png = encode_png(RgbaImage{1, 1, {1, 2, 3, 4}}).value();
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, width);  // IHDR data starts after the signature, length and type
+    put(20, height);
+    put(29, crc32(&png[12], 17));
+    return png;
+}
+
+}  // namespace
+
+TEST(Png, RefusesImagesBeyondTheLimitFromTheirHeaderAlone) {
+    const std::pair<std::uint32_t, std::uint32_t> refused[] = {
+        {20000, 20000},
+        {100000, 100000},
+        {max_image_width + 1, 1},
+        {1, max_image_height + 1},
+        {7681, scroll_height_limit + 4320},  // within each side, too many pixels in all
+    };
+    for (auto [w, h] : refused) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        auto decoded = decode_png(claiming_size(w, h));
+        ASSERT_FALSE(decoded.has_value());
+        EXPECT_EQ(decoded.error().rfind("the image could not be read: ", 0), 0u);
+        EXPECT_NE(decoded.error().find("larger than"), std::string::npos) << decoded.error();
+    }
+    // Sizes whose byte count overflows are refused by the decoder itself.
+    auto huge = decode_png(claiming_size(0x7FFFFFFFu, 0x7FFFFFFFu));
+    ASSERT_FALSE(huge.has_value());
+    EXPECT_EQ(huge.error().rfind("the image could not be read: ", 0), 0u);
+    // Inside the limit a lying header is the decoder's business, not the size check's.
+    auto liar = decode_png(claiming_size(4000, 3000));
+    ASSERT_FALSE(liar.has_value());
+    EXPECT_EQ(liar.error().find("larger than"), std::string::npos) << liar.error();
+}
+
+TEST(Png, DecodesImagesAtTheLimitsEdges) {
+    for (auto [w, h] : {std::pair{max_image_width, 2u}, std::pair{1u, max_image_height}}) {
+        const RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 7)};
+        auto decoded = decode_png(encode_png(image).value());
+        ASSERT_TRUE(decoded.has_value()) << decoded.error();
+        EXPECT_EQ(decoded->pixels, image.pixels);
     }
 }

@@ -92,6 +92,40 @@ TEST_F(ShellBridge, RawBodiesArriveByteForByte) {
     }
 }
 
+// A hostile page of our origin talking to the bridge directly, not through the bridge script.
+TEST_F(ShellBridge, DeclaredLengthsAndDeepJsonFromAPageAreNotTrusted) {
+    std::vector<std::size_t> sizes;
+    harness().on_invoke = [&](shell::Invocation call) {
+        const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.body);
+        sizes.push_back(bytes ? bytes->size() : 0);
+        call.reply(Json(sizes.back()));
+    };
+    WebKitWebView* view = harness().open("hostile");
+    ASSERT_TRUE(view);
+    auto result = run_js(view, R"(
+        const post = async (n, body) => {
+            const r = await fetch("glimra-ipc://localhost/copy_image?n=" + n,
+                                  {method: "POST", body});
+            return [r.status, await r.text()];
+        };
+        const deep = "[".repeat(100000) + "]".repeat(100000);
+        let nested;
+        try {
+            nested = await window.webkit.messageHandlers.glimra.postMessage(
+                '{"cmd":"start_scroll_capture","args":{"x":' + deep + '}}');
+        } catch (e) {
+            nested = String(e.message || e);
+        }
+        return [await post(200000000, new Uint8Array([7])), await post(5, new Uint8Array(3000)),
+                await post(2147483647, new Uint8Array([7])), nested];)");
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)[0], Json({200, "1"}));     // the byte that came, not the 200 MB declared
+    EXPECT_EQ((*result)[1], Json({200, "3000"}));  // nor a declared length that is too short
+    EXPECT_EQ((*result)[2], Json({500, "the request body is larger than 268435456 bytes"}));
+    EXPECT_EQ((*result)[3], "the command's arguments are nested too deeply");
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 3000}));
+}
+
 TEST_F(ShellBridge, ErrorsReachThePageAsThePlainNativeText) {
     const std::string texts[] = {"expected raw PNG bytes", "Save failed: «ä» 'quoted' \"too\"\n2"};
     std::size_t next = 0;

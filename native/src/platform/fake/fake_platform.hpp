@@ -2,6 +2,7 @@
 // An in-memory desktop: monitors over one desktop image, a scripted pointer, a recording
 // clipboard and folders, and a virtual clock. A real backend for tests of the whole app.
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +62,7 @@ public:
     std::optional<std::string> pictures, profile, app_data;
     std::string temp = "/tmp";
     std::optional<std::string> clipboard_error;  // set_clipboard_image fails with this
+    std::function<void()> before_clipboard;      // runs first; may throw as a library might
 
     std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
                                                          core::SharedBytes png) override;

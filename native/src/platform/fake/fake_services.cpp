@@ -12,6 +12,9 @@ std::expected<std::pair<double, double>, std::string> FakeInput::cursor_position
 
 std::expected<void, std::string> FakeDesktop::set_clipboard_image(const core::RgbaImage& image,
                                                                   core::SharedBytes) {
+    if (before_clipboard) {
+        before_clipboard();
+    }
     std::lock_guard lock(m_mutex);
     if (clipboard_error) {
         return std::unexpected(*clipboard_error);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bridge_message.hpp"
+#include "core/limits.hpp"
 #include "shell/gtk/reply_channel.hpp"
 #include "shell/gtk/scheme_response.hpp"
 
@@ -57,14 +59,14 @@ private:
     GObjectPtr<WebKitURISchemeRequest> m_request;
 };
 
-// The body's length as the bridge script states it ("?n=<bytes>"), so that it can be read in
-// one go; 0 when absent. Only a size to reserve: the body is read to its end either way.
+// The body's length as the bridge script states it ("?n=<bytes>"), so that a small body can
+// be read in one go; 0 when absent. Only a hint: the bytes that arrive decide.
 std::size_t length_hint(const char* uri) {
-    constexpr std::size_t most = std::size_t{1} << 31;
     const char* query = uri ? std::strstr(uri, "?n=") : nullptr;
     if (!query) return 0;
     const unsigned long long n = std::strtoull(query + 3, nullptr, 10);
-    return n < most ? static_cast<std::size_t>(n) : 0;
+    return n <= core::max_raw_body_bytes ? static_cast<std::size_t>(n)
+                                         : core::max_raw_body_bytes + 1;
 }
 
 std::string command_from_path(const char* path) {
@@ -113,21 +115,17 @@ void Bridge::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessag
         call->answer(std::unexpected(std::string(refused_sender_error)));
         return;
     }
-    // The bridge script sends one JSON text: {"cmd": name, "args": value}.
-    Json message;
+    std::expected<core::BridgeCall, std::string> message =
+        std::unexpected(std::string("malformed bridge message"));
     if (jsc_value_is_string(value)) {
         GCharPtr text(jsc_value_to_string(value));
-        message = Json::parse(text.get(), nullptr, false);
+        message = core::parse_bridge_message(text.get());
     }
-    const auto cmd = message.is_object() ? message.find("cmd") : message.end();
-    if (!message.is_object() || cmd == message.end() || !cmd->is_string()) {
-        call->answer(std::unexpected(std::string("malformed bridge message")));
+    if (!message) {
+        call->answer(std::unexpected(message.error()));
         return;
     }
-    std::string command = cmd->get<std::string>();
-    const auto args = message.find("args");
-    Json body = args == message.end() ? Json::object() : std::move(*args);
-    dispatch(std::move(command), core::Body{std::move(body)}, std::move(call));
+    dispatch(std::move(message->command), core::Body{std::move(message->args)}, std::move(call));
 }
 
 void Bridge::on_raw_request(WebKitURISchemeRequest* request) {
@@ -141,12 +139,17 @@ void Bridge::on_raw_request(WebKitURISchemeRequest* request) {
         call->answer(std::unexpected(std::string("the bridge takes POST requests only")));
         return;
     }
+    const std::size_t declared = length_hint(webkit_uri_scheme_request_get_uri(request));
+    if (declared > core::max_raw_body_bytes) {
+        call->answer(std::unexpected(core::body_too_large_error()));
+        return;
+    }
     auto* read = new BodyRead{this,
                               retain(request),
                               adopt(webkit_uri_scheme_request_get_http_body(request)),
                               command_from_path(webkit_uri_scheme_request_get_path(request)),
                               {}};
-    read->expected = length_hint(webkit_uri_scheme_request_get_uri(request));
+    read->expected = declared;
     read_more(read);
 }
 
@@ -155,16 +158,7 @@ void Bridge::read_more(BodyRead* read) {
         on_body_chunk(nullptr, nullptr, read);  // an empty body
         return;
     }
-    // With a known length the body arrives in one read; a small one then confirms the end.
-    constexpr std::size_t chunk = std::size_t{1} << 20;
-    constexpr std::size_t probe = 4096;
-    std::size_t want = read->expected ? probe : chunk;
-    if (read->expected > read->filled) {
-        want = read->expected - read->filled;
-    }
-    if (read->bytes.capacity() < read->expected + probe) {
-        read->bytes.reserve(read->expected + probe);
-    }
+    const std::size_t want = core::next_body_read(read->filled, read->expected);
     read->bytes.resize(read->filled + want);
     g_input_stream_read_async(read->stream.get(), read->bytes.data() + read->filled, want,
                               G_PRIORITY_DEFAULT, m_cancel.get(), &Bridge::on_body_chunk, read);
@@ -188,6 +182,11 @@ void Bridge::on_body_chunk(GObject* stream, GAsyncResult* result, gpointer data)
     }
     if (got > 0) {
         read->filled += static_cast<std::size_t>(got);
+        if (read->filled > core::max_raw_body_bytes) {
+            PendingRawCall(read->request.get())
+                .answer(std::unexpected(core::body_too_large_error()));
+            return;
+        }
         Bridge* bridge = read->bridge;
         bridge->read_more(read.release());
         return;
