@@ -46,13 +46,46 @@ public:
                                                                       std::uint32_t height) = 0;
 };
 
-// Pointer and keyboard: what the capture reads and the scroll capture injects.
+// Opaque window identity (an X window id, an HWND); 0 is no window. The scroll log prints `id`.
+struct WindowHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const WindowHandle&) const = default;
+};
+
+enum class ArrowKey { Down, Up };
+
+// Pointer and keyboard: what the capture reads and the scroll capture injects. Points are
+// physical desktop pixels. Injection failures are silent: the scroll capture only watches
+// whether the page moved. Safe to call from any thread.
 class Input {
 public:
     virtual ~Input() = default;
 
-    // Pointer position in physical desktop pixels.
     virtual std::expected<std::pair<double, double>, std::string> cursor_position() = 0;
+
+    // Puts the pointer at the point (SetCursorPos, XWarpPointer).
+    virtual void set_cursor(std::int32_t x, std::int32_t y) = 0;
+    // An injected absolute pointer move, seen by the desktop as device input.
+    virtual void move_pointer(std::int32_t x, std::int32_t y) = 0;
+    // Injected wheel notches at the pointer; positive scrolls down.
+    virtual void wheel(std::int32_t notches) = 0;
+    // Wheel notches posted straight to `window` (no injection), with the pointer's desktop
+    // point as the event's position; positive scrolls down.
+    virtual void post_wheel(WindowHandle window, std::int32_t x, std::int32_t y,
+                            std::int32_t notches) = 0;
+    // One injected press and release; goes to the focused window.
+    virtual void click_key(ArrowKey key) = 0;
+    // Whether Ctrl, Shift, Alt or a Super/Windows key is down right now.
+    virtual bool modifiers_held() = 0;
+    // The deepest window under the point, or none.
+    virtual WindowHandle window_at(std::int32_t x, std::int32_t y) = 0;
+    // The top-level window holding `window` (GetAncestor GA_ROOT; on X11 the one with WM_STATE).
+    virtual WindowHandle top_level(WindowHandle window) = 0;
+    // Asks the desktop to activate the top-level window.
+    virtual void bring_to_front(WindowHandle window) = 0;
+    // Lets go of every key or button an injection still holds down.
+    virtual void release_held() = 0;
 };
 
 enum class OpenAs { Folder, TextFile };

@@ -47,10 +47,47 @@ private:
     std::int32_t m_origin_y = 0;
 };
 
+// One call that reached the fake input, as recorded.
+struct InputEvent {
+    enum class Kind { SetCursor, MovePointer, Wheel, PostedWheel, Key, BringToFront, ReleaseHeld };
+    Kind kind;
+    std::int32_t x = 0, y = 0;
+    std::int32_t amount = 0;  // wheel notches; +1 Down / -1 Up for keys
+    WindowHandle window{};
+    bool operator==(const InputEvent&) const = default;
+};
+
 class FakeInput final : public Input {
 public:
     std::optional<std::pair<double, double>> pointer = std::pair{0.0, 0.0};  // nullopt fails
+    // What window_at answers anywhere, and the top-level of `child`.
+    WindowHandle child{0x2a00011};
+    WindowHandle root{0x2a00007};
+    // modifiers_held() answers true this many times, then false.
+    int modifier_polls_held = 0;
+    // Called with every injected event, outside the lock (a scripted page listens here).
+    std::function<void(const InputEvent&)> on_input;
+
     std::expected<std::pair<double, double>, std::string> cursor_position() override;
+    void set_cursor(std::int32_t x, std::int32_t y) override;
+    void move_pointer(std::int32_t x, std::int32_t y) override;
+    void wheel(std::int32_t notches) override;
+    void post_wheel(WindowHandle window, std::int32_t x, std::int32_t y,
+                    std::int32_t notches) override;
+    void click_key(ArrowKey key) override;
+    bool modifiers_held() override;
+    WindowHandle window_at(std::int32_t x, std::int32_t y) override;
+    WindowHandle top_level(WindowHandle window) override;
+    void bring_to_front(WindowHandle window) override;
+    void release_held() override;
+
+    std::vector<InputEvent> events();
+
+private:
+    void record(InputEvent event);
+
+    std::mutex m_mutex;
+    std::vector<InputEvent> m_events;
 };
 
 class FakeDesktop final : public Desktop {

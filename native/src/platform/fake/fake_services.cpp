@@ -10,6 +10,66 @@ std::expected<std::pair<double, double>, std::string> FakeInput::cursor_position
     return *pointer;
 }
 
+void FakeInput::record(InputEvent event) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(event);
+    }
+    if (on_input) on_input(event);
+}
+
+std::vector<InputEvent> FakeInput::events() {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+void FakeInput::set_cursor(std::int32_t x, std::int32_t y) {
+    pointer = std::pair{double(x), double(y)};
+    record({InputEvent::Kind::SetCursor, x, y});
+}
+
+void FakeInput::move_pointer(std::int32_t x, std::int32_t y) {
+    pointer = std::pair{double(x), double(y)};
+    record({InputEvent::Kind::MovePointer, x, y});
+}
+
+void FakeInput::wheel(std::int32_t notches) {
+    auto [x, y] = pointer.value_or(std::pair{0.0, 0.0});
+    record({InputEvent::Kind::Wheel, std::int32_t(x), std::int32_t(y), notches});
+}
+
+void FakeInput::post_wheel(WindowHandle window, std::int32_t x, std::int32_t y,
+                           std::int32_t notches) {
+    record({InputEvent::Kind::PostedWheel, x, y, notches, window});
+}
+
+void FakeInput::click_key(ArrowKey key) {
+    record({InputEvent::Kind::Key, 0, 0, key == ArrowKey::Down ? 1 : -1});
+}
+
+bool FakeInput::modifiers_held() {
+    std::lock_guard lock(m_mutex);
+    if (modifier_polls_held <= 0) return false;
+    --modifier_polls_held;
+    return true;
+}
+
+WindowHandle FakeInput::window_at(std::int32_t, std::int32_t) {
+    return child;
+}
+
+WindowHandle FakeInput::top_level(WindowHandle window) {
+    return window && window == child ? root : WindowHandle{};
+}
+
+void FakeInput::bring_to_front(WindowHandle window) {
+    record({InputEvent::Kind::BringToFront, 0, 0, 0, window});
+}
+
+void FakeInput::release_held() {
+    record({InputEvent::Kind::ReleaseHeld});
+}
+
 std::expected<void, std::string> FakeDesktop::set_clipboard_image(const core::RgbaImage& image,
                                                                   core::SharedBytes) {
     if (before_clipboard) {

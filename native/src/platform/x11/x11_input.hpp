@@ -1,5 +1,7 @@
 #pragma once
-// The pointer, read from the server.
+// The pointer read from the server; pointer, wheel and keys injected through XTest.
+#include <vector>
+
 #include "platform/platform.hpp"
 #include "platform/x11/x11_connection.hpp"
 
@@ -10,9 +12,23 @@ public:
     explicit X11Input(X11Connection& connection) : m_connection(connection) {}
 
     std::expected<std::pair<double, double>, std::string> cursor_position() override;
+    void set_cursor(std::int32_t x, std::int32_t y) override;
+    void move_pointer(std::int32_t x, std::int32_t y) override;
+    void wheel(std::int32_t notches) override;
+    void post_wheel(WindowHandle window, std::int32_t x, std::int32_t y,
+                    std::int32_t notches) override;
+    void click_key(ArrowKey key) override;
+    bool modifiers_held() override;
+    WindowHandle window_at(std::int32_t x, std::int32_t y) override;
+    WindowHandle top_level(WindowHandle window) override;
+    void bring_to_front(WindowHandle window) override;
+    void release_held() override;
 
 private:
     X11Connection& m_connection;
+    // What an injection has pressed and not yet let go, under the connection's lock.
+    std::vector<unsigned> m_held_keys;
+    std::vector<unsigned> m_held_buttons;
 };
 
 }  // namespace glimra::platform::x11
