@@ -1,6 +1,8 @@
 #pragma once
 // What every part of the program reaches through: the shell, the platform and the one state.
+#include <expected>
 #include <functional>
+#include <string>
 
 #include "core/app_state.hpp"
 #include "platform/platform.hpp"
@@ -17,6 +19,9 @@ struct App {
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.
-void run_on_main_and_wait(App& app, const std::function<void()>& task);
+inline std::expected<void, std::string> run_on_main_and_wait(App& app,
+                                                             const std::function<void()>& task) {
+    return shell::run_on_main_and_wait(app.shell, task);
+}
 
 }  // namespace glimra::app

@@ -23,8 +23,12 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     }
     shell.set_shortcut_handler(
         [&a](const shell::Shortcut& s, shell::ShortcutState st) { on_shortcut(a, s, st); });
-    shell.set_scheme_handler(
-        "glim", [&a](std::string_view path) { return core::serve_image(a.state, path); });
+    // Without the scheme the overlay cannot show the frozen image: no use starting.
+    if (auto scheme = shell.set_scheme_handler(
+            "glim", [&a](std::string_view path) { return core::serve_image(a.state, path); });
+        !scheme) {
+        return std::unexpected(scheme.error());
+    }
     shell.set_invoke_handler([&a](shell::Invocation call) { dispatch(a, std::move(call)); });
     shell.set_setup_hook([&a] { set_up_desktop(a); });
     if (auto built = shell.build(app_config()); !built) {

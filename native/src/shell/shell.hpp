@@ -1,6 +1,8 @@
 #pragma once
-// The desktop application shell: web-view windows by label, the page bridge, the "glim"
-// scheme, threads, and the tray, shortcut, dialog and single-instance services.
+// The desktop application shell, in the pieces a caller needs: `Windows` (web-view windows by
+// label and their pages' events), `Tasks` (the main queue and background work), `Services`
+// (shortcuts, tray, save dialog), and `Shell`, which adds the bridge, the schemes, the single
+// instance and the event loop.
 // Backends: gtk/ (GTK 3 + WebKitGTK 4.1) and headless/ (records, for tests).
 #include <cstdint>
 #include <expected>
@@ -88,16 +90,75 @@ struct SaveDialogOptions {
     std::string file_name;
 };
 
-class Shell {
+// Windows by label and the events sent to their pages. Main thread; sizes and positions in
+// physical pixels.
+class Windows {
 public:
-    virtual ~Shell() = default;
+    virtual ~Windows() = default;
+
+    virtual bool has_window(std::string_view label) = 0;
+    virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
+    virtual std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
+                                                          std::int32_t y) = 0;
+    virtual std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,
+                                                      std::uint32_t height) = 0;
+    virtual std::expected<void, std::string> show(std::string_view label) = 0;
+    virtual std::expected<void, std::string> hide(std::string_view label) = 0;
+    virtual std::expected<void, std::string> set_always_on_top(std::string_view label,
+                                                               bool on_top) = 0;
+    virtual std::expected<void, std::string> focus(std::string_view label) = 0;
+    // To every page; `payload_json` is JSON text ("null" for none).
+    virtual std::expected<void, std::string> emit(std::string_view event,
+                                                  std::string_view payload_json) = 0;
+    // To the page of one window only, so that other pages are not woken.
+    virtual std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                                     std::string_view payload_json) = 0;
+};
+
+// The main thread's queue and background work. Any thread.
+class Tasks {
+public:
+    virtual ~Tasks() = default;
+
+    // Dropped unrun once the program is ending.
+    virtual void post_main(std::function<void()> task) = 0;
+    virtual void spawn(std::function<void()> task) = 0;           // small worker pool
+    virtual void spawn_blocking(std::function<void()> task) = 0;  // a thread of its own
+    // True once the program is ending: a long task polls it, returns soon, and is waited for.
+    [[nodiscard]] virtual bool stopping() const = 0;
+    [[nodiscard]] virtual bool on_main_thread() const = 0;
+};
+
+// Runs `task` on the main thread and waits until it has run; at once when called there.
+// Fails, without running it, when the program ends first.
+std::expected<void, std::string> run_on_main_and_wait(Tasks& tasks,
+                                                      const std::function<void()>& task);
+
+// Desktop services. Main thread unless said otherwise.
+class Services {
+public:
+    virtual ~Services() = default;
+
+    virtual std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) = 0;
+    virtual std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
+    virtual std::expected<void, std::string> create_tray(const TrayConfig& config,
+                                                         TrayHandlers handlers) = 0;
+    // Any thread: blocks a worker while the dialog runs on the main thread. nullopt = cancelled.
+    virtual std::expected<std::optional<std::string>, std::string> save_dialog(
+        const SaveDialogOptions& options) = 0;
+};
+
+// The whole shell: the three pieces, and its set-up and lifetime.
+class Shell : public Windows, public Tasks, public Services {
+public:
+    ~Shell() override = default;
 
     // --- set-up, before build() ---
     // True when this is the only running copy. False when another copy runs: it has been
     // told about this start (its `on_second_start` runs there) and this copy should exit 0.
     virtual std::expected<bool, std::string> claim_single_instance(
         std::function<void()> on_second_start) = 0;
-    virtual void set_scheme_handler(
+    virtual std::expected<void, std::string> set_scheme_handler(
         std::string scheme, std::function<core::SchemeResponse(std::string_view path)> handler) = 0;
     // Called on the main thread for every call from a page of the program.
     virtual void set_invoke_handler(std::function<void(Invocation)> handler) = 0;
@@ -110,36 +171,6 @@ public:
     virtual int run() = 0;
     // Any thread.
     virtual void quit(int code) = 0;
-
-    // --- threads (any thread) ---
-    virtual void post_main(std::function<void()> task) = 0;
-    virtual void spawn(std::function<void()> task) = 0;           // small worker pool
-    virtual void spawn_blocking(std::function<void()> task) = 0;  // a thread of its own
-
-    // --- windows (main thread); sizes and positions in physical pixels ---
-    virtual bool has_window(std::string_view label) = 0;
-    virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
-    virtual std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
-                                                          std::int32_t y) = 0;
-    virtual std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,
-                                                      std::uint32_t height) = 0;
-    virtual std::expected<void, std::string> show(std::string_view label) = 0;
-    virtual std::expected<void, std::string> hide(std::string_view label) = 0;
-    virtual std::expected<void, std::string> set_always_on_top(std::string_view label,
-                                                               bool on_top) = 0;
-    virtual std::expected<void, std::string> focus(std::string_view label) = 0;
-    // To every page; `payload_json` is JSON text ("null" for none). Main thread.
-    virtual std::expected<void, std::string> emit(std::string_view event,
-                                                  std::string_view payload_json) = 0;
-
-    // --- services (main thread unless said otherwise) ---
-    virtual std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) = 0;
-    virtual std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
-    virtual std::expected<void, std::string> create_tray(const TrayConfig& config,
-                                                         TrayHandlers handlers) = 0;
-    // Blocks the calling worker while the dialog runs on the main thread. nullopt = cancelled.
-    virtual std::expected<std::optional<std::string>, std::string> save_dialog(
-        const SaveDialogOptions& options) = 0;
 };
 
 }  // namespace glimra::shell

@@ -73,6 +73,17 @@ TEST(AppStart, ARefusedShortcutPrintsOneLineAndTheOtherStillWorks) {
     EXPECT_EQ(shell.shortcuts, (std::vector<shell::Shortcut>{app::alt_shift_a}));
 }
 
+// Without its image scheme the overlay would open on nothing: the start fails and says why.
+TEST(AppStart, ARefusedImageSchemeEndsTheStart) {
+    platform::fake::FakePlatform fake;
+    shell::headless::HeadlessShell shell;
+    shell.failing_schemes.insert("glim");
+    auto app = app::start(shell, fake.services());
+    ASSERT_FALSE(app.has_value());
+    EXPECT_EQ(app.error(), "cannot serve the glim scheme");
+    EXPECT_FALSE(shell.has_window("overlay"));
+}
+
 TEST(AppStart, AnotherRunningCopyMeansExitZero) {
     platform::fake::FakePlatform fake;
     shell::headless::HeadlessShell shell;

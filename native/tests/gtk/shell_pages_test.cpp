@@ -1,4 +1,4 @@
-// Events to every page, and the navigation lock, with real WebKitGTK views.
+// Events to every page or to one, and the navigation lock, with real WebKitGTK views.
 #include <gtk/gtk.h>
 
 #include "shell_fixture.hpp"
@@ -45,6 +45,35 @@ TEST_F(ShellPages, EventsReachEveryPage) {
         << run_js(views[0], "return got;")->dump();
     EXPECT_TRUE(spin_until([&] { return *run_js(views[1], "return got;") == second; }))
         << run_js(views[1], "return got;")->dump();
+}
+
+// The HUD's and the preview's events must not wake the overlay. A last event to every page
+// marks the end, so the one page's silence is known rather than waited out.
+TEST_F(ShellPages, AnEventToOneWindowReachesOnlyItsPage) {
+    WebKitWebView* views[] = {harness().open("overlay"), harness().open("hud", "second.html")};
+    for (auto* view : views) {
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(run_js(view, listen_js));
+    }
+    ASSERT_TRUE(shell().emit_to("hud", "preview-reload", R"({"n": 1})"));
+    ASSERT_TRUE(shell().emit("overlay-hidden", "null"));
+    const Json hidden = {{"event", "overlay-hidden"}, {"payload", nullptr}};
+    const Json hud = Json::array({{{"event", "preview-reload"}, {"payload", {{"n", 1}}}}, hidden});
+    EXPECT_TRUE(spin_until([&] { return *run_js(views[1], "return got;") == hud; }))
+        << run_js(views[1], "return got;")->dump();
+    EXPECT_TRUE(spin_until([&] {
+        return *run_js(views[0], "return got;") == Json::array({hidden});
+    })) << run_js(views[0], "return got;")->dump();
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"nowhere", "no window labelled nowhere"},
+        {"hud", "the payload of preview-reload is not JSON"},
+    };
+    for (const auto& [label, error] : refused) {
+        auto sent = shell().emit_to(label, "preview-reload", label == "hud" ? "{" : "null");
+        ASSERT_FALSE(sent) << label;
+        EXPECT_EQ(sent.error(), error);
+    }
 }
 
 // A capture right after start-up: the event goes out before the page has even loaded.

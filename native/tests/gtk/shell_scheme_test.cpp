@@ -43,6 +43,16 @@ protected:
     std::vector<std::string> requested;
 };
 
+// The shell's own schemes cannot be taken over, and the caller hears of it.
+TEST_F(ShellScheme, TheShellsOwnSchemesAreRefused) {
+    for (const char* scheme : {"app", "glimra-ipc"}) {
+        auto set = shell().set_scheme_handler(
+            scheme, [](std::string_view) { return core::SchemeResponse{}; });
+        ASSERT_FALSE(set) << scheme;
+        EXPECT_EQ(set.error(), std::string("the scheme ") + scheme + " is the shell's own");
+    }
+}
+
 // status, body length, and the two headers a page may read across origins
 constexpr const char* fetch_js = R"(
     const answers = [];

@@ -1,7 +1,6 @@
 #include "shell/gtk/gtk_shell.hpp"
 
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -68,11 +67,9 @@ std::expected<bool, std::string> GtkShell::claim_single_instance(
     return true;
 }
 
-void GtkShell::set_scheme_handler(std::string scheme,
-                                  std::function<core::SchemeResponse(std::string_view)> handler) {
-    if (auto added = m_web->set_scheme(scheme, std::move(handler)); !added) {
-        std::fprintf(stderr, "%s\n", added.error().c_str());
-    }
+std::expected<void, std::string> GtkShell::set_scheme_handler(
+    std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) {
+    return m_web->set_scheme(scheme, std::move(handler));
 }
 
 void GtkShell::set_invoke_handler(std::function<void(Invocation)> handler) {
@@ -130,6 +127,7 @@ int GtkShell::run() {
 
 void GtkShell::quit(int code) {
     m_exit_code.store(code);
+    m_stopping.store(true);
     // Through the queue, so a quit asked before run() still ends the loop once it starts.
     m_main->post([loop = m_loop] { g_main_loop_quit(loop); });
 }
@@ -144,6 +142,14 @@ void GtkShell::spawn(std::function<void()> task) {
 
 void GtkShell::spawn_blocking(std::function<void()> task) {
     m_pool.spawn_blocking(std::move(task));
+}
+
+bool GtkShell::stopping() const {
+    return m_stopping.load();
+}
+
+bool GtkShell::on_main_thread() const {
+    return std::this_thread::get_id() == m_main_thread;
 }
 
 GlobalShortcuts& GtkShell::shortcuts() {

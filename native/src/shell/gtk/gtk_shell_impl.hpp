@@ -29,8 +29,8 @@ public:
 
     std::expected<bool, std::string> claim_single_instance(
         std::function<void()> on_second_start) override;
-    void set_scheme_handler(std::string scheme,
-                            std::function<core::SchemeResponse(std::string_view)> handler) override;
+    std::expected<void, std::string> set_scheme_handler(
+        std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) override;
     void set_invoke_handler(std::function<void(Invocation)> handler) override;
     void set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) override;
     void set_setup_hook(std::function<void()> hook) override;
@@ -41,6 +41,8 @@ public:
     void post_main(std::function<void()> task) override;
     void spawn(std::function<void()> task) override;
     void spawn_blocking(std::function<void()> task) override;
+    [[nodiscard]] bool stopping() const override;
+    [[nodiscard]] bool on_main_thread() const override;
 
     bool has_window(std::string_view label) override;
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
@@ -55,6 +57,8 @@ public:
     std::expected<void, std::string> focus(std::string_view label) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
+    std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                             std::string_view payload_json) override;
 
     std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
@@ -89,6 +93,7 @@ private:
     bool m_built = false;
     GMainLoop* m_loop = nullptr;
     std::atomic<int> m_exit_code{0};
+    std::atomic<bool> m_stopping{false};
 };
 
 }  // namespace glimra::shell::gtk

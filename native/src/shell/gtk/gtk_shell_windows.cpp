@@ -1,4 +1,4 @@
-// Windows by label, and events to every page.
+// Windows by label, and events to their pages.
 #include "shell/gtk/gtk_shell_impl.hpp"
 
 namespace glimra::shell::gtk {
@@ -72,18 +72,39 @@ std::expected<void, std::string> GtkShell::focus(std::string_view label) {
     return with_window(label, [](WebWindow* w) { w->focus(); });
 }
 
-std::expected<void, std::string> GtkShell::emit(std::string_view event,
-                                                std::string_view payload_json) {
+namespace {
+
+// The page's dispatch call for one event. Both parts are written by the JSON writer, so neither
+// can end the call early.
+std::expected<std::string, std::string> dispatch_script(std::string_view event,
+                                                        std::string_view payload_json) {
     const Json payload = Json::parse(payload_json, nullptr, false);
     if (payload.is_discarded()) {
         return std::unexpected("the payload of " + std::string(event) + " is not JSON");
     }
-    // Both parts are written by the JSON writer, so neither can end the call early.
     constexpr auto replace = Json::error_handler_t::replace;
-    const std::string script = "window.__glimraDispatch && window.__glimraDispatch(" +
-                               Json(std::string(event)).dump(-1, ' ', false, replace) + ", " +
-                               payload.dump(-1, ' ', false, replace) + ");";
-    m_web->run_in_every_page(script);
+    return "window.__glimraDispatch && window.__glimraDispatch(" +
+           Json(std::string(event)).dump(-1, ' ', false, replace) + ", " +
+           payload.dump(-1, ' ', false, replace) + ");";
+}
+
+}  // namespace
+
+std::expected<void, std::string> GtkShell::emit(std::string_view event,
+                                                std::string_view payload_json) {
+    auto script = dispatch_script(event, payload_json);
+    if (!script) return std::unexpected(script.error());
+    m_web->run_in_every_page(*script);
+    return {};
+}
+
+std::expected<void, std::string> GtkShell::emit_to(std::string_view label, std::string_view event,
+                                                   std::string_view payload_json) {
+    auto w = window(label);
+    if (!w) return std::unexpected(w.error());
+    auto script = dispatch_script(event, payload_json);
+    if (!script) return std::unexpected(script.error());
+    m_web->run_in_page((*w)->view(), *script);
     return {};
 }
 

@@ -157,10 +157,8 @@ void WebHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     it->second.loaded = true;
     auto waiting = std::move(it->second.waiting);
     it->second.waiting.clear();
-    if (!host->is_trusted(view)) return;
     for (const auto& script : waiting) {
-        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
+        host->run_in_view(view, it->second, script);
     }
 }
 
@@ -172,12 +170,22 @@ bool WebHost::is_trusted(WebKitWebView* view) const {
 
 void WebHost::run_in_every_page(const std::string& script) {
     for (auto& [view, state] : m_views) {
-        if (!state.loaded) {
-            state.waiting.push_back(script);
-        } else if (is_trusted(view)) {
-            webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr);
-        }
+        run_in_view(view, state, script);
+    }
+}
+
+void WebHost::run_in_page(WebKitWebView* view, const std::string& script) {
+    if (const auto it = m_views.find(view); it != m_views.end()) {
+        run_in_view(view, it->second, script);
+    }
+}
+
+void WebHost::run_in_view(WebKitWebView* view, ViewState& state, const std::string& script) {
+    if (!state.loaded) {
+        state.waiting.push_back(script);
+    } else if (is_trusted(view)) {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
     }
 }
 

@@ -53,6 +53,8 @@ public:
     // still loading gets it once loaded, so that events sent right after start-up (a capture
     // at once) reach listeners that the page sets up while it loads.
     void run_in_every_page(const std::string& script);
+    // The same for one of our views.
+    void run_in_page(WebKitWebView* view, const std::string& script);
 
 private:
     struct SchemeEntry {
@@ -77,6 +79,8 @@ private:
         bool loaded = false;
         std::vector<std::string> waiting;  // scripts for the page once it has loaded
     };
+
+    void run_in_view(WebKitWebView* view, ViewState& state, const std::string& script);
 
     AppPages m_pages;
     bool m_console_to_stdout;

@@ -1,7 +1,5 @@
 #include "shell/headless/headless_shell.hpp"
 
-#include <future>
-
 namespace glimra::shell::headless {
 
 HeadlessShell::~HeadlessShell() {
@@ -89,9 +87,13 @@ std::expected<bool, std::string> HeadlessShell::claim_single_instance(
     return !other_instance_running;
 }
 
-void HeadlessShell::set_scheme_handler(
+std::expected<void, std::string> HeadlessShell::set_scheme_handler(
     std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) {
+    if (failing_schemes.contains(scheme)) {
+        return std::unexpected("cannot serve the " + scheme + " scheme");
+    }
     schemes[std::move(scheme)] = std::move(handler);
+    return {};
 }
 
 void HeadlessShell::set_invoke_handler(std::function<void(Invocation)> handler) {
@@ -125,7 +127,16 @@ int HeadlessShell::run() {
 }
 
 void HeadlessShell::quit(int code) {
+    m_stopping.store(true);
     post_main([this, code] { exit_code = code; });
+}
+
+bool HeadlessShell::stopping() const {
+    return m_stopping.load();
+}
+
+bool HeadlessShell::on_main_thread() const {
+    return std::this_thread::get_id() == m_main_thread;
 }
 
 void HeadlessShell::post_main(std::function<void()> task) {
@@ -216,7 +227,15 @@ std::expected<void, std::string> HeadlessShell::focus(std::string_view label) {
 
 std::expected<void, std::string> HeadlessShell::emit(std::string_view event,
                                                      std::string_view payload_json) {
-    m_emitted.push_back({std::string(event), std::string(payload_json)});
+    m_emitted.push_back({std::string(event), std::string(payload_json), {}});
+    return {};
+}
+
+std::expected<void, std::string> HeadlessShell::emit_to(std::string_view label,
+                                                        std::string_view event,
+                                                        std::string_view payload_json) {
+    if (!find(label)) return std::unexpected("no window labelled " + std::string(label));
+    m_emitted.push_back({std::string(event), std::string(payload_json), std::string(label)});
     return {};
 }
 
@@ -243,13 +262,13 @@ std::expected<void, std::string> HeadlessShell::create_tray(const TrayConfig& co
 std::expected<std::optional<std::string>, std::string> HeadlessShell::save_dialog(
     const SaveDialogOptions& options) {
     // Like a real dialog: shown on the main thread while the calling task waits.
-    std::promise<std::expected<std::optional<std::string>, std::string>> answer;
-    auto result = answer.get_future();
-    post_main([&] {
+    std::expected<std::optional<std::string>, std::string> answer;
+    auto shown = run_on_main_and_wait(*this, [&] {
         dialogs.push_back(options);
-        answer.set_value(dialog_answer ? dialog_answer(options) : std::optional<std::string>{});
+        answer = dialog_answer ? dialog_answer(options) : std::optional<std::string>{};
     });
-    return result.get();
+    if (!shown) return std::unexpected(shown.error());
+    return answer;
 }
 
 }  // namespace glimra::shell::headless

@@ -1,10 +1,12 @@
 #pragma once
 // A shell without a screen: windows are records, emits and requests are logged, the main
 // thread is whoever pumps the queue. For tests of the whole app.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "shell/shell.hpp"
@@ -23,6 +25,7 @@ struct WindowRecord {
 struct Emitted {
     std::string event;
     std::string payload;
+    std::string window;  // the one window it was sent to; empty for every page
 };
 
 class HeadlessShell final : public Shell {
@@ -57,8 +60,8 @@ public:
     // --- Shell ---
     std::expected<bool, std::string> claim_single_instance(
         std::function<void()> on_second) override;
-    void set_scheme_handler(std::string scheme,
-                            std::function<core::SchemeResponse(std::string_view)> handler) override;
+    std::expected<void, std::string> set_scheme_handler(
+        std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) override;
     void set_invoke_handler(std::function<void(Invocation)> handler) override;
     void set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) override;
     void set_setup_hook(std::function<void()> hook) override;
@@ -68,6 +71,8 @@ public:
     void post_main(std::function<void()> task) override;
     void spawn(std::function<void()> task) override;
     void spawn_blocking(std::function<void()> task) override;
+    [[nodiscard]] bool stopping() const override;
+    [[nodiscard]] bool on_main_thread() const override;
     bool has_window(std::string_view label) override;
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
     std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
@@ -81,6 +86,8 @@ public:
     std::expected<void, std::string> focus(std::string_view label) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
+    std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                             std::string_view payload_json) override;
     std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> create_tray(const TrayConfig& config,
@@ -90,6 +97,7 @@ public:
 
     std::function<void()> setup_hook;
     std::map<std::string, std::function<core::SchemeResponse(std::string_view)>> schemes;
+    std::set<std::string> failing_schemes;  // set_scheme_handler refuses these
 
 private:
     WindowRecord* find(std::string_view label);
@@ -101,6 +109,8 @@ private:
     std::map<std::string, WindowRecord, std::less<>> m_windows;
     std::vector<Emitted> m_emitted;
     std::vector<std::string> m_requests;
+    std::thread::id m_main_thread = std::this_thread::get_id();
+    std::atomic<bool> m_stopping{false};
 
     std::mutex m_mutex;  // guards the queue, the thread list and the counters below
     std::condition_variable m_changed;
