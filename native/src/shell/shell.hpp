@@ -34,6 +34,11 @@ struct WindowConfig {
     bool skip_taskbar = false;
     bool focus = true;  // take the focus when first shown
     bool centered = false;
+    bool focusable = true;       // false: never takes the keyboard focus, not even on a click
+    bool click_through = false;  // pointer input goes to the windows below
+    // Pill: without a compositor the window is cut to the rounded bar that fills its width
+    // and the middle 80 % of its height, so transparent corners do not show black.
+    enum class Shape { Rectangle, Pill } shape = Shape::Rectangle;
 };
 
 struct AppConfig {
@@ -107,6 +112,9 @@ public:
     virtual std::expected<void, std::string> set_always_on_top(std::string_view label,
                                                                bool on_top) = 0;
     virtual std::expected<void, std::string> focus(std::string_view label) = 0;
+    // False: the window never takes the keyboard focus, neither when shown nor when clicked.
+    virtual std::expected<void, std::string> set_focusable(std::string_view label,
+                                                           bool focusable) = 0;
     // To every page; `payload_json` is JSON text ("null" for none).
     virtual std::expected<void, std::string> emit(std::string_view event,
                                                   std::string_view payload_json) = 0;

@@ -55,6 +55,7 @@ public:
     std::expected<void, std::string> set_always_on_top(std::string_view label,
                                                        bool on_top) override;
     std::expected<void, std::string> focus(std::string_view label) override;
+    std::expected<void, std::string> set_focusable(std::string_view label, bool focusable) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
     std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,

@@ -72,6 +72,10 @@ std::expected<void, std::string> GtkShell::focus(std::string_view label) {
     return with_window(label, [](WebWindow* w) { w->focus(); });
 }
 
+std::expected<void, std::string> GtkShell::set_focusable(std::string_view label, bool focusable) {
+    return with_window(label, [&](WebWindow* w) { w->set_focusable(focusable); });
+}
+
 namespace {
 
 // The page's dispatch call for one event. Both parts are written by the JSON writer, so neither

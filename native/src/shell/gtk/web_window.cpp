@@ -1,6 +1,7 @@
 #include "shell/gtk/web_window.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gdk/gdkx.h>
 
@@ -16,10 +17,27 @@ void use_rgba_visual(GtkWindow* window) {
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
 }
 
+// A bar with round ends across the whole width and the middle 80 % of the height, as rows.
+cairo_region_t* pill_region(int width, int height) {
+    cairo_region_t* region = cairo_region_create();
+    const int inset = height / 10;
+    const int bar = height - 2 * inset;
+    const double radius = std::min(bar, width) / 2.0;
+    for (int row = 0; row < bar; ++row) {
+        const double from_centre = std::abs(row + 0.5 - bar / 2.0);
+        const double half =
+            from_centre < radius ? std::sqrt(radius * radius - from_centre * from_centre) : 0.0;
+        const int left = static_cast<int>(std::lround(radius - half));
+        const cairo_rectangle_int_t strip{left, inset + row, width - 2 * left, 1};
+        if (strip.width > 0) cairo_region_union_rectangle(region, &strip);
+    }
+    return region;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed)
-    : m_resizable(config.resizable), m_on_closed(std::move(on_closed)) {
+    : m_resizable(config.resizable), m_shape(config.shape), m_on_closed(std::move(on_closed)) {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, config.title.c_str());
     gtk_window_set_decorated(m_window, config.decorations ? TRUE : FALSE);
@@ -41,6 +59,18 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
                static_cast<gint>(std::max<std::uint32_t>(config.height, 1)));
 
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&WebWindow::on_delete), this);
+    if (!config.focusable) set_focusable(false);
+    if (config.click_through) {
+        // An empty input shape: every pointer event goes to the window below.
+        cairo_region_t* nothing = cairo_region_create();
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(m_window), nothing);
+        cairo_region_destroy(nothing);
+    }
+    if (m_shape == WindowConfig::Shape::Pill) {
+        g_signal_connect(m_window, "size-allocate", G_CALLBACK(&WebWindow::on_size_allocate), this);
+        g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
+                         G_CALLBACK(&WebWindow::on_composited_changed), this);
+    }
     // The X window exists from the start, hidden, so placing it before its first show is a
     // plain move and resize, and the first show costs no realisation.
     gtk_widget_realize(GTK_WIDGET(m_window));
@@ -50,6 +80,7 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
 WebWindow::~WebWindow() {
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);
         gtk_widget_destroy(GTK_WIDGET(m_window));
     }
 }
@@ -60,6 +91,27 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto closed = window->m_on_closed;
     if (closed) closed();
     return TRUE;
+}
+
+void WebWindow::on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self) {
+    static_cast<WebWindow*>(self)->apply_shape();
+}
+
+void WebWindow::on_composited_changed(GdkScreen*, gpointer self) {
+    static_cast<WebWindow*>(self)->apply_shape();
+}
+
+void WebWindow::apply_shape() {
+    GtkWidget* widget = GTK_WIDGET(m_window);
+    // A compositor shows the transparent corners and the pill's shadow as they are.
+    if (gdk_screen_is_composited(gtk_widget_get_screen(widget))) {
+        gtk_widget_shape_combine_region(widget, nullptr);
+        return;
+    }
+    cairo_region_t* region = pill_region(gtk_widget_get_allocated_width(widget),
+                                         gtk_widget_get_allocated_height(widget));
+    gtk_widget_shape_combine_region(widget, region);
+    cairo_region_destroy(region);
 }
 
 int WebWindow::scale() const {
@@ -112,7 +164,14 @@ void WebWindow::set_keep_above(bool above) {
     gtk_window_set_keep_above(m_window, above);
 }
 
+void WebWindow::set_focusable(bool focusable) {
+    m_focusable = focusable;
+    gtk_window_set_accept_focus(m_window, focusable ? TRUE : FALSE);
+    if (!focusable) gtk_window_set_focus_on_map(m_window, FALSE);
+}
+
 void WebWindow::focus() {
+    if (!m_focusable) return;
     GtkWidget* widget = GTK_WIDGET(m_window);
     guint32 time = GDK_CURRENT_TIME;
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk && GDK_IS_X11_WINDOW(gdk)) {

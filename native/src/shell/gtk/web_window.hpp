@@ -29,18 +29,25 @@ public:
     void hide();
     void set_keep_above(bool above);
     void focus();
+    // False: the window manager is told the window takes no input focus, and GTK refuses it.
+    void set_focusable(bool focusable);
 
     [[nodiscard]] GtkWindow* window() const { return m_window; }
     [[nodiscard]] WebKitWebView* view() const { return m_view; }
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
+    static void on_composited_changed(GdkScreen*, gpointer self);
+    void apply_shape();
     [[nodiscard]] int scale() const;
     void apply_size(gint width, gint height);
 
     GtkWindow* m_window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* m_view = nullptr;
     bool m_resizable = true;
+    bool m_focusable = true;
+    WindowConfig::Shape m_shape = WindowConfig::Shape::Rectangle;
     std::optional<std::pair<gint, gint>> m_position;  // the last place asked for, logical
     std::function<void()> m_on_closed;
 };

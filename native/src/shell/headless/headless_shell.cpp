@@ -171,6 +171,9 @@ bool HeadlessShell::has_window(std::string_view label) {
 
 std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig& config) {
     if (find(config.label)) return std::unexpected("a window labelled " + config.label + " exists");
+    if (auto it = window_failures.find(config.label); it != window_failures.end()) {
+        return std::unexpected(it->second);
+    }
     WindowRecord w{config,
                    0,
                    0,
@@ -178,7 +181,8 @@ std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig
                    config.height,
                    config.visible,
                    config.always_on_top,
-                   config.visible && config.focus};
+                   config.visible && config.focus && config.focusable,
+                   config.focusable};
     m_windows.emplace(config.label, w);
     return record("create", config.label);
 }
@@ -221,8 +225,17 @@ std::expected<void, std::string> HeadlessShell::set_always_on_top(std::string_vi
 }
 
 std::expected<void, std::string> HeadlessShell::focus(std::string_view label) {
-    if (auto* w = find(label)) w->focused = true;
+    if (auto* w = find(label)) w->focused = w->focusable;
     return record("focus", label);
+}
+
+std::expected<void, std::string> HeadlessShell::set_focusable(std::string_view label,
+                                                              bool focusable) {
+    if (auto* w = find(label)) {
+        w->focusable = focusable;
+        w->focused = w->focused && focusable;
+    }
+    return record("focusable", label, focusable ? " true" : " false");
 }
 
 std::expected<void, std::string> HeadlessShell::emit(std::string_view event,

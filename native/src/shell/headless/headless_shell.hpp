@@ -20,6 +20,7 @@ struct WindowRecord {
     bool visible = false;
     bool on_top = false;
     bool focused = false;
+    bool focusable = true;
 };
 
 struct Emitted {
@@ -36,6 +37,7 @@ public:
     bool other_instance_running = false;
     std::function<void()> second_start;                    // what a second start would trigger
     std::map<std::string, std::string> shortcut_failures;  // key -> error text
+    std::map<std::string, std::string> window_failures;    // label -> creation error text
     std::function<std::expected<std::optional<std::string>, std::string>(const SaveDialogOptions&)>
         dialog_answer;
     std::vector<SaveDialogOptions> dialogs;  // every dialog shown
@@ -84,6 +86,7 @@ public:
     std::expected<void, std::string> set_always_on_top(std::string_view label,
                                                        bool on_top) override;
     std::expected<void, std::string> focus(std::string_view label) override;
+    std::expected<void, std::string> set_focusable(std::string_view label, bool focusable) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
     std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
