@@ -1,5 +1,7 @@
 #include "app/config.hpp"
 
+#include "core/command_line.hpp"
+
 namespace glimra::app {
 
 shell::AppConfig app_config() {
@@ -19,7 +21,7 @@ shell::AppConfig app_config() {
     overlay.focus = false;
     return shell::AppConfig{
         .product_name = "Glimra",
-        .version = "0.3.0",
+        .version = std::string(core::program_version),
         .identifier = "works.tarnby.glimra",
         .maker = "Tarnby Works",
         .description = "Glimra by Tarnby Works: fast, private screenshots for Windows",

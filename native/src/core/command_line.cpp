@@ -1,0 +1,98 @@
+#include "core/command_line.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace glimra::core {
+
+namespace {
+
+struct OptionSpelling {
+    std::string_view text;
+    CommandLineAction action;
+};
+
+constexpr std::array options{
+    OptionSpelling{"--help", CommandLineAction::Help},
+    OptionSpelling{"-h", CommandLineAction::Help},
+    OptionSpelling{"--version", CommandLineAction::Version},
+    OptionSpelling{"-V", CommandLineAction::Version},
+};
+
+// The overlay's keyboard, as its page handles it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> overlay_keys{{
+    {"Enter, Ctrl+C", "copy the selection to the clipboard"},
+    {"Ctrl+S", "save the selection as a PNG file"},
+    {"Esc", "close the overlay"},
+    {"Ctrl+Z", "undo"},
+    {"Ctrl+Y, Ctrl+Shift+Z", "redo"},
+    {"V", "the tool that moves and resizes the selection"},
+    {"P L A R H", "pen, line, arrow, box, highlighter"},
+    {"T N B", "text, numbered step, pixelating blur"},
+    {"S", "next stroke size"},
+    {"1 2 3", "thin, medium, thick stroke"},
+    {"Arrows", "move the selection by 1 pixel (with Shift: 10)"},
+    {"Alt+Arrows", "resize the selection by 1 pixel (with Shift: 10)"},
+    {"Shift", "while dragging: a square, or lines at 45 degrees"},
+}};
+
+constexpr std::string_view usage_line = "Usage: glimra [--help | --version]";
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> args) {
+    CommandLine line;
+    for (const std::string_view arg : args) {
+        CommandLineAction action = CommandLineAction::Usage;
+        for (const auto& option : options) {
+            if (option.text == arg) {
+                action = option.action;
+            }
+        }
+        if (action == CommandLineAction::Usage) {
+            return {CommandLineAction::Usage, std::string(arg)};
+        }
+        // The first request wins; later valid ones change nothing.
+        if (line.action == CommandLineAction::Run) {
+            line.action = action;
+        }
+    }
+    return line;
+}
+
+std::string help_text() {
+    std::string text(usage_line);
+    text +=
+        "\n\n"
+        "Glimra lives in the tray. Print Screen or Alt+Shift+A, or a click on the tray icon,\n"
+        "freezes the monitor under the pointer; drag out an area, annotate it, then copy it\n"
+        "or save it as a PNG file. Starting glimra again while it runs makes the running copy\n"
+        "capture.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     print this help and exit\n"
+        "  -V, --version  print the version and exit\n"
+        "\n"
+        "Keys in the overlay:\n";
+    for (const auto& [keys, action] : overlay_keys) {
+        std::string row = "  " + std::string(keys);
+        row.resize(std::max<std::size_t>(row.size() + 1, 24), ' ');
+        text += row + std::string(action) + "\n";
+    }
+    text +=
+        "\n"
+        "Screenshots are proposed in the Glimra folder under the Pictures folder (the home\n"
+        "folder without one).\n";
+    return text;
+}
+
+std::string version_text() {
+    return "glimra " + std::string(program_version) + "\n";
+}
+
+std::string usage_error(const CommandLine& line) {
+    return "glimra: unknown argument '" + line.offending + "'; " + std::string(usage_line) + "\n";
+}
+
+}  // namespace glimra::core
