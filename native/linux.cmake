@@ -29,8 +29,10 @@ foreach(f ${GLIMRA_RESOURCE_FILES})
     string(APPEND _entries "    <file alias=\"pages/${_name}\" compressed=\"true\">${f}</file>\n")
   endif()
 endforeach()
-file(WRITE ${GLIMRA_GRESOURCE_XML}
+# Replaced only when it changes, so a configure with nothing changed rebuilds nothing.
+file(WRITE ${GLIMRA_GRESOURCE_XML}.new
   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/works/tarnby/glimra\">\n${_entries}  </gresource>\n</gresources>\n")
+file(COPY_FILE ${GLIMRA_GRESOURCE_XML}.new ${GLIMRA_GRESOURCE_XML} ONLY_IF_DIFFERENT)
 set(GLIMRA_GRESOURCE_C ${CMAKE_CURRENT_BINARY_DIR}/glimra_resources.c)
 add_custom_command(
   OUTPUT ${GLIMRA_GRESOURCE_C}
