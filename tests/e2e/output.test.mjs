@@ -3,19 +3,34 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, sleep, waitFor } from './lib/session.mjs';
+import { Session, root, sleep, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
 import { showPattern, differingPixels } from './lib/pattern.mjs';
 
 const W = 1600, H = 900;
 
+// A notification server of the test's own, its calls read back as JSON lines.
+async function startNotifications(session) {
+  const file = join(session.dir, 'notifications.jsonl');
+  session.spawn('/usr/bin/python3', [join(root, 'tests/tray/notification_server.py'), file]);
+  await waitFor('the notification server', async () => (await session.run('gdbus', ['call',
+    '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications']))
+    .includes('true'));
+  return (count) => waitFor(`${count} notifications`, () => {
+    const lines = existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
+    return lines.length >= count && lines.map((l) => JSON.parse(l));
+  });
+}
+
 async function withCapture(body) {
   const session = await new Session().start({ width: W, height: H });
   const pattern = await showPattern(session, W, H);
+  const notifications = await startNotifications(session);
   const glimra = new Glimra(session).start();
   try {
     const id = await glimra.overlayId();
-    await body({ session, glimra, id, pattern });
+    await body({ session, glimra, id, pattern, notifications });
   } finally {
     await glimra.stop();
     await session.stop();
@@ -32,8 +47,8 @@ async function imageSize(session, file) {
   return (await session.run('identify', ['-format', '%w %h', file])).trim();
 }
 
-test('Enter copies exactly the selected rectangle of the screen to the clipboard', async () => {
-  await withCapture(async ({ session, glimra, id, pattern }) => {
+test('Enter copies exactly the selected rectangle of the screen to the clipboard and says so', async () => {
+  await withCapture(async ({ session, glimra, id, pattern, notifications }) => {
     const area = [301, 203, 417, 255];
     await selectArea(glimra, id, area);
     await glimra.pressUntilHidden('Return', id);
@@ -49,6 +64,18 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
     writeFileSync(file, png);
     assert.equal(await imageSize(session, file), '417 255');
     assert.equal(await differingPixels(session, file, pattern, ...area), 0);
+
+    // Each copy is told in a short-lived notification that replaces the one before.
+    const [first] = await notifications(1);
+    assert.equal(first.app, 'Glimra');
+    assert.equal(first.body, 'Copied 417 x 255 to the clipboard');
+    assert.equal(first.replaces, 0);
+    assert.ok(first.timeout > 0 && first.timeout <= 5000, `expire timeout ${first.timeout}`);
+    await selectArea(glimra, id, [40, 30, 20, 10]);
+    await glimra.pressUntilHidden('ctrl+c', id);
+    const [, second] = await notifications(2);
+    assert.equal(second.body, 'Copied 20 x 10 to the clipboard');
+    assert.equal(second.replaces, 1, 'the server answered the first with id 1');
     assert.equal(glimra.stderr, '');
   });
 });

@@ -60,6 +60,16 @@ CommandResult path_or_null(std::expected<std::optional<std::string>, std::string
 
 }  // namespace
 
+platform::Notification copied_note(std::uint32_t width, std::uint32_t height) {
+    return {
+        .tag = "copy",
+        .summary = "Glimra",
+        .body = "Copied " + std::to_string(width) + " x " + std::to_string(height) +
+                " to the clipboard",
+        .expire = std::chrono::seconds(3),
+    };
+}
+
 std::string save_folder(platform::Desktop& desktop) {
     std::string base = desktop.pictures_folder().value_or("");
     if (base.empty()) {
@@ -80,7 +90,12 @@ std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedB
     if (!image) {
         return std::unexpected(image.error());
     }
-    return app.platform.desktop.set_clipboard_image(*image, png);
+    if (auto copied = app.platform.desktop.set_clipboard_image(*image, png); !copied) {
+        return copied;
+    }
+    // The overlay is gone by now: without this nothing says the copy worked.
+    app.platform.desktop.notify_replacing(copied_note(image->width, image->height));
+    return {};
 }
 
 std::expected<std::optional<std::string>, std::string> save_with_dialog(

@@ -1,5 +1,6 @@
 #pragma once
 // Copying finished images to the clipboard and saving them through the save dialog.
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ using CommandResult = std::expected<core::Json, std::string>;
 // The "Glimra" folder under Pictures (then the home folder, then "."), created if missing.
 std::string save_folder(platform::Desktop& desktop);
 
+// What a successful copy tells the desktop; each replaces the one before.
+platform::Notification copied_note(std::uint32_t width, std::uint32_t height);
+
+// Puts the decoded image on the clipboard, then says so in a notification.
 std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedBytes& png);
 
 // The saved path, or nullopt when the user cancelled.

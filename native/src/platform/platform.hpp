@@ -90,6 +90,14 @@ public:
 
 enum class OpenAs { Folder, TextFile };
 
+// A notification that takes the place of the last one shown under the same tag.
+struct Notification {
+    std::string tag{};  // notifications with the same tag replace one another
+    std::string summary{};
+    std::string body{};
+    std::chrono::milliseconds expire{-1};  // negative: the notification server's default
+};
+
 // Clipboard, well-known folders and handing a path to the desktop.
 class Desktop {
 public:
@@ -108,6 +116,8 @@ public:
     virtual void open_path(const std::string& path, OpenAs kind) = 0;
     // A desktop notification; failures are silent.
     virtual void notify(const std::string& summary, const std::string& body) = 0;
+    // Like notify(), replacing the last notification with the same tag where the desktop can.
+    virtual void notify_replacing(const Notification& note) { notify(note.summary, note.body); }
 };
 
 class Clock {

@@ -56,7 +56,20 @@ TEST_F(OutputTest, CopyHidesTheOverlayThenPutsTheDecodedImageOnTheClipboard) {
     EXPECT_TRUE(overlay_hidden_and_told());
     ASSERT_TRUE(fake.desktop.clipboard().has_value());
     EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
-    EXPECT_TRUE(fake.desktop.notifications().empty());
+
+    // Told once per copy, under one tag so each replaces the last, and short-lived.
+    shell.invoke("overlay_ready");
+    ASSERT_TRUE(shell.invoke("copy_image", png).has_value());
+    const auto notes = fake.desktop.replacing_notes();
+    ASSERT_EQ(notes.size(), 2u);
+    for (const auto& note : notes) {
+        EXPECT_EQ(note.tag, notes[0].tag);
+        EXPECT_EQ(note.body, "Copied 3 x 2 to the clipboard");
+        EXPECT_GT(note.expire.count(), 0);
+        EXPECT_LE(note.expire.count(), 5000);
+    }
+    EXPECT_FALSE(notes[0].tag.empty());
+    EXPECT_EQ(fake.desktop.notifications().size(), 2u);  // nothing else was said
 }
 
 TEST_F(OutputTest, BadBodiesFailAfterTheOverlayIsHiddenAndAreToldOnTheDesktop) {

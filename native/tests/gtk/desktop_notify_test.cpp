@@ -67,6 +67,36 @@ TEST_F(DesktopNotify, WorksFromAWorkerAndMendsTextThatIsNotUtf8) {
     EXPECT_EQ(lines[0]["body"], "/home/x/caf\xef\xbf\xbd.png");
 }
 
+TEST_F(DesktopNotify, TaggedNotesReplaceTheLastOfTheirTagAndExpire) {
+    using platform::Notification;
+    const Notification copied{.tag = "copy",
+                              .summary = "Glimra",
+                              .body = "Copied 1 x 1",
+                              .expire = std::chrono::seconds(3)};
+    m_desktop.notify_replacing(copied);
+    ASSERT_EQ(received(1).size(), 1u);
+    // The second is sent at once from a worker, the third before the second's id came back:
+    // each must still name the one before.
+    auto sent = std::async(std::launch::async, [&] {
+        m_desktop.notify_replacing({.tag = "copy", .summary = "Glimra", .body = "Copied 2 x 2"});
+        m_desktop.notify_replacing({.tag = "copy", .summary = "Glimra", .body = "Copied 3 x 3"});
+    });
+    sent.wait();
+    m_desktop.notify_replacing({.tag = "other", .summary = "Glimra", .body = "elsewhere"});
+    const auto lines = received(4);
+    ASSERT_EQ(lines.size(), 4u);
+    // The server numbers its answers 1, 2, 3...: the n-th copy note replaces the (n-1)-th.
+    std::vector<std::pair<std::string, int>> seen;
+    for (const auto& line : lines) {
+        seen.emplace_back(line["body"], line["replaces"]);
+    }
+    EXPECT_EQ(lines[0]["timeout"], 3000);
+    EXPECT_EQ(lines[1]["timeout"], -1);
+    std::erase_if(seen, [](const auto& s) { return s.first == "elsewhere"; });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
+                        {"Copied 1 x 1", 0}, {"Copied 2 x 2", 1}, {"Copied 3 x 3", 2}}));
+}
+
 TEST_F(DesktopNotify, WithoutAServerNothingHappens) {
     m_server->stop();
     ASSERT_TRUE(spin_until([] { return !name_has_owner(server_name); }));

@@ -109,17 +109,21 @@ public:
     std::string temp_folder() override { return temp; }
     void open_path(const std::string& path, OpenAs kind) override;
     void notify(const std::string& summary, const std::string& body) override;
+    // Recorded in notifications() too, as "summary: body".
+    void notify_replacing(const Notification& note) override;
 
     // Recorded, under the lock (tasks run on other threads).
     std::optional<core::RgbaImage> clipboard();
     std::vector<Opened> opened();
     std::vector<std::string> notifications();
+    std::vector<Notification> replacing_notes();
 
 private:
     std::mutex m_mutex;
     std::optional<core::RgbaImage> m_clipboard;
     std::vector<Opened> m_opened;
     std::vector<std::string> m_notifications;
+    std::vector<Notification> m_replacing;
 };
 
 // Time moves only when someone sleeps.

@@ -93,6 +93,17 @@ void FakeDesktop::notify(const std::string& summary, const std::string& body) {
     m_notifications.push_back(summary + ": " + body);
 }
 
+void FakeDesktop::notify_replacing(const Notification& note) {
+    std::lock_guard lock(m_mutex);
+    m_notifications.push_back(note.summary + ": " + note.body);
+    m_replacing.push_back(note);
+}
+
+std::vector<Notification> FakeDesktop::replacing_notes() {
+    std::lock_guard lock(m_mutex);
+    return m_replacing;
+}
+
 std::optional<core::RgbaImage> FakeDesktop::clipboard() {
     std::lock_guard lock(m_mutex);
     return m_clipboard;

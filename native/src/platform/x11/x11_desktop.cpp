@@ -4,8 +4,12 @@
 
 #include <gio/gio.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace glimra::platform::x11 {
 
@@ -38,7 +42,8 @@ GText valid_utf8(const std::string& text) {
 
 }  // namespace
 
-X11Desktop::X11Desktop() : m_main_thread(std::this_thread::get_id()) {}
+X11Desktop::X11Desktop()
+    : m_tags(std::make_shared<NotifyTags>()), m_main_thread(std::this_thread::get_id()) {}
 
 std::optional<std::string> X11Desktop::pictures_folder() {
     const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
@@ -94,24 +99,110 @@ void X11Desktop::open_path(const std::string& path, OpenAs) {
     }
 }
 
-void X11Desktop::notify(const std::string& summary, const std::string& body) {
+namespace {
+
+using NotifyReply = std::function<void(std::uint32_t id)>;
+
+// Sends one Notify call; `on_id` (may be empty) gets the server's id, or 0 when none came.
+void send_notify(const Notification& note, std::uint32_t replaces, NotifyReply on_id) {
     BusRef bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) {
+        if (on_id) {
+            on_id(0);
+        }
         return;
     }
-    GText summary_text = valid_utf8(summary);
-    GText body_text = valid_utf8(body);
+    GText summary_text = valid_utf8(note.summary);
+    GText body_text = valid_utf8(note.body);
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    GVariant* parameters = g_variant_new("(susssasa{sv}i)", "Glimra", 0u, "", summary_text.get(),
-                                         body_text.get(), &actions, &hints, -1);
-    // No callback: the reply, or the error when no notification server runs, is dropped.
+    const auto expire = static_cast<gint32>(note.expire.count() < 0 ? -1 : note.expire.count());
+    GVariant* parameters =
+        g_variant_new("(susssasa{sv}i)", "Glimra", replaces, "", summary_text.get(),
+                      body_text.get(), &actions, &hints, expire);
+    if (!on_id) {
+        // No callback: the reply, or the error when no notification server runs, is dropped.
+        g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications",
+                               "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                               "Notify", parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                               nullptr, nullptr);
+        return;
+    }
+    auto done = [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<NotifyReply> reply(static_cast<NotifyReply*>(data));
+        std::uint32_t id = 0;
+        if (GVariant* answer =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
+            g_variant_get(answer, "(u)", &id);
+            g_variant_unref(answer);
+        }
+        (*reply)(id);
+    };
+    // The reply comes on the main loop (workers have no context of their own).
     g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications",
                            "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                           "Notify", parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                           nullptr, nullptr);
+                           "Notify", parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+                           nullptr, done, new NotifyReply(std::move(on_id)));
+}
+
+}  // namespace
+
+// Per tag: the server's id of the last notification, and what waits for a reply.
+struct X11Desktop::NotifyTags {
+    struct Tag {
+        std::uint32_t id = 0;
+        bool awaiting_id = false;
+        std::optional<Notification> waiting;  // only the newest note is worth showing
+    };
+    std::mutex mutex;
+    std::map<std::string, Tag> tags;
+};
+
+namespace {
+
+void send_tagged(const std::shared_ptr<X11Desktop::NotifyTags>& tags, const Notification& note,
+                 std::uint32_t replaces) {
+    send_notify(note, replaces, [tags, tag = note.tag](std::uint32_t id) {
+        std::optional<Notification> next;
+        std::uint32_t replaces_next = 0;
+        {
+            std::lock_guard lock(tags->mutex);
+            auto& state = tags->tags[tag];
+            // Without an answer the old id is kept: its notification may still be showing.
+            if (id != 0) {
+                state.id = id;
+            }
+            next = std::exchange(state.waiting, std::nullopt);
+            state.awaiting_id = next.has_value();
+            replaces_next = state.id;
+        }
+        if (next) {
+            send_tagged(tags, *next, replaces_next);
+        }
+    });
+}
+
+}  // namespace
+
+void X11Desktop::notify(const std::string& summary, const std::string& body) {
+    send_notify(Notification{.summary = summary, .body = body}, 0, nullptr);
+}
+
+void X11Desktop::notify_replacing(const Notification& note) {
+    std::uint32_t replaces = 0;
+    {
+        std::lock_guard lock(m_tags->mutex);
+        auto& state = m_tags->tags[note.tag];
+        if (state.awaiting_id) {
+            state.waiting = note;
+            return;
+        }
+        state.awaiting_id = true;
+        replaces = state.id;
+    }
+    send_tagged(m_tags, note, replaces);
 }
 
 }  // namespace glimra::platform::x11

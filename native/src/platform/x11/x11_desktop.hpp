@@ -2,6 +2,7 @@
 // The desktop services on X11 with GTK: the CLIPBOARD selection, the XDG folders, xdg-open and
 // org.freedesktop.Notifications.
 #include <expected>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,8 +32,14 @@ public:
     std::string temp_folder() override;
     void open_path(const std::string& path, OpenAs kind) override;
     void notify(const std::string& summary, const std::string& body) override;
+    // Passes the id the server gave the tag's last notification as replaces_id. A note sent
+    // while the previous one of its tag awaits its id waits for that id, so none is missed.
+    void notify_replacing(const Notification& note) override;
+
+    struct NotifyTags;  // shared with replies that arrive on the main loop
 
 private:
+    std::shared_ptr<NotifyTags> m_tags;
     std::thread::id m_main_thread;
     std::mutex m_temp_mutex;
     std::string m_private_temp;  // made on first need when there is no runtime folder
