@@ -111,6 +111,8 @@ private:
                 XFree(name);
             }
         }
+        // Before the answer: the waiting store may return the moment it arrives.
+        m_answered = true;
         XEvent reply{};
         reply.xselection = {SelectionNotify,
                             0,
@@ -123,7 +125,6 @@ private:
                             request.time};
         XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
         XFlush(m_display);
-        m_answered = true;
     }
 
     Display* m_display;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <sstream>
@@ -69,32 +70,42 @@ TEST_F(DesktopNotify, WorksFromAWorkerAndMendsTextThatIsNotUtf8) {
 
 TEST_F(DesktopNotify, TaggedNotesReplaceTheLastOfTheirTagAndExpire) {
     using platform::Notification;
-    const Notification copied{.tag = "copy",
-                              .summary = "Glimra",
-                              .body = "Copied 1 x 1",
-                              .expire = std::chrono::seconds(3)};
-    m_desktop.notify_replacing(copied);
-    ASSERT_EQ(received(1).size(), 1u);
-    // The second is sent at once from a worker, the third before the second's id came back:
-    // each must still name the one before.
+    m_desktop.notify_replacing({.tag = "copy",
+                                .summary = "Glimra",
+                                .body = "Copied 1 x 1",
+                                .expire = std::chrono::seconds(3)});
+    // From a worker, at once: a note sent before the last one's id came back waits for it
+    // (and a newer one takes its place there), so each shown note names the one before.
     auto sent = std::async(std::launch::async, [&] {
         m_desktop.notify_replacing({.tag = "copy", .summary = "Glimra", .body = "Copied 2 x 2"});
         m_desktop.notify_replacing({.tag = "copy", .summary = "Glimra", .body = "Copied 3 x 3"});
     });
     sent.wait();
     m_desktop.notify_replacing({.tag = "other", .summary = "Glimra", .body = "elsewhere"});
-    const auto lines = received(4);
-    ASSERT_EQ(lines.size(), 4u);
-    // The server numbers its answers 1, 2, 3...: the n-th copy note replaces the (n-1)-th.
-    std::vector<std::pair<std::string, int>> seen;
-    for (const auto& line : lines) {
-        seen.emplace_back(line["body"], line["replaces"]);
+    std::vector<nlohmann::json> lines;
+    ASSERT_TRUE(spin_until([&] {
+        lines = received(1);
+        return std::ranges::count_if(lines, [](const auto& l) {
+                   return l["body"] == "Copied 3 x 3" || l["body"] == "elsewhere";
+               }) == 2;
+    }));
+    // The server answers the n-th call it gets with id n.
+    int previous_copy = 0;
+    std::vector<std::string> copies;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i]["body"] == "elsewhere") {
+            EXPECT_EQ(lines[i]["replaces"], 0);
+            continue;
+        }
+        EXPECT_EQ(lines[i]["replaces"], previous_copy) << lines[i]["body"];
+        previous_copy = static_cast<int>(i + 1);
+        copies.push_back(lines[i]["body"]);
     }
     EXPECT_EQ(lines[0]["timeout"], 3000);
     EXPECT_EQ(lines[1]["timeout"], -1);
-    std::erase_if(seen, [](const auto& s) { return s.first == "elsewhere"; });
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
-                        {"Copied 1 x 1", 0}, {"Copied 2 x 2", 1}, {"Copied 3 x 3", 2}}));
+    ASSERT_GE(copies.size(), 2u);
+    EXPECT_EQ(copies.front(), "Copied 1 x 1");
+    EXPECT_EQ(copies.back(), "Copied 3 x 3");
 }
 
 TEST_F(DesktopNotify, WithoutAServerNothingHappens) {
