@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/scroll_area.hpp"
+
 namespace glimra::core {
 
 using Json = nlohmann::json;
@@ -46,13 +48,6 @@ using Body = std::variant<Json, std::vector<std::uint8_t>>;
 
 // The raw body of a Raw command, or "expected raw PNG bytes" for a JSON argument.
 std::expected<std::vector<std::uint8_t>, std::string> raw_body(Body body);
-
-struct ScrollArea {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
 
 // The arguments of start_scroll_capture: four unsigned 32-bit keys.
 std::expected<ScrollArea, std::string> decode_scroll_area(const Body& body);
