@@ -3,11 +3,13 @@
 // clipboard and folders, and a virtual clock. A real backend for tests of the whole app.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_scroll_page.hpp"
 #include "platform/platform.hpp"
 
 namespace glimra::platform::fake {
@@ -23,8 +25,11 @@ public:
     void set_monitors(std::vector<FakeMonitor> monitors);
     void set_desktop(core::RgbaImage desktop, std::int32_t origin_x, std::int32_t origin_y);
     std::optional<CaptureError> fail_list;  // monitors() fails with this
-    std::optional<CaptureError> fail_grab;  // grab_desktop() fails with this
+    std::optional<CaptureError> fail_grab;  // grab_desktop() fails with this...
+    int grabs_before_failing = 0;           // ...once this many grabs have succeeded
     int grabs = 0;
+    // Painted over the desktop in every grab; null for none.
+    void show_page(std::shared_ptr<FakeScrollPage> page);
 
     std::expected<MonitorHandle, CaptureError> monitor_at(std::int32_t x, std::int32_t y) override;
     std::expected<std::vector<MonitorHandle>, CaptureError> monitors() override;
@@ -43,6 +48,7 @@ private:
     std::mutex m_mutex;
     std::vector<FakeMonitor> m_monitors;
     core::RgbaImage m_desktop;
+    std::shared_ptr<FakeScrollPage> m_page;
     std::int32_t m_origin_x = 0;
     std::int32_t m_origin_y = 0;
 };
@@ -132,6 +138,9 @@ public:
     std::chrono::steady_clock::time_point now() override;
     void sleep_for(std::chrono::milliseconds duration) override;
     std::chrono::milliseconds slept();
+    // Called after every sleep with the time slept in all, on the sleeping thread: what a
+    // user does while the program waits.
+    std::function<void(std::chrono::milliseconds)> on_sleep;
 
 private:
     std::mutex m_mutex;
@@ -144,6 +153,10 @@ struct FakePlatform {
     FakeDesktop desktop;
     VirtualClock clock;
     Platform services() { return {screen, input, desktop, clock}; }
+
+    // Puts a scrolling page on the desktop, fed by the input; the page's window is what
+    // window_at answers. Returns it for the test to inspect.
+    std::shared_ptr<FakeScrollPage> show_scroll_page(ScrollPageConfig config);
 };
 
 }  // namespace glimra::platform::fake

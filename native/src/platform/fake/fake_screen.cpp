@@ -90,7 +90,7 @@ std::expected<core::RgbaImage, CaptureError> FakeScreen::grab_desktop(std::int32
                                                                       std::uint32_t height) {
     std::lock_guard lock(m_mutex);
     ++grabs;
-    if (fail_grab) {
+    if (fail_grab && grabs > grabs_before_failing) {
         return std::unexpected(*fail_grab);
     }
     const std::int64_t left = std::int64_t{x} - m_origin_x;
@@ -106,7 +106,13 @@ std::expected<core::RgbaImage, CaptureError> FakeScreen::grab_desktop(std::int32
                                           4;
         std::memcpy(out.pixels.data() + std::size_t{row} * width * 4, src, std::size_t{width} * 4);
     }
+    if (m_page) m_page->paint(out, x, y);
     return out;
+}
+
+void FakeScreen::show_page(std::shared_ptr<FakeScrollPage> page) {
+    std::lock_guard lock(m_mutex);
+    m_page = std::move(page);
 }
 
 }  // namespace glimra::platform::fake

@@ -125,13 +125,32 @@ std::chrono::steady_clock::time_point VirtualClock::now() {
 }
 
 void VirtualClock::sleep_for(std::chrono::milliseconds duration) {
-    std::lock_guard lock(m_mutex);
-    m_elapsed += duration;
+    std::chrono::milliseconds elapsed;
+    {
+        std::lock_guard lock(m_mutex);
+        m_elapsed += duration;
+        elapsed = m_elapsed;
+    }
+    if (on_sleep) on_sleep(elapsed);
 }
 
 std::chrono::milliseconds VirtualClock::slept() {
     std::lock_guard lock(m_mutex);
     return m_elapsed;
+}
+
+}  // namespace glimra::platform::fake
+
+namespace glimra::platform::fake {
+
+std::shared_ptr<FakeScrollPage> FakePlatform::show_scroll_page(ScrollPageConfig config) {
+    if (config.window) input.child = config.window;
+    auto page = std::make_shared<FakeScrollPage>(std::move(config), clock);
+    input.on_input = [this, page](const InputEvent& event) {
+        page->on_input(event, input.pointer);
+    };
+    screen.show_page(page);
+    return page;
 }
 
 }  // namespace glimra::platform::fake
