@@ -6,6 +6,7 @@
 
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
+#include "app/scroll_capture.hpp"
 #include "app/scroll_log.hpp"
 
 namespace glimra::app {
@@ -64,13 +65,6 @@ CommandResult cmd_open_scroll_log(App& app) {
     return nullptr;
 }
 
-CommandResult cmd_start_scroll_capture(App& app, core::ScrollArea) {
-    if (!app.state.frozen_capture.get()) {
-        return std::unexpected("nothing captured");
-    }
-    return std::unexpected("scrolling capture is not available in this build");
-}
-
 struct CommandEntry {
     std::string_view name;
     Prepare prepare;
@@ -82,7 +76,7 @@ constexpr CommandEntry commands[] = {
     {"close_overlay", &no_args<cmd_close_overlay>},
     {"copy_image", &raw_args<copy_image>},
     {"save_image", &raw_args<save_image>},
-    {"start_scroll_capture", &area_args<cmd_start_scroll_capture>},
+    {"start_scroll_capture", &area_args<start_scroll_capture>},
     {"hud_text", &no_args<cmd_hud_text>},
     {"scroll_note", &no_args<cmd_scroll_note>},
     {"open_scroll_log", &no_args<cmd_open_scroll_log>},

@@ -35,13 +35,6 @@ std::expected<void, std::string> write_file(const std::string& path,
     return {};
 }
 
-std::tm local_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 // Once the overlay is hidden its page's toast cannot be seen, so a failure is also told
 // through the desktop.
 CommandResult told_if_failed(App& app, CommandResult result) {
@@ -68,6 +61,13 @@ platform::Notification copied_note(std::uint32_t width, std::uint32_t height) {
                 " to the clipboard",
         .expire = std::chrono::seconds(3),
     };
+}
+
+std::tm local_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
 }
 
 std::string save_folder(platform::Desktop& desktop) {

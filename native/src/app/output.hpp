@@ -1,6 +1,7 @@
 #pragma once
 // Copying finished images to the clipboard and saving them through the save dialog.
 #include <cstdint>
+#include <ctime>
 #include <expected>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 namespace glimra::app {
 
 using CommandResult = std::expected<core::Json, std::string>;
+
+// The local date and time now.
+std::tm local_now();
 
 // The "Glimra" folder under Pictures (then the home folder, then "."), created if missing.
 std::string save_folder(platform::Desktop& desktop);

@@ -1,0 +1,87 @@
+#include "app/scroll_capture.hpp"
+
+#include <future>
+
+#include "app/capture_flow.hpp"
+#include "app/desktop_entry_points.hpp"
+#include "app/preview.hpp"
+#include "app/scroll_engine.hpp"
+#include "core/png_encoder.hpp"
+
+namespace glimra::app {
+
+namespace {
+
+constexpr std::uint32_t min_width = 20;
+constexpr std::uint32_t min_height = 40;
+
+// Esc is the stop key only while a capture runs, and the running flag drops with it, on every
+// way out of the engine.
+class RunningCapture {
+public:
+    explicit RunningCapture(App& app) : m_app(app) {
+        app.state.stop_request.store(false);
+        app.state.scroll_note.set(std::string());
+        run_on_main_and_wait(app, [&app] { (void)app.shell.register_shortcut(escape); });
+    }
+    ~RunningCapture() {
+        run_on_main_and_wait(m_app, [this] { (void)m_app.shell.unregister_shortcut(escape); });
+        m_app.state.scroll_running.store(false);
+    }
+    RunningCapture(const RunningCapture&) = delete;
+    RunningCapture& operator=(const RunningCapture&) = delete;
+
+private:
+    App& m_app;
+};
+
+// The engine on a blocking worker of its own, so its sleeps hold up no task runner.
+std::expected<core::RgbaImage, std::string> run_engine_blocking(App& app, const ScrollJob& job) {
+    std::promise<std::expected<core::RgbaImage, std::string>> done;
+    auto result = done.get_future();
+    app.shell.spawn_blocking([&app, &job, &done] {
+        try {
+            done.set_value(run_scroll_engine(app, job));
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    try {
+        return result.get();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string("the scrolling capture failed: ") + e.what());
+    }
+}
+
+}  // namespace
+
+CommandResult start_scroll_capture(App& app, core::ScrollArea area) {
+    const auto frozen = app.state.frozen_capture.get();
+    if (!frozen) return std::unexpected("nothing captured");
+    if (area.width < min_width || area.height < min_height) {
+        return std::unexpected("Select a bigger area to scroll");
+    }
+    // Two drivers would fight over the pointer and the keys.
+    if (app.state.scroll_running.exchange(true)) {
+        return std::unexpected("a scrolling capture is already running");
+    }
+    const ScrollJob job{{frozen->x, frozen->y, frozen->width, frozen->height}, frozen->scale, area};
+    std::expected<core::RgbaImage, std::string> image;
+    {
+        run_on_main_and_wait(app, [&app] { hide_overlay(app); });
+        RunningCapture running(app);
+        image = run_engine_blocking(app, job);
+    }
+    if (!image) return std::unexpected(image.error());
+    auto png = core::encode_png_fast(*image);
+    if (!png) return std::unexpected(png.error());
+    app.state.scroll_result.set(core::share_bytes(std::move(*png)));
+    std::expected<void, std::string> shown;
+    auto ran =
+        run_on_main_and_wait(app, [&] { shown = show_preview(app, image->width, image->height); });
+    if (!ran) return std::unexpected(ran.error());
+    if (!shown) return std::unexpected(shown.error());
+    return nullptr;
+}
+
+}  // namespace glimra::app
