@@ -52,5 +52,7 @@ int main(int argc, char** argv) {
     const int code = glimra::app::run(**shell, (*platform)->services());
     // Hand the last copied image to a clipboard manager, so it outlives the program.
     glimra::platform::x11::store_clipboard_on_exit();
+    // The shell goes before the platform it was serving.
+    shell->reset();
     return code;
 }

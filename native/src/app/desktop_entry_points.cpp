@@ -35,6 +35,7 @@ void on_tray_menu(App& app, const std::string& id) {
         // Let the menu close before the screen is frozen.
         app.shell.spawn_blocking([&app] {
             app.platform.clock.sleep_for(std::chrono::milliseconds(200));
+            if (app.shell.stopping()) return;  // quit chosen meanwhile
             app.shell.post_main([&app] { capture_flow(app); });
         });
     } else if (id == "folder") {

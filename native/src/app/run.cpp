@@ -21,18 +21,23 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     if (!*single) {
         return nullptr;
     }
+    // From here on the shell holds handlers that refer to the app.
+    auto fail = [&shell](std::string error) {
+        shell.shut_down();
+        return std::unexpected(std::move(error));
+    };
     shell.set_shortcut_handler(
         [&a](const shell::Shortcut& s, shell::ShortcutState st) { on_shortcut(a, s, st); });
     // Without the scheme the overlay cannot show the frozen image: no use starting.
     if (auto scheme = shell.set_scheme_handler(
             "glim", [&a](std::string_view path) { return core::serve_image(a.state, path); });
         !scheme) {
-        return std::unexpected(scheme.error());
+        return fail(scheme.error());
     }
     shell.set_invoke_handler([&a](shell::Invocation call) { dispatch(a, std::move(call)); });
     shell.set_setup_hook([&a] { set_up_desktop(a); });
     if (auto built = shell.build(app_config()); !built) {
-        return std::unexpected(built.error());
+        return fail(built.error());
     }
     return app;
 }
@@ -46,7 +51,10 @@ int run(shell::Shell& shell, platform::Platform platform) {
     if (!*app) {
         return 0;  // the running copy captures instead
     }
-    return shell.run();
+    const int code = shell.run();
+    // Queued and running tasks and the shell's handlers refer to the app: they end first.
+    shell.shut_down();
+    return code;
 }
 
 }  // namespace glimra::app

@@ -179,6 +179,11 @@ public:
     virtual int run() = 0;
     // Any thread.
     virtual void quit(int code) = 0;
+    // Main thread, after run() and before whatever the tasks and handlers refer to goes:
+    // stopping() turns true, new tasks are refused, tasks still queued are dropped unrun, and
+    // running ones are waited for while the main thread keeps serving their hand-overs. The
+    // handlers given above are dropped. Idempotent; the shell's destructor does it too.
+    virtual void shut_down() = 0;
 };
 
 }  // namespace glimra::shell

@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE(started.has_value()) << started.error();
         app = std::move(*started);
     }
-    void TearDown() override { shell.wait_background_idle(); }
+    // As the program does: the shell's tasks end before the app they refer to.
+    void TearDown() override { shell.shut_down(); }
 
     platform::fake::FakePlatform fake;
     shell::headless::HeadlessShell shell;

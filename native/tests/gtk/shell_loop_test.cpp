@@ -113,5 +113,31 @@ TEST(ShellLoop, ShutdownServesWorkersThatWaitForTheMainThread) {
     EXPECT_EQ(finished.load(), 3);
 }
 
+// After the shut-down nothing of the program runs: the main thread is refused to tasks, which
+// hear so instead of hanging.
+TEST(ShellLoop, AfterShutDownTheProgramIsNoLongerCalled) {
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    bool saw_stopping = false;
+    shell->spawn_blocking([&, s = shell.get()] {
+        while (!s->stopping()) std::this_thread::yield();
+        saw_stopping = true;
+    });
+    shell->quit(0);
+    EXPECT_EQ(shell->run(), 0);
+    shell->shut_down();
+    EXPECT_TRUE(saw_stopping);
+
+    bool ran = false;
+    shell->spawn([&] { ran = true; });
+    shell->post_main([&] { ran = true; });
+    std::expected<void, std::string> late;
+    std::thread([&] { late = shell::run_on_main_and_wait(*shell, [&] { ran = true; }); }).join();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_FALSE(ran);
+    ASSERT_FALSE(late.has_value());
+    EXPECT_EQ(late.error(), "the program is ending");
+}
+
 }  // namespace
 }  // namespace glimra::shell_test

@@ -34,6 +34,21 @@ GtkShell::GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web
       m_loop(g_main_loop_new(nullptr, FALSE)) {}
 
 GtkShell::~GtkShell() {
+    shut_down();
+    m_windows.clear();
+    m_main->release_kept();
+    m_web.reset();
+    // Let cancelled reads and WebKit's own clean-up finish while their owners are known gone.
+    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    g_main_loop_unref(m_loop);
+}
+
+void GtkShell::shut_down() {
+    if (m_shut_down) return;
+    m_shut_down = true;
+    m_stopping.store(true);
     // Running tasks may wait for the main thread (the save dialog, a window request): keep
     // serving it until they are done, and only then stop the main queue.
     m_pool.stop();
@@ -45,17 +60,13 @@ GtkShell::~GtkShell() {
     g_source_remove(tick);
     m_pool.shutdown();
     m_main->close();
-    m_windows.clear();
-    m_main->release_kept();
+    // Nothing of the program is called from here on: its handlers refer to what it owns.
+    m_web->drop_handlers();
+    m_shortcut_handler = nullptr;
+    m_setup = nullptr;
     m_tray.reset();
     m_shortcuts.reset();
     m_instance.reset();
-    m_web.reset();
-    // Let cancelled reads and WebKit's own clean-up finish while their owners are known gone.
-    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
-        g_main_context_iteration(nullptr, FALSE);
-    }
-    g_main_loop_unref(m_loop);
 }
 
 std::expected<bool, std::string> GtkShell::claim_single_instance(

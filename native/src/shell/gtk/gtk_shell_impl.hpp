@@ -37,6 +37,7 @@ public:
     std::expected<void, std::string> build(const AppConfig& config) override;
     int run() override;
     void quit(int code) override;
+    void shut_down() override;
 
     void post_main(std::function<void()> task) override;
     void spawn(std::function<void()> task) override;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<Tray> m_tray;
     std::function<void()> m_setup;
     bool m_built = false;
+    bool m_shut_down = false;
     GMainLoop* m_loop = nullptr;
     std::atomic<int> m_exit_code{0};
     std::atomic<bool> m_stopping{false};

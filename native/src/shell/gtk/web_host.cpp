@@ -64,6 +64,13 @@ void WebHost::set_invoke_handler(std::function<void(Invocation)> handler) {
     m_bridge.set_handler(std::move(handler));
 }
 
+void WebHost::drop_handlers() {
+    m_bridge.set_handler(nullptr);
+    for (auto& [scheme, entry] : m_schemes) {
+        entry->handler = nullptr;
+    }
+}
+
 std::expected<void, std::string> WebHost::set_scheme(const std::string& scheme,
                                                      SchemeHandler handler) {
     if (scheme == "app" || scheme == bridge_scheme) {
@@ -96,6 +103,10 @@ void WebHost::on_bridge_request(WebKitURISchemeRequest* request, gpointer self) 
 
 void WebHost::on_handler_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto* entry = static_cast<SchemeEntry*>(data);
+    if (!entry->handler) {  // the program has ended
+        finish_request(request, 404, {{"Content-Type", "text/plain"}}, nullptr);
+        return;
+    }
     const char* path = webkit_uri_scheme_request_get_path(request);
     finish_request(request, entry->handler(path ? path : ""));
 }

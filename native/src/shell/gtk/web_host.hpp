@@ -42,6 +42,8 @@ public:
     void set_invoke_handler(std::function<void(Invocation)> handler);
     // Setting a scheme again replaces its handler.
     std::expected<void, std::string> set_scheme(const std::string& scheme, SchemeHandler handler);
+    // The program's handlers go; calls and requests are refused from then on.
+    void drop_handlers();
 
     // A new view (floating reference, for a container to sink) loading app://localhost/<page>.
     WebKitWebView* create_view(std::string_view page, bool transparent);

@@ -3,14 +3,40 @@
 namespace glimra::shell::headless {
 
 HeadlessShell::~HeadlessShell() {
+    shut_down();
+}
+
+void HeadlessShell::shut_down() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return;
+        m_closed = true;
+    }
+    m_stopping.store(true);
+    // Running tasks may wait for the main thread: serve it until they are done.
+    for (;;) {
+        pump();
+        std::unique_lock lock(m_mutex);
+        if (m_running_tasks == 0) break;
+        m_changed.wait(lock, [this] { return m_running_tasks == 0 || !m_queue.empty(); });
+    }
+    std::deque<std::function<void()>> dropped;
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(m_mutex);
+        dropped.swap(m_queue);
         threads.swap(m_threads);
     }
+    dropped.clear();
     for (auto& t : threads) {
         t.join();
     }
+    m_invoke = nullptr;
+    m_shortcut = nullptr;
+    second_start = nullptr;
+    setup_hook = nullptr;
+    tray.reset();
+    schemes.clear();
 }
 
 std::expected<Json, std::string> HeadlessShell::invoke(const std::string& command,
@@ -140,13 +166,23 @@ bool HeadlessShell::on_main_thread() const {
 }
 
 void HeadlessShell::post_main(std::function<void()> task) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    if (m_closed && m_running_tasks == 0) {
+        lock.unlock();
+        task = nullptr;  // dropped outside the lock: it may own a reply that posts again
+        return;
+    }
     m_queue.push_back(std::move(task));
     m_changed.notify_all();
 }
 
 void HeadlessShell::spawn(std::function<void()> task) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    if (m_closed) {
+        lock.unlock();
+        task = nullptr;
+        return;
+    }
     ++m_running_tasks;
     m_threads.emplace_back([this, task = std::move(task)] {
         task();

@@ -70,6 +70,7 @@ public:
     std::expected<void, std::string> build(const AppConfig& config) override;
     int run() override;
     void quit(int code) override;
+    void shut_down() override;
     void post_main(std::function<void()> task) override;
     void spawn(std::function<void()> task) override;
     void spawn_blocking(std::function<void()> task) override;
@@ -120,6 +121,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     std::vector<std::thread> m_threads;
     int m_running_tasks = 0;
+    bool m_closed = false;  // shut down: tasks are refused
 };
 
 }  // namespace glimra::shell::headless
