@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,8 +118,9 @@ TEST_F(ShellSingleInstance, ASecondStartOfTheProgramReachesTheFirstAndExitsZero)
 TEST_F(ShellSingleInstance, AStaleSocketIsTakenOver) {
     {
         // A copy that died without cleaning up leaves its socket file behind.
-        ASSERT_EQ(std::filesystem::create_directories(folder()) || true, true);
-        chmod(folder().c_str(), 0700);
+        std::filesystem::create_directories(folder());
+        ASSERT_TRUE(std::filesystem::is_directory(folder())) << folder();
+        ASSERT_EQ(chmod(folder().c_str(), 0700), 0) << std::strerror(errno);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;

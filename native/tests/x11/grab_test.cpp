@@ -21,6 +21,12 @@ protected:
         s_client = testing::open_test_display().release();
         s_window = new testing::PatternWindow(s_client);
     }
+    // The shared-memory variant is only that when the grabs really went through MIT-SHM, not
+    // through the fallback it takes on a server without it.
+    void TearDown() override {
+        EXPECT_EQ(m_screen.uses_shm(), GetParam() == Transfer::Auto)
+            << "the grabs did not take the path this variant names";
+    }
     static void TearDownTestSuite() {
         delete s_window;
         XCloseDisplay(s_client);

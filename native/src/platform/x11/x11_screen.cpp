@@ -114,6 +114,11 @@ std::expected<core::RgbaImage, CaptureError> X11Screen::grab_desktop(std::int32_
     return grab_copy(x, y, width, height);
 }
 
+bool X11Screen::uses_shm() {
+    auto lock = m_connection.lock();
+    return m_use_shm;
+}
+
 ShmImage* X11Screen::segment(unsigned width, unsigned height) {
     if (!m_use_shm) return nullptr;
     for (auto& slot : m_segments) {

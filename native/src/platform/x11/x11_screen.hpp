@@ -30,6 +30,9 @@ public:
                                                               std::uint32_t width,
                                                               std::uint32_t height) override;
 
+    // True while grabs go through MIT-SHM: asked for, offered, and no segment has failed yet.
+    [[nodiscard]] bool uses_shm();
+
 private:
     std::expected<core::Rect, CaptureError> find(MonitorHandle m);
     // Under the lock: the segment for this size, made or reused; nullptr when MIT-SHM fails.
