@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <variant>
 
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
@@ -15,30 +16,20 @@ namespace {
 
 // A decoded call, ready to run.
 using Prepared = std::function<CommandResult(App&)>;
-using Prepare = std::expected<Prepared, std::string> (*)(core::Body&&);
 
-template <auto Body>
-std::expected<Prepared, std::string> no_args(core::Body&&) {
-    return Prepared([](App& app) { return Body(app); });
-}
+// What runs a command, one kind per argument form, in the order of core::ArgForm: a command
+// without arguments; a decoder of a JSON argument that hands back the call; a command that
+// takes the raw body.
+using Handler = std::variant<CommandResult (*)(App&),
+                             std::expected<Prepared, std::string> (*)(const core::Body&),
+                             CommandResult (*)(App&, std::vector<std::uint8_t>)>;
 
-template <auto Body>
-std::expected<Prepared, std::string> raw_args(core::Body&& body) {
-    auto bytes = core::raw_body(std::move(body));
-    if (!bytes) {
-        return std::unexpected(bytes.error());
-    }
-    auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(*bytes));
-    return Prepared([shared](App& app) { return Body(app, std::move(*shared)); });
-}
-
-template <auto Body>
-std::expected<Prepared, std::string> area_args(core::Body&& body) {
+std::expected<Prepared, std::string> scroll_area_args(const core::Body& body) {
     auto area = core::decode_scroll_area(body);
     if (!area) {
         return std::unexpected(area.error());
     }
-    return Prepared([area = *area](App& app) { return Body(app, area); });
+    return Prepared([area = *area](App& app) { return start_scroll_capture(app, area); });
 }
 
 CommandResult cmd_overlay_ready(App& app) {
@@ -65,25 +56,60 @@ CommandResult cmd_open_scroll_log(App& app) {
     return nullptr;
 }
 
-struct CommandEntry {
+struct HandlerEntry {
     std::string_view name;
-    Prepare prepare;
+    Handler handler;
 };
 
-// Same order as core::command_table; the dispatcher checks each name against it.
-constexpr CommandEntry commands[] = {
-    {"overlay_ready", &no_args<cmd_overlay_ready>},
-    {"close_overlay", &no_args<cmd_close_overlay>},
-    {"copy_image", &raw_args<copy_image>},
-    {"save_image", &raw_args<save_image>},
-    {"start_scroll_capture", &area_args<start_scroll_capture>},
-    {"hud_text", &no_args<cmd_hud_text>},
-    {"scroll_note", &no_args<cmd_scroll_note>},
-    {"open_scroll_log", &no_args<cmd_open_scroll_log>},
-    {"copy_scroll_result", &no_args<copy_scroll_result>},
-    {"save_scroll_result", &no_args<save_scroll_result>},
+// Row by row beside core::command_table; checked below at compile time.
+constexpr HandlerEntry handlers[] = {
+    {"overlay_ready", &cmd_overlay_ready},
+    {"close_overlay", &cmd_close_overlay},
+    {"copy_image", &copy_image},
+    {"save_image", &save_image},
+    {"start_scroll_capture", &scroll_area_args},
+    {"hud_text", &cmd_hud_text},
+    {"scroll_note", &cmd_scroll_note},
+    {"open_scroll_log", &cmd_open_scroll_log},
+    {"copy_scroll_result", &copy_scroll_result},
+    {"save_scroll_result", &save_scroll_result},
 };
-static_assert(std::size(commands) == core::command_table.size());
+
+// Same name, and a handler of the kind the argument form needs, in every row.
+constexpr bool handlers_match_the_table() {
+    if (std::size(handlers) != core::command_table.size()) return false;
+    for (std::size_t i = 0; i < std::size(handlers); ++i) {
+        const auto& route = core::command_table[i];
+        if (handlers[i].name != route.name ||
+            handlers[i].handler.index() != static_cast<std::size_t>(route.form)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(handlers_match_the_table(), "every command needs its handler, in table order");
+
+// Decodes the body as the route's argument form says.
+std::expected<Prepared, std::string> prepare(const core::CommandRoute& route,
+                                             const Handler& handler, core::Body&& body) {
+    switch (route.form) {
+        case core::ArgForm::NoArgs:
+            return Prepared(std::get<0>(handler));
+        case core::ArgForm::JsonObject:
+            return std::get<1>(handler)(body);
+        case core::ArgForm::RawBody: {
+            auto bytes = core::raw_body(std::move(body));
+            if (!bytes) {
+                return std::unexpected(bytes.error());
+            }
+            auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(*bytes));
+            return Prepared([run = std::get<2>(handler), shared](App& app) {
+                return run(app, std::move(*shared));
+            });
+        }
+    }
+    return std::unexpected(std::string("unknown argument form"));
+}
 
 // A command that throws answers its error; nothing a page sends may end the program.
 CommandResult run_guarded(const Prepared& run, App& app) {
@@ -101,13 +127,13 @@ CommandResult run_guarded(const Prepared& run, App& app) {
 }  // namespace
 
 void dispatch(App& app, shell::Invocation invocation) {
-    const core::CommandSpec* entry = core::find_command(invocation.command);
+    const core::CommandRoute* entry = core::find_command(invocation.command);
     if (!entry) {
         invocation.reply(std::unexpected(core::unknown_command_error(invocation.command)));
         return;
     }
     const auto index = static_cast<std::size_t>(entry - core::command_table.data());
-    auto prepared = commands[index].prepare(std::move(invocation.body));
+    auto prepared = prepare(*entry, handlers[index].handler, std::move(invocation.body));
     if (!prepared) {
         invocation.reply(std::unexpected(prepared.error()));
         return;

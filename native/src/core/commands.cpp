@@ -4,8 +4,8 @@
 
 namespace glimra::core {
 
-const CommandSpec* find_command(std::string_view name) {
-    for (const CommandSpec& entry : command_table) {
+const CommandRoute* find_command(std::string_view name) {
+    for (const CommandRoute& entry : command_table) {
         // Narrow by length first; most names differ there.
         if (entry.name.size() == name.size() && entry.name == name) {
             return &entry;

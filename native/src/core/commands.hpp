@@ -19,13 +19,15 @@ using Json = nlohmann::json;
 enum class RunsOn { Main, Background };
 enum class ArgForm { NoArgs, JsonObject, RawBody };
 
-struct CommandSpec {
+// One row of the command table: a name pages call, the thread it runs on, and the form of its
+// argument, which decides how the body is decoded before the command runs.
+struct CommandRoute {
     std::string_view name;
     RunsOn runs_on;
     ArgForm form;
 };
 
-inline constexpr std::array<CommandSpec, 10> command_table{{
+inline constexpr std::array<CommandRoute, 10> command_table{{
     {"overlay_ready", RunsOn::Main, ArgForm::NoArgs},
     {"close_overlay", RunsOn::Main, ArgForm::NoArgs},
     {"copy_image", RunsOn::Background, ArgForm::RawBody},
@@ -39,7 +41,7 @@ inline constexpr std::array<CommandSpec, 10> command_table{{
 }};
 
 // Exact, case-sensitive lookup; nullptr for a name outside the table.
-const CommandSpec* find_command(std::string_view name);
+const CommandRoute* find_command(std::string_view name);
 
 std::string unknown_command_error(std::string_view name);
 
