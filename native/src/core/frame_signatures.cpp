@@ -1,6 +1,7 @@
 #include "core/frame_signatures.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace glimra::core {
 
@@ -9,6 +10,32 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr int kFlatSpread = 12;
+// Rows hashed side by side: one row's FNV chain is a string of dependent multiplies, so the CPU
+// only keeps busy with several independent chains in flight.
+constexpr std::size_t kLanes = 4;
+
+template <std::size_t Lanes>
+void hash_rows(const std::uint8_t* first, std::size_t stride, std::size_t pixels,
+               std::uint64_t* rows, std::uint8_t* detail) {
+    std::array<std::uint64_t, Lanes> hash;
+    std::array<int, Lanes> low, high;
+    hash.fill(kFnvOffset);
+    low.fill(255);
+    high.fill(0);
+    for (std::size_t i = 0; i < pixels * 4; i += 4) {
+        for (std::size_t r = 0; r < Lanes; ++r) {
+            const std::uint8_t* p = first + r * stride + i;
+            hash[r] = (((hash[r] ^ p[0]) * kFnvPrime ^ p[1]) * kFnvPrime ^ p[2]) * kFnvPrime;
+            const int luma = (3 * p[0] + 6 * p[1] + p[2]) / 10;
+            low[r] = std::min(low[r], luma);
+            high[r] = std::max(high[r], luma);
+        }
+    }
+    for (std::size_t r = 0; r < Lanes; ++r) {
+        rows[r] = hash[r];
+        detail[r] = (high[r] - low[r]) > kFlatSpread ? 1 : 0;
+    }
+}
 
 }  // namespace
 
@@ -27,24 +54,16 @@ FrameSignatures compute_signatures(const RgbaImage& frame) {
     }
     const auto [c0, c1] = central_columns(frame.width);
     const std::size_t stride = std::size_t{frame.width} * 4;
+    const std::size_t pixels = c1 - c0;
+    const std::uint8_t* start = frame.pixels.data() + std::size_t{c0} * 4;
     out.rows.resize(frame.height);
     out.detail.resize(frame.height);
-    for (std::uint32_t y = 0; y < frame.height; ++y) {
-        const std::uint8_t* p = frame.pixels.data() + y * stride + std::size_t{c0} * 4;
-        const std::uint8_t* end = frame.pixels.data() + y * stride + std::size_t{c1} * 4;
-        std::uint64_t hash = kFnvOffset;
-        int low = 255;
-        int high = 0;
-        for (; p != end; p += 4) {
-            hash = (hash ^ p[0]) * kFnvPrime;
-            hash = (hash ^ p[1]) * kFnvPrime;
-            hash = (hash ^ p[2]) * kFnvPrime;
-            const int luma = (3 * p[0] + 6 * p[1] + p[2]) / 10;
-            low = std::min(low, luma);
-            high = std::max(high, luma);
-        }
-        out.rows[y] = hash;
-        out.detail[y] = (high - low) > kFlatSpread ? 1 : 0;
+    std::size_t y = 0;
+    for (; y + kLanes <= frame.height; y += kLanes) {
+        hash_rows<kLanes>(start + y * stride, stride, pixels, &out.rows[y], &out.detail[y]);
+    }
+    for (; y < frame.height; ++y) {
+        hash_rows<1>(start + y * stride, stride, pixels, &out.rows[y], &out.detail[y]);
     }
     return out;
 }
