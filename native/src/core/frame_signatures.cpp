@@ -20,20 +20,23 @@ void hash_rows(const std::uint8_t* first, std::size_t stride, std::size_t pixels
     std::array<std::uint64_t, Lanes> hash;
     std::array<int, Lanes> low, high;
     hash.fill(kFnvOffset);
-    low.fill(255);
+    low.fill(2550);
     high.fill(0);
     for (std::size_t i = 0; i < pixels * 4; i += 4) {
+#pragma GCC unroll 8
         for (std::size_t r = 0; r < Lanes; ++r) {
             const std::uint8_t* p = first + r * stride + i;
             hash[r] = (((hash[r] ^ p[0]) * kFnvPrime ^ p[1]) * kFnvPrime ^ p[2]) * kFnvPrime;
-            const int luma = (3 * p[0] + 6 * p[1] + p[2]) / 10;
-            low[r] = std::min(low[r], luma);
-            high[r] = std::max(high[r], luma);
+            // luma = floor(weighted / 10) only grows with the weighted sum, so the extremes of the
+            // sum give the extremes of luma without a division per pixel.
+            const int weighted = 3 * p[0] + 6 * p[1] + p[2];
+            low[r] = std::min(low[r], weighted);
+            high[r] = std::max(high[r], weighted);
         }
     }
     for (std::size_t r = 0; r < Lanes; ++r) {
         rows[r] = hash[r];
-        detail[r] = (high[r] - low[r]) > kFlatSpread ? 1 : 0;
+        detail[r] = (high[r] / 10 - low[r] / 10) > kFlatSpread ? 1 : 0;
     }
 }
 

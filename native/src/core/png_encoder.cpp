@@ -1,30 +1,209 @@
 #include "core/png_encoder.hpp"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <cstdlib>
+#include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace glimra::core {
 
 namespace {
 
-// Level 4 is where libdeflate's size levels off for screenshots while it is still fast.
-constexpr int kLevel = 4;
-constexpr std::uint8_t kFilterUp = 2;
-// Small enough for every decoder's chunk limit.
-constexpr std::size_t kIdatChunk = 1u << 20;
+// zlib's default level with the adaptive row filters gives what libpng gives by default; the
+// speed comes from deflating strips of rows on several cores at once.
+constexpr int kLevel = 6;
+constexpr std::size_t kMaxStrips = 8;
+constexpr std::size_t kMinStripBytes = std::size_t{4} << 20;  // below this a thread costs more
+constexpr std::uint32_t kRowsPerBatch = 32;
+constexpr std::size_t kOutStep = std::size_t{256} << 10;
+constexpr std::size_t kIdatChunk = std::size_t{1} << 20;  // within every decoder's chunk limit
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+enum Filter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+// a = left, b = above, c = above left, as PNG names them; the distances are written so that the
+// loop has no branches and vectorises.
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+template <Filter F>
+inline int predict(int a, int b, int c) {
+    if constexpr (F == None) {
+        return 0;
+    } else if constexpr (F == Sub) {
+        return a;
+    } else if constexpr (F == Up) {
+        return b;
+    } else if constexpr (F == Average) {
+        return (a + b) >> 1;
+    } else {
+        return paeth(a, b, c);
+    }
+}
+
+// One filtered row into out[1..len], and libpng's measure of it: the bytes read as signed, summed
+// by magnitude. The first pixel has nothing to its left.
+template <Filter F>
+std::uint64_t filter_row(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t len,
+                         std::size_t bpp, std::uint8_t* out) {
+    out[0] = F;
+    std::uint64_t sum = 0;
+    auto emit = [&](std::size_t i, int a, int b, int c) {
+        const auto v = static_cast<std::uint8_t>(cur[i] - predict<F>(a, b, c));
+        out[1 + i] = v;
+        sum += v < 128 ? v : 256 - v;
+    };
+    for (std::size_t i = 0; i < bpp && i < len; ++i) {
+        emit(i, 0, prev[i], 0);
+    }
+    for (std::size_t i = bpp; i < len; ++i) {
+        emit(i, cur[i - bpp], prev[i], prev[i - bpp]);
+    }
+    return sum;
+}
+
+// libpng's choice: every filter, and the one whose output has the least magnitude. Returns the
+// buffer holding the winner; the other one is scratch.
+std::uint8_t* filter_best(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t len,
+                          std::size_t bpp, std::uint8_t* best, std::uint8_t* scratch) {
+    using RowFilter = std::uint64_t (*)(const std::uint8_t*, const std::uint8_t*, std::size_t,
+                                        std::size_t, std::uint8_t*);
+    constexpr RowFilter filters[] = {filter_row<None>, filter_row<Sub>, filter_row<Up>,
+                                     filter_row<Average>, filter_row<Paeth>};
+    std::uint64_t least = filters[0](cur, prev, len, bpp, best);
+    for (std::size_t f = 1; f < std::size(filters); ++f) {
+        const std::uint64_t m = filters[f](cur, prev, len, bpp, scratch);
+        if (m < least) {
+            least = m;
+            std::swap(best, scratch);
+        }
+    }
+    return best;
+}
+
+// Row y of `image` as PNG samples: RGB drops the alpha byte.
+void pack_row(const RgbaImage& image, std::uint32_t y, std::size_t channels, std::uint8_t* out) {
+    const std::uint8_t* src = image.pixels.data() + std::size_t{y} * image.width * 4;
+    if (channels == 4) {
+        std::copy(src, src + std::size_t{image.width} * 4, out);
+        return;
+    }
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+        out[3 * x] = src[4 * x];
+        out[3 * x + 1] = src[4 * x + 1];
+        out[3 * x + 2] = src[4 * x + 2];
+    }
+}
+
+struct Strip {
+    std::vector<std::uint8_t> deflated;  // raw deflate, ending on a byte boundary
+    uLong adler = 1;
+    std::size_t raw_len = 0;
+    bool ok = false;
 };
 
+struct DeflateStream {
+    z_stream z{};
+    bool open = false;
+    ~DeflateStream() {
+        if (open) {
+            deflateEnd(&z);
+        }
+    }
+};
+
+bool deflate_into(z_stream& z, Strip& strip, const std::uint8_t* data, std::size_t len, int flush) {
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(len);
+    do {
+        const std::size_t used = strip.deflated.size();
+        strip.deflated.resize(used + kOutStep);
+        z.next_out = strip.deflated.data() + used;
+        z.avail_out = static_cast<uInt>(kOutStep);
+        const int rc = deflate(&z, flush);
+        strip.deflated.resize(strip.deflated.size() - z.avail_out);
+        if (rc == Z_STREAM_ERROR) {
+            return false;
+        }
+    } while (z.avail_out == 0 || z.avail_in > 0);
+    return true;
+}
+
+// Rows [first, end) filtered and deflated on their own: each strip starts a fresh deflate stream
+// (no history from the strip above) and all but the last end with a sync flush, so that the
+// strips laid end to end form one valid stream.
+Strip deflate_strip(const RgbaImage& image, std::size_t channels, std::uint32_t first,
+                    std::uint32_t end, bool last) {
+    Strip strip;
+    DeflateStream stream;
+    if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return strip;
+    }
+    stream.open = true;
+    const std::size_t len = std::size_t{image.width} * channels;
+    std::vector<std::uint8_t> prev(len, 0), cur(len), trial_a(len + 1), trial_b(len + 1);
+    std::vector<std::uint8_t> batch((len + 1) * kRowsPerBatch);
+    if (first > 0) {
+        pack_row(image, first - 1, channels, prev.data());
+    }
+    for (std::uint32_t y = first; y < end; y += kRowsPerBatch) {
+        const std::uint32_t rows = std::min(kRowsPerBatch, end - y);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            pack_row(image, y + r, channels, cur.data());
+            const std::uint8_t* row =
+                filter_best(cur.data(), prev.data(), len, channels, trial_a.data(), trial_b.data());
+            std::copy(row, row + len + 1, &batch[r * (len + 1)]);
+            std::swap(prev, cur);
+        }
+        const std::size_t bytes = rows * (len + 1);
+        strip.adler = adler32(strip.adler, batch.data(), static_cast<uInt>(bytes));
+        strip.raw_len += bytes;
+        if (!deflate_into(stream.z, strip, batch.data(), bytes, Z_NO_FLUSH)) {
+            return strip;
+        }
+    }
+    strip.ok = deflate_into(stream.z, strip, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+    return strip;
+}
+
+// The strips depend on the image alone, not on the machine, so the same image always gives the
+// same bytes; each strip gets a thread of its own.
+std::vector<Strip> deflate_strips(const RgbaImage& image, std::size_t channels) {
+    const auto count = static_cast<std::uint32_t>(std::clamp<std::size_t>(
+        std::min<std::size_t>(image.pixels.size() / kMinStripBytes, kMaxStrips), 1, image.height));
+    std::vector<Strip> strips(count);
+    auto run = [&](std::uint32_t i) {
+        const std::uint32_t first =
+            static_cast<std::uint32_t>(std::uint64_t{image.height} * i / count);
+        const std::uint32_t end =
+            static_cast<std::uint32_t>(std::uint64_t{image.height} * (i + 1) / count);
+        strips[i] = deflate_strip(image, channels, first, end, i + 1 == count);
+    };
+    std::vector<std::thread> workers;
+    for (std::uint32_t i = 1; i < count; ++i) {
+        try {
+            workers.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            run(i);  // no thread to be had: do it here
+        }
+    }
+    run(0);
+    for (auto& w : workers) {
+        w.join();
+    }
+    return strips;
+}
+
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    const std::array<std::uint8_t, 4> be{
-        static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-        static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-    out.insert(out.end(), be.begin(), be.end());
+    out.insert(out.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
 void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
@@ -35,36 +214,8 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std:
     if (len > 0) {
         out.insert(out.end(), data, data + len);
     }
-    // The CRC covers the type and the data; libdeflate's crc32 of nothing is 0, so it is fed the
-    // type and data together.
-    put_u32(out, libdeflate_crc32(0, out.data() + type_at, 4 + len));
-}
-
-// Each row: the Up filter byte, then every byte minus the one above it (zero above the first).
-std::vector<std::uint8_t> filter_up(const RgbaImage& image, std::size_t channels) {
-    const std::size_t row_len = 1 + std::size_t{image.width} * channels;
-    const std::size_t stride = std::size_t{image.width} * 4;
-    std::vector<std::uint8_t> out(row_len * image.height);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        std::uint8_t* dst = out.data() + y * row_len;
-        *dst++ = kFilterUp;
-        const std::uint8_t* cur = image.pixels.data() + y * stride;
-        const std::uint8_t* prev = y > 0 ? cur - stride : nullptr;
-        if (channels == 4) {
-            for (std::size_t i = 0; i < stride; ++i) {
-                dst[i] = static_cast<std::uint8_t>(cur[i] - (prev ? prev[i] : 0));
-            }
-            continue;
-        }
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                const std::size_t i = std::size_t{x} * 4 + c;
-                dst[std::size_t{x} * 3 + c] =
-                    static_cast<std::uint8_t>(cur[i] - (prev ? prev[i] : 0));
-            }
-        }
-    }
-    return out;
+    put_u32(out,
+            static_cast<std::uint32_t>(crc32(0, out.data() + type_at, static_cast<uInt>(4 + len))));
 }
 
 }  // namespace
@@ -87,32 +238,34 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png_fast(const Rgba
         return std::unexpected("image size cannot be written as PNG");
     }
     const bool opaque = is_opaque(image);
-    const std::vector<std::uint8_t> filtered = filter_up(image, opaque ? 3 : 4);
-
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(kLevel));
-    if (!compressor) {
-        return std::unexpected("out of memory");
+    std::vector<Strip> strips = deflate_strips(image, opaque ? 3 : 4);
+    uLong adler = 1;
+    std::size_t deflated = 0;
+    for (const Strip& s : strips) {
+        if (!s.ok) {
+            return std::unexpected("compression failed");
+        }
+        adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.raw_len));
+        deflated += s.deflated.size();
     }
-    std::vector<std::uint8_t> zlib(
-        libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-    const std::size_t zlib_len = libdeflate_zlib_compress(
-        compressor.get(), filtered.data(), filtered.size(), zlib.data(), zlib.size());
-    if (zlib_len == 0) {
-        return std::unexpected("compression failed");
-    }
+    // The zlib stream is its header, the strips and the checksum, written straight into IDAT
+    // chunks with each strip freed once it is out.
+    strips.front().deflated.insert(strips.front().deflated.begin(), {0x78, 0x9c});
+    put_u32(strips.back().deflated, static_cast<std::uint32_t>(adler));
 
-    std::vector<std::uint8_t> out;
-    out.reserve(zlib_len + zlib_len / kIdatChunk * 12 + 64);
-    constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out.insert(out.end(), kSignature.begin(), kSignature.end());
+    std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.reserve(deflated + (deflated / kIdatChunk + strips.size()) * 12 + 64);
     std::vector<std::uint8_t> ihdr;
     put_u32(ihdr, image.width);
     put_u32(ihdr, image.height);
     ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(opaque ? 2 : 6), 0, 0, 0});
     put_chunk(out, "IHDR", ihdr.data(), ihdr.size());
-    for (std::size_t at = 0; at < zlib_len; at += kIdatChunk) {
-        put_chunk(out, "IDAT", zlib.data() + at, std::min(kIdatChunk, zlib_len - at));
+    for (Strip& s : strips) {
+        for (std::size_t at = 0; at < s.deflated.size(); at += kIdatChunk) {
+            put_chunk(out, "IDAT", s.deflated.data() + at,
+                      std::min(kIdatChunk, s.deflated.size() - at));
+        }
+        s.deflated = {};
     }
     put_chunk(out, "IEND", nullptr, 0);
     return out;

@@ -1,5 +1,6 @@
 #pragma once
-// A fast PNG encoder for large screenshots: the Up filter on every row and libdeflate.
+// A fast PNG encoder for large screenshots: libpng's row filters and zlib level, with strips of
+// rows deflated in parallel and joined into one stream.
 //
 //   auto png = encode_png_fast(image);   // std::expected<bytes, message>
 //

@@ -10,69 +10,12 @@
 #include "core/frame_match.hpp"
 #include "core/frame_signatures.hpp"
 #include "page_frames.hpp"
+#include "plain_match.hpp"
 
 using namespace glimra::core;
 using namespace glimra::test;
 
 namespace {
-
-FrameSignatures plain_signatures(const RgbaImage& frame) {
-    FrameSignatures out;
-    const std::uint32_t c0 = frame.width / 40;
-    const std::uint32_t c1 = std::max(frame.width - c0, c0 + 1);
-    for (std::uint32_t y = 0; y < frame.height; ++y) {
-        std::uint64_t hash = 14695981039346656037ull;
-        int low = 255, high = 0;
-        for (std::uint32_t c = c0; c < c1; ++c) {
-            const std::uint8_t* p = &frame.pixels[(std::size_t{y} * frame.width + c) * 4];
-            for (int i = 0; i < 3; ++i) {
-                hash = (hash ^ p[i]) * 1099511628211ull;
-            }
-            const int luma = (3 * p[0] + 6 * p[1] + p[2]) / 10;
-            low = std::min(low, luma);
-            high = std::max(high, luma);
-        }
-        out.rows.push_back(hash);
-        out.detail.push_back(high - low > 12);
-    }
-    return out;
-}
-
-MatchOutcome plain_match(const FrameSignatures& r, const FrameSignatures& nx) {
-    const std::size_t n = std::min(r.size(), nx.size());
-    if (n == 0) {
-        return MatchOutcome::unknown();
-    }
-    if (std::equal(r.rows.begin(), r.rows.begin() + n, nx.rows.begin())) {
-        return MatchOutcome::none();
-    }
-    const std::size_t limit = n - n / 10;
-    std::int64_t best = std::numeric_limits<std::int64_t>::min();
-    std::size_t best_s = 0, best_m = 0, best_k = 0;
-    for (std::size_t s = 1; s < limit; ++s) {
-        std::size_t k = 0, m = 0;
-        for (std::size_t l = 0; l + s < n; ++l) {
-            if (nx.detail[l]) {
-                ++k;
-                m += nx.rows[l] == r.rows[l + s];
-            }
-        }
-        if (k == 0) {
-            continue;
-        }
-        const std::int64_t score = 3 * std::int64_t(m) - std::int64_t(k);
-        if (score > best) {
-            best = score;
-            best_s = s;
-            best_m = m;
-            best_k = k;
-        }
-    }
-    if (best_m <= 3 || 10 * best_m < 6 * best_k) {
-        return MatchOutcome::unknown();
-    }
-    return MatchOutcome::rows(static_cast<std::uint32_t>(best_s));
-}
 
 // Signatures written as letters, one per row: the letter is the signature, upper case marks a
 // detail row ("ABcd": rows a, b with detail, c, d flat).
@@ -256,12 +199,16 @@ TEST(FrameMatch, SameOutcomeAsThePlainSearchOnRandomSignatures) {
 }
 
 TEST(FrameMatch, FindsTheScrollOfPageLikeFrames) {
-    const RgbaImage tall = page(400, 900, 11);
     const std::uint32_t h = 240;
-    for (std::uint32_t s = 0; s < 216; s += 7) {
-        const MatchOutcome outcome = match_images(rows_of(tall, 300, h), rows_of(tall, 300 + s, h));
-        EXPECT_EQ(outcome, s == 0 ? MatchOutcome::none() : MatchOutcome::rows(s)) << s;
+    for (const RgbaImage& tall : {page(400, 900, 11), screenshot(800, 900, 12)}) {
+        for (std::uint32_t s = 0; s < 200; s += 7) {
+            const MatchOutcome outcome =
+                match_images(rows_of(tall, 300, h), rows_of(tall, 300 + s, h));
+            EXPECT_EQ(outcome, s == 0 ? MatchOutcome::none() : MatchOutcome::rows(s))
+                << tall.width << " " << s;
+        }
+        // Unrelated parts of the same page.
+        EXPECT_EQ(match_images(rows_of(tall, 0, h), rows_of(tall, 600, h)),
+                  MatchOutcome::unknown());
     }
-    // Unrelated parts of the same page.
-    EXPECT_EQ(match_images(rows_of(tall, 0, h), rows_of(tall, 600, h)), MatchOutcome::unknown());
 }

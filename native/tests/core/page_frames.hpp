@@ -1,9 +1,11 @@
 #pragma once
 // Screen-like test pictures for the scrolling capture: a tall page of text-like rows, gradients
 // and flat bands, and frames cut out of it as a viewport that scrolled would show them.
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "core/frame_match.hpp"
 #include "core/image.hpp"
@@ -57,6 +59,85 @@ inline RgbaImage page(std::uint32_t width, std::uint32_t height, std::uint32_t s
             }
         }
         y += band + (kind < 6 ? 4 + rng() % 6 : 0);  // blank gap after a line of text
+    }
+    return img;
+}
+
+// Something like a screenshot of a long document: a flat sidebar, paragraphs of anti-aliased text
+// made of a small set of glyphs, code blocks on a tinted background, rules and now and then a
+// picture (a smooth gradient with a little grain).
+inline RgbaImage screenshot(std::uint32_t width, std::uint32_t height, std::uint32_t seed = 1) {
+    constexpr std::uint32_t gw = 7, gh = 12, glyphs = 64;
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> font(glyphs * gw * gh);
+    for (auto& v : font) {
+        const std::uint32_t r = rng() % 10;
+        v = r < 6 ? 0 : r < 7 ? 80 : r < 8 ? 160 : 255;  // coverage, mostly empty
+    }
+    RgbaImage img = blank(width, height);
+    const std::uint32_t sidebar = std::min(width / 8, 240u);
+    auto fill = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1,
+                    std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        for (std::uint32_t y = y0; y < std::min(y1, height); ++y) {
+            for (std::uint32_t x = x0; x < std::min(x1, width); ++x) {
+                put(img, x, y, r, g, b);
+            }
+        }
+    };
+    auto text_line = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint8_t bg) {
+        std::uint32_t x = x0;
+        while (x + gw < x1) {
+            const std::uint32_t word = 2 + rng() % 8;
+            for (std::uint32_t i = 0; i < word && x + gw < x1; ++i, x += gw + 1) {
+                const std::uint8_t* glyph = &font[(rng() % glyphs) * gw * gh];
+                for (std::uint32_t gy = 0; gy < gh && y0 + gy < height; ++gy) {
+                    for (std::uint32_t gx = 0; gx < gw; ++gx) {
+                        const int cover = glyph[gy * gw + gx];
+                        const auto v = static_cast<std::uint8_t>(bg - (bg - 30) * cover / 255);
+                        put(img, x + gx, y0 + gy, v, v,
+                            static_cast<std::uint8_t>(v + 8 * (v < 250)));
+                    }
+                }
+            }
+            x += 6;
+        }
+    };
+    fill(0, sidebar, 0, height, 240, 240, 243);
+    for (std::uint32_t y = 10; y + 22 < height; y += 26) {
+        text_line(12, sidebar - 12, y, 240);
+    }
+    std::uint32_t y = 20;
+    const std::uint32_t left = sidebar + 40, right = width > 40 ? width - 40 : width;
+    while (y < height) {
+        const std::uint32_t kind = rng() % 12;
+        if (kind < 8) {  // a paragraph
+            for (std::uint32_t line = 0, lines = 2 + rng() % 8; line < lines; ++line, y += 22) {
+                text_line(left, right - (line + 1 == lines ? (right - left) / 2 : 0), y, 255);
+            }
+            y += 16;
+        } else if (kind < 10) {  // a code block
+            const std::uint32_t lines = 3 + rng() % 10;
+            fill(left, right, y, y + lines * 20 + 16, 246, 248, 250);
+            for (std::uint32_t line = 0; line < lines; ++line) {
+                text_line(left + 16, left + 16 + (rng() % (right - left - 32)), y + 8 + line * 20,
+                          246);
+            }
+            y += lines * 20 + 32;
+        } else if (kind < 11) {  // a rule
+            fill(left, right, y, y + 1, 200, 200, 205);
+            y += 24;
+        } else {  // a picture
+            const std::uint32_t ph = 120 + rng() % 200;
+            for (std::uint32_t py = y; py < std::min(y + ph, height); ++py) {
+                for (std::uint32_t px = left; px < std::min(left + 480, right); ++px) {
+                    const auto grain = static_cast<int>(rng() % 7) - 3;
+                    put(img, px, py, static_cast<std::uint8_t>(60 + (px - left) / 3 + grain),
+                        static_cast<std::uint8_t>(90 + (py - y) / 2 + grain),
+                        static_cast<std::uint8_t>(160 + grain));
+                }
+            }
+            y += ph + 20;
+        }
     }
     return img;
 }

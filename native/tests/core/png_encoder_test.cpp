@@ -1,4 +1,4 @@
-// The fast PNG encoder read back by the independent decoder, pixel for pixel.
+// The fast PNG encoder read back by the independent decoder (libspng), pixel for pixel.
 #include <gtest/gtest.h>
 
 #include "core/png.hpp"
@@ -62,6 +62,25 @@ TEST(PngEncoder, RoundTripsPixelExact) {
         EXPECT_EQ(back->width, image.width) << c.name;
         EXPECT_EQ(back->height, image.height) << c.name;
         EXPECT_TRUE(back->pixels == image.pixels) << c.name;
+    }
+}
+
+TEST(PngEncoder, LargeImagesDeflatedInStripsDecodeAsOne) {
+    // Large enough for several strips, each deflated on its own thread and joined.
+    const struct {
+        const char* name;
+        RgbaImage image;
+    } cases[] = {
+        {"opaque screenshot", screenshot(1920, 2300, 8)},
+        {"with alpha", noise(1300, 2001, 9, false)},
+    };
+    for (const auto& c : cases) {
+        const auto png = encode_png_fast(c.image);
+        ASSERT_TRUE(png) << c.name;
+        const auto back = decode_png(*png);
+        ASSERT_TRUE(back) << c.name << ": " << back.error();
+        EXPECT_TRUE(back->pixels == c.image.pixels) << c.name;
+        EXPECT_EQ(encode_png_fast(c.image).value(), *png) << c.name << ": the same bytes each time";
     }
 }
 
