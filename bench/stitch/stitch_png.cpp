@@ -10,6 +10,7 @@
 #include "core/png.hpp"
 #include "core/png_encoder.hpp"
 #include "page_frames.hpp"
+#include "rendered_document.hpp"
 #include "timing.hpp"
 
 using namespace glimra;
@@ -63,8 +64,9 @@ void run(const char* what, const RgbaImage& image, int runs) {
     const auto t_spng = bench::time_runs(runs, [&] { spng = encode_png(image).value(); });
     auto row = [&](const char* name, bench::Timing t, const std::vector<std::uint8_t>& bytes) {
         std::printf(
-            "  %-34s %8.1f ms median %8.1f ms min  %10zu bytes  %5.2fx time  %5.3fx size  %s\n",
-            name, t.median_ms, t.min_ms, bytes.size(), t.median_ms / t_ref.median_ms,
+            "  %-36s %7.0f ms median %7.0f min %7.0f cpu  %9zu bytes  %5.2fx time  "
+            "%5.3fx size  %s\n",
+            name, t.median_ms, t.min_ms, t.cpu_ms, bytes.size(), t.median_ms / t_ref.median_ms,
             double(bytes.size()) / double(reference.size()),
             same_pixels(bytes, image) ? "decodes exact" : "DECODES DIFFERENTLY");
     };
@@ -79,7 +81,9 @@ void run(const char* what, const RgbaImage& image, int runs) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-    run("Screenshot-like page", test::screenshot(1920, 20000, 1), runs);
+    run("Document drawn by cairo (real fonts)", bench::rendered_document(1920, 20000), runs);
+    run("Screenshot-like page (synthetic glyphs, pictures)", test::screenshot(1920, 20000, 1),
+        runs);
     RgbaImage translucent = test::screenshot(1920, 4000, 2);
     for (std::size_t i = 3; i < translucent.pixels.size(); i += 4 * 97) {
         translucent.pixels[i] = 200;
