@@ -24,7 +24,7 @@ shell::AppConfig app_config() {
         .version = std::string(core::program_version),
         .identifier = "works.tarnby.glimra",
         .maker = "Tarnby Works",
-        .description = "Glimra by Tarnby Works: fast, private screenshots for Windows",
+        .description = "Glimra by Tarnby Works: fast, private screenshots",
         .windows = {overlay},
     };
 }

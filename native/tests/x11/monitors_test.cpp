@@ -85,13 +85,12 @@ TEST_F(MonitorsTest, AVanishedMonitorGivesAnOsErrorOnEveryQuery) {
                        +[](X11Screen&s, MonitorHandle m) { return s.monitor_width(m).error(); },
                        +[](X11Screen&s, MonitorHandle m) { return s.monitor_height(m).error(); }}) {
         const core::CaptureError error = query(m_screen, handle);
-        EXPECT_EQ(error.kind(), core::CaptureError::Kind::Os);
-        EXPECT_EQ(static_cast<std::uint32_t>(error.code()), 0x800705B5u);
-        EXPECT_EQ(error.display(),
-                  "Invalid monitor handle: the monitor is no longer connected (0x800705B5)");
+        // No Windows error code on X11.
+        EXPECT_EQ(error.kind(), core::CaptureError::Kind::Message);
+        EXPECT_EQ(error.display(), "Invalid monitor handle: the monitor is no longer connected");
     }
-    EXPECT_EQ(platform::grab_monitor(m_screen, handle).error().kind(),
-              core::CaptureError::Kind::Os);
+    EXPECT_EQ(platform::grab_monitor(m_screen, handle).error().display(),
+              "Invalid monitor handle: the monitor is no longer connected");
 }
 
 TEST_F(MonitorsTest, CursorPositionIsThePointerInRootPixels) {

@@ -12,12 +12,9 @@ namespace glimra::platform::x11 {
 
 namespace {
 
-// What Windows calls ERROR_INVALID_MONITOR_HANDLE, so callers see one code on every desktop.
-constexpr std::uint32_t invalid_monitor_handle = 1461;
-
+// X11 has no error code for a monitor that went away: the text says what happened.
 CaptureError monitor_gone() {
-    return CaptureError::os(core::hresult_from_win32(invalid_monitor_handle),
-                            "Invalid monitor handle: the monitor is no longer connected");
+    return CaptureError::message("Invalid monitor handle: the monitor is no longer connected");
 }
 
 // One field of the monitor's rectangle, or the lookup's error (g++ 12 has no transform()).
