@@ -9,7 +9,9 @@ file(GLOB GLIMRA_X11_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/x11/*.cpp)
 add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES})
 target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK)
 
-# Pages, the bridge script and the icons, embedded compressed.
+# Pages, the bridge script and the icons, embedded compressed under one prefix, which the shell
+# reads from the same variable.
+set(GLIMRA_RESOURCE_PREFIX /works/tarnby/glimra)
 set(GLIMRA_PAGES_DIR ${PROJECT_SOURCE_DIR}/src)
 set(GLIMRA_RESOURCE_FILES
   ${GLIMRA_PAGES_DIR}/overlay.html ${GLIMRA_PAGES_DIR}/overlay.css ${GLIMRA_PAGES_DIR}/overlay.js
@@ -31,7 +33,7 @@ foreach(f ${GLIMRA_RESOURCE_FILES})
 endforeach()
 # Replaced only when it changes, so a configure with nothing changed rebuilds nothing.
 file(WRITE ${GLIMRA_GRESOURCE_XML}.new
-  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/works/tarnby/glimra\">\n${_entries}  </gresource>\n</gresources>\n")
+  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"${GLIMRA_RESOURCE_PREFIX}\">\n${_entries}  </gresource>\n</gresources>\n")
 file(COPY_FILE ${GLIMRA_GRESOURCE_XML}.new ${GLIMRA_GRESOURCE_XML} ONLY_IF_DIFFERENT)
 set(GLIMRA_GRESOURCE_C ${CMAKE_CURRENT_BINARY_DIR}/glimra_resources.c)
 add_custom_command(
@@ -44,6 +46,8 @@ set_source_files_properties(${GLIMRA_GRESOURCE_C} PROPERTIES COMPILE_OPTIONS "-w
 
 file(GLOB GLIMRA_GTK_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/shell/gtk/*.cpp)
 add_library(glimra_shell_gtk STATIC ${GLIMRA_GTK_SOURCES} ${GLIMRA_GRESOURCE_C})
+target_compile_definitions(glimra_shell_gtk PUBLIC
+  GLIMRA_RESOURCE_PREFIX="${GLIMRA_RESOURCE_PREFIX}")
 target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell PkgConfig::GTK PkgConfig::WEBKIT
                       PkgConfig::X11LIBS PkgConfig::DBUSMENU)
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace glimra::core {
+#include "core/version.hpp"
 
-inline constexpr std::string_view program_version = "0.3.0";
+namespace glimra::core {
 
 enum class CommandLineAction { Run, Help, Version, Usage };
 

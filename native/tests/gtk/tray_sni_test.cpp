@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desktop_test_support.hpp"
+#include "shell/gtk/app_pages.hpp"
 #include "shell/gtk/tray.hpp"
 
 namespace glimra::test {
@@ -90,8 +91,7 @@ TEST_F(TraySni, IconPixmapsCarryTheEmbeddedIconsAsArgb) {
     GVariant* pixmaps = properties["IconPixmap"].get();
     ASSERT_EQ(g_variant_n_children(pixmaps), 2u);
 
-    const std::pair<int, const char*> sizes[] = {{32, "/works/tarnby/glimra/icons/32x32.png"},
-                                                 {128, "/works/tarnby/glimra/icons/128x128.png"}};
+    const std::pair<int, const char*> sizes[] = {{32, "32x32.png"}, {128, "128x128.png"}};
     for (std::size_t i = 0; i < 2; ++i) {
         gint width = 0;
         gint height = 0;
@@ -103,7 +103,8 @@ TEST_F(TraySni, IconPixmapsCarryTheEmbeddedIconsAsArgb) {
         EXPECT_EQ(height, sizes[i].first);
         ASSERT_EQ(length, static_cast<gsize>(width) * height * 4);
 
-        GdkPixbuf* png = gdk_pixbuf_new_from_resource(sizes[i].second, nullptr);
+        GdkPixbuf* png = gdk_pixbuf_new_from_resource(
+            shell::gtk::icon_resource(sizes[i].second).c_str(), nullptr);
         ASSERT_NE(png, nullptr);
         const guint8* rgba = gdk_pixbuf_read_pixels(png);
         const int stride = gdk_pixbuf_get_rowstride(png);

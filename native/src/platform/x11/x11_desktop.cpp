@@ -15,16 +15,6 @@ namespace glimra::platform::x11 {
 
 namespace {
 
-struct GFreeDeleter {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using BusRef = std::unique_ptr<GDBusConnection, GObjectDeleter>;
-
 bool is_directory(const char* path) {
     return path != nullptr && *path != '\0' && g_file_test(path, G_FILE_TEST_IS_DIR);
 }
@@ -36,8 +26,8 @@ const char* absolute_env(const char* name) {
 }
 
 // D-Bus strings must be UTF-8; texts from file names may not be.
-GText valid_utf8(const std::string& text) {
-    return GText(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+gchar* valid_utf8(const std::string& text) {
+    return g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
 }
 
 }  // namespace
@@ -80,8 +70,9 @@ std::string X11Desktop::temp_folder() {
     // A name of our own choosing in /tmp could be taken over by another user first.
     std::lock_guard lock(m_temp_mutex);
     if (m_private_temp.empty()) {
-        if (GText made{g_dir_make_tmp("glimra-XXXXXX", nullptr)}) {
-            m_private_temp = made.get();
+        g_autofree gchar* made = g_dir_make_tmp("glimra-XXXXXX", nullptr);
+        if (made) {
+            m_private_temp = made;
         }
     }
     return m_private_temp;
@@ -93,10 +84,8 @@ void X11Desktop::open_path(const std::string& path, OpenAs) {
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib forks twice, so no zombie is left to reap.
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                                 G_SPAWN_STDERR_TO_DEV_NULL);
-    GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, nullptr, &error)) {
-        g_error_free(error);
-    }
+    g_autoptr(GError) error = nullptr;
+    (void)g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, nullptr, &error);
 }
 
 namespace {
@@ -105,26 +94,25 @@ using NotifyReply = std::function<void(std::uint32_t id)>;
 
 // Sends one Notify call; `on_id` (may be empty) gets the server's id, or 0 when none came.
 void send_notify(const Notification& note, std::uint32_t replaces, NotifyReply on_id) {
-    BusRef bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) {
         if (on_id) {
             on_id(0);
         }
         return;
     }
-    GText summary_text = valid_utf8(note.summary);
-    GText body_text = valid_utf8(note.body);
+    g_autofree gchar* summary_text = valid_utf8(note.summary);
+    g_autofree gchar* body_text = valid_utf8(note.body);
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     const auto expire = static_cast<gint32>(note.expire.count() < 0 ? -1 : note.expire.count());
-    GVariant* parameters =
-        g_variant_new("(susssasa{sv}i)", "Glimra", replaces, "", summary_text.get(),
-                      body_text.get(), &actions, &hints, expire);
+    GVariant* parameters = g_variant_new("(susssasa{sv}i)", "Glimra", replaces, "", summary_text,
+                                         body_text, &actions, &hints, expire);
     if (!on_id) {
         // No callback: the reply, or the error when no notification server runs, is dropped.
-        g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications",
+        g_dbus_connection_call(bus, "org.freedesktop.Notifications",
                                "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                                "Notify", parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                                nullptr, nullptr);
@@ -141,10 +129,10 @@ void send_notify(const Notification& note, std::uint32_t replaces, NotifyReply o
         (*reply)(id);
     };
     // The reply comes on the main loop (workers have no context of their own).
-    g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications",
-                           "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                           "Notify", parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-                           nullptr, done, new NotifyReply(std::move(on_id)));
+    g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                           "org.freedesktop.Notifications", "Notify", parameters,
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, done,
+                           new NotifyReply(std::move(on_id)));
 }
 
 }  // namespace

@@ -102,11 +102,9 @@ std::expected<void, std::string> X11Desktop::set_clipboard_image(const core::Rgb
     }
     auto* job = new ClipboardJob{image, std::move(png), {}};
     auto answer = job->done.get_future();
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, run_clipboard_job, job, free_clipboard_job);
-    g_source_attach(source, main_context);
-    g_source_unref(source);
+    // The platform cannot see the shell's hand-over; GLib's does the same job here.
+    g_main_context_invoke_full(main_context, G_PRIORITY_DEFAULT, run_clipboard_job, job,
+                               free_clipboard_job);
     try {
         return answer.get();
     } catch (const std::future_error&) {

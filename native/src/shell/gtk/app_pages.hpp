@@ -9,7 +9,16 @@
 
 namespace glimra::shell::gtk {
 
-inline constexpr std::string_view resource_prefix = "/works/tarnby/glimra/";
+// Where the build embeds pages and icons (GLIMRA_RESOURCE_PREFIX, set once in the build).
+inline constexpr std::string_view resource_prefix = GLIMRA_RESOURCE_PREFIX "/";
+
+// The embedded icon files, smallest first.
+inline constexpr const char* icon_files[] = {"32x32.png", "128x128.png", "128x128@2x.png"};
+
+// The full resource path of an embedded icon file.
+inline std::string icon_resource(std::string_view file) {
+    return std::string(resource_prefix) + "icons/" + std::string(file);
+}
 
 struct Page {
     GBytesPtr bytes;

@@ -71,8 +71,8 @@ std::size_t length_hint(const char* uri) {
 
 std::string command_from_path(const char* path) {
     if (!path || path[0] != '/') return {};
-    GCharPtr unescaped(g_uri_unescape_string(path + 1, nullptr));
-    return unescaped ? std::string(unescaped.get()) : std::string();
+    g_autofree gchar* unescaped = g_uri_unescape_string(path + 1, nullptr);
+    return unescaped ? std::string(unescaped) : std::string();
 }
 
 }  // namespace
@@ -118,8 +118,8 @@ void Bridge::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessag
     std::expected<core::BridgeCall, std::string> message =
         std::unexpected(std::string("malformed bridge message"));
     if (jsc_value_is_string(value)) {
-        GCharPtr text(jsc_value_to_string(value));
-        message = core::parse_bridge_message(text.get());
+        g_autofree gchar* text = jsc_value_to_string(value);
+        message = core::parse_bridge_message(text);
     }
     if (!message) {
         call->answer(std::unexpected(message.error()));

@@ -1,5 +1,6 @@
 #pragma once
-// Owning pointers for GLib and GObject values, so every reference is dropped on every path.
+// Owning pointers for GLib and GObject values held beyond one scope (members, containers), so
+// every reference is dropped on every path. Within one scope, g_autoptr and g_autofree.
 #include <memory>
 
 #include <glib-object.h>
@@ -34,6 +35,13 @@ struct GBytesUnref {
     }
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+struct GVariantUnref {
+    void operator()(GVariant* value) const {
+        if (value) g_variant_unref(value);
+    }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 struct GFree {
     void operator()(gpointer p) const { g_free(p); }

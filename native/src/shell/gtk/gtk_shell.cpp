@@ -99,8 +99,8 @@ namespace {
 
 void set_default_icons() {
     GList* icons = nullptr;
-    for (const char* name : {"32x32.png", "128x128.png", "128x128@2x.png"}) {
-        const std::string path = std::string(resource_prefix) + "icons/" + name;
+    for (const char* file : icon_files) {
+        const std::string path = icon_resource(file);
         if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) {
             icons = g_list_append(icons, pixbuf);
         }

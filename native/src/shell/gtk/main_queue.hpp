@@ -1,5 +1,8 @@
 #pragma once
 // Work handed to the GTK main loop from any thread, run in the order it was posted.
+// Not g_main_context_invoke_full: that runs a task at once when posted on the main thread,
+// inside whatever posted it (a capture started from a page's call), and it cannot drop the
+// tasks still waiting at shutdown, which refer to the program's state.
 #include <deque>
 #include <functional>
 #include <memory>

@@ -3,22 +3,10 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
-#include <memory>
 
 namespace glimra::shell::gtk {
 
 namespace {
-
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using DialogRef = std::unique_ptr<GtkFileChooserNative, GObjectDeleter>;
-using FileRef = std::unique_ptr<GFile, GObjectDeleter>;
-
-struct GFreeDeleter {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
 
 // "png" -> "*.[pP][nN][gG]": GTK 3 patterns are case-sensitive, file names from cameras and
 // other systems often are not lower case.
@@ -51,12 +39,12 @@ void add_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
 
 std::expected<std::optional<std::string>, std::string> run_save_dialog(
     const SaveDialogOptions& options) {
-    DialogRef dialog(gtk_file_chooser_native_new(options.title.c_str(), nullptr,
-                                                 GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
+    g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
+        options.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     if (!dialog) {
         return std::unexpected("could not create the save dialog");
     }
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     add_filter(chooser, options);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (!options.folder.empty()) {
@@ -65,17 +53,17 @@ std::expected<std::optional<std::string>, std::string> run_save_dialog(
     }
     gtk_file_chooser_set_current_name(chooser, options.file_name.c_str());
 
-    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get()));
+    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog));
     // Escape and closing the window answer GTK_RESPONSE_DELETE_EVENT: all of them cancel.
     if (response != GTK_RESPONSE_ACCEPT) {
         return std::nullopt;
     }
-    FileRef file(gtk_file_chooser_get_file(chooser));
-    GText path(file ? g_file_get_path(file.get()) : nullptr);
+    g_autoptr(GFile) file = gtk_file_chooser_get_file(chooser);
+    g_autofree gchar* path = file ? g_file_get_path(file) : nullptr;
     if (!path) {
         return std::unexpected("the chosen location is not a local file");
     }
-    return std::string(path.get());
+    return std::string(path);
 }
 
 }  // namespace glimra::shell::gtk

@@ -193,12 +193,12 @@ gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connect
 void SingleInstance::on_line(GObject* stream, GAsyncResult* result, gpointer data) {
     std::unique_ptr<LineRead> read(static_cast<LineRead*>(data));
     g_autoptr(GError) error = nullptr;
-    GCharPtr line(
-        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result, nullptr, &error));
+    g_autofree gchar* line =
+        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result, nullptr, &error);
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         return;  // shutting down: `read->instance` is gone
     }
-    const bool capture = line && std::string_view(line.get()) == request_line;
+    const bool capture = line && std::string_view(line) == request_line;
     if (capture) {
         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(read->connection.get()));
         g_output_stream_write_all(out, ack_line.data(), ack_line.size(), nullptr, nullptr, nullptr);

@@ -61,7 +61,7 @@ void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer tray) {
 }
 
 std::expected<void, std::string> SwitchingTray::start() {
-    ObjectRef<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) {
         // Without a session bus there can be no StatusNotifierItem.
         show_status_icon(true);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/gtk/app_pages.hpp"
 #include "shell/gtk/tray_support.hpp"
 
 // Made by glib-compile-resources from the icon set and pages. Naming it links the resource
@@ -14,10 +15,7 @@ namespace glimra::shell::gtk::tray_detail {
 namespace {
 
 // 32 px for panels, 128 px for hosts that draw larger icons.
-constexpr std::array<const char*, 2> icon_paths = {
-    "/works/tarnby/glimra/icons/32x32.png",
-    "/works/tarnby/glimra/icons/128x128.png",
-};
+constexpr std::array<std::string_view, 2> tray_icon_files = {icon_files[0], icon_files[1]};
 
 // Pixbuf rows (RGB or RGBA, padded) to packed ARGB32 in network byte order.
 GVariant* argb_pixmap(GdkPixbuf* pixbuf) {
@@ -50,26 +48,25 @@ std::expected<IconSet, std::string> load_icon_set() {
         return std::unexpected("the embedded icon set is missing");
     }
     IconSet icons;
-    for (const char* path : icon_paths) {
-        GError* error = nullptr;
-        ObjectRef<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_resource(path, &error));
+    for (const std::string_view file : tray_icon_files) {
+        const std::string path = icon_resource(file);
+        g_autoptr(GError) error = nullptr;
+        GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_resource(path.c_str(), &error));
         if (!pixbuf) {
-            std::string message = std::string("tray icon ") + path + ": " + error->message;
-            g_error_free(error);
-            return std::unexpected(message);
+            return std::unexpected("tray icon " + path + ": " + error->message);
         }
         icons.sizes.push_back(std::move(pixbuf));
     }
     return icons;
 }
 
-VariantRef icon_pixmaps(const IconSet& icons) {
+GVariantPtr icon_pixmaps(const IconSet& icons) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
     for (const auto& pixbuf : icons.sizes) {
         g_variant_builder_add_value(&builder, argb_pixmap(pixbuf.get()));
     }
-    return VariantRef(g_variant_ref_sink(g_variant_builder_end(&builder)));
+    return GVariantPtr(g_variant_ref_sink(g_variant_builder_end(&builder)));
 }
 
 }  // namespace glimra::shell::gtk::tray_detail

@@ -80,7 +80,7 @@ DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& ite
       m_root(dbusmenu_menuitem_new()),
       m_server(dbusmenu_server_new(object_path)) {
     for (const auto& entry : items) {
-        ObjectRef<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
+        GObjectPtr<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
         gulong handler = 0;
         if (entry.id.empty()) {
             dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_TYPE,

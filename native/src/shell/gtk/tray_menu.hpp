@@ -50,14 +50,14 @@ public:
 
 private:
     struct Item {
-        ObjectRef<DbusmenuMenuitem> item;
+        GObjectPtr<DbusmenuMenuitem> item;
         gulong handler = 0;
     };
     MenuCallback m_on_item;
     std::vector<std::unique_ptr<MenuEntry>> m_entries;
     std::vector<Item> m_items;
-    ObjectRef<DbusmenuMenuitem> m_root;
-    ObjectRef<DbusmenuServer> m_server;
+    GObjectPtr<DbusmenuMenuitem> m_root;
+    GObjectPtr<DbusmenuServer> m_server;
 };
 
 }  // namespace glimra::shell::gtk::tray_detail

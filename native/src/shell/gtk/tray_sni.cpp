@@ -71,17 +71,15 @@ void on_name_lost(GDBusConnection*, const gchar*, gpointer item) {
 }
 
 void on_registered(GObject* connection, GAsyncResult* result, gpointer item) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
     if (reply != nullptr) {
-        g_variant_unref(reply);
         static_cast<SniItem*>(item)->registration_answered(true);
         return;
     }
     // A cancelled call belongs to an item that may be gone already.
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    g_error_free(error);
-    if (!cancelled) {
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         static_cast<SniItem*>(item)->registration_answered(false);
     }
 }
@@ -112,21 +110,17 @@ std::expected<std::unique_ptr<SniItem>, std::string> SniItem::create(GDBusConnec
                                                                      MenuCallback on_menu_item) {
     std::unique_ptr<SniItem> item(
         new SniItem(connection, config, icons, std::move(events), std::move(on_menu_item)));
-    GError* error = nullptr;
-    NodeInfoRef node(g_dbus_node_info_new_for_xml(item_xml, &error));
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(item_xml, &error);
     if (!node) {
-        std::string message = error->message;
-        g_error_free(error);
-        return std::unexpected("tray item interface: " + message);
+        return std::unexpected(std::string("tray item interface: ") + error->message);
     }
     // The connection keeps its own reference to the interface description.
     const guint id = g_dbus_connection_register_object(
-        connection, sni_object_path, g_dbus_node_info_lookup_interface(node.get(), item_interface),
+        connection, sni_object_path, g_dbus_node_info_lookup_interface(node, item_interface),
         &item_vtable, item.get(), nullptr, &error);
     if (id == 0) {
-        std::string message = error->message;
-        g_error_free(error);
-        return std::unexpected("tray item export: " + message);
+        return std::unexpected(std::string("tray item export: ") + error->message);
     }
     item->m_object = ExportedObject(connection, id);
     item->m_name = OwnedName(g_bus_own_name_on_connection(

@@ -48,12 +48,12 @@ private:
             SniEvents events, MenuCallback on_menu_item);
     void try_register();
 
-    ObjectRef<GDBusConnection> m_connection;
+    GObjectPtr<GDBusConnection> m_connection;
     std::string m_bus_name;
     std::string m_id;
     std::string m_title;
     std::string m_tooltip;
-    VariantRef m_pixmaps;
+    GVariantPtr m_pixmaps;
     SniEvents m_events;
     DbusMenu m_menu;
     ExportedObject m_object;

@@ -23,7 +23,7 @@ public:
 private:
     std::function<void()> m_left_click;
     PopupMenu& m_menu;
-    ObjectRef<GtkStatusIcon> m_icon;
+    GObjectPtr<GtkStatusIcon> m_icon;
 };
 
 }  // namespace glimra::shell::gtk::tray_detail

@@ -10,23 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "shell/gtk/gobject_ptr.hpp"
+
 namespace glimra::shell::gtk::tray_detail {
-
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using ObjectRef = std::unique_ptr<T, GObjectDeleter>;
-
-struct VariantDeleter {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantRef = std::unique_ptr<GVariant, VariantDeleter>;
-
-struct NodeInfoDeleter {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-};
-using NodeInfoRef = std::unique_ptr<GDBusNodeInfo, NodeInfoDeleter>;
 
 // A widget we hold a reference of our own on, destroyed with its holder.
 struct WidgetDeleter {
@@ -50,7 +36,7 @@ public:
     GCancellable* get() const { return m_cancellable.get(); }
 
 private:
-    ObjectRef<GCancellable> m_cancellable;
+    GObjectPtr<GCancellable> m_cancellable;
 };
 
 // An id handed out by GIO that must be given back with `release`.
@@ -105,18 +91,18 @@ public:
     }
 
 private:
-    ObjectRef<GDBusConnection> m_connection;
+    GObjectPtr<GDBusConnection> m_connection;
     guint m_id = 0;
 };
 
 // The program's icon in the sizes the tray offers, from the embedded icon set.
 struct IconSet {
-    std::vector<ObjectRef<GdkPixbuf>> sizes;  // smallest first
+    std::vector<GObjectPtr<GdkPixbuf>> sizes;  // smallest first
     GdkPixbuf* smallest() const { return sizes.front().get(); }
 };
 std::expected<IconSet, std::string> load_icon_set();
 
 // D-Bus "a(iiay)": every size as width, height and ARGB32 pixels in network byte order.
-VariantRef icon_pixmaps(const IconSet& icons);
+GVariantPtr icon_pixmaps(const IconSet& icons);
 
 }  // namespace glimra::shell::gtk::tray_detail

@@ -1,27 +1,44 @@
 #include "shell/gtk/worker_pool.hpp"
 
+#include <utility>
+
 namespace glimra::shell::gtk {
 
-WorkerPool::WorkerPool(std::size_t threads) {
-    m_threads.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) {
-        m_threads.emplace_back([this] { work(); });
-    }
-}
+using Task = std::function<void()>;
+
+WorkerPool::WorkerPool(std::size_t threads)
+    : m_pool(g_thread_pool_new_full(&WorkerPool::run_task, this, &WorkerPool::drop_task,
+                                    static_cast<gint>(threads), TRUE, nullptr)) {}
 
 WorkerPool::~WorkerPool() {
     shutdown();
 }
 
-void WorkerPool::spawn(std::function<void()> task) {
+void WorkerPool::drop_task(gpointer task) {
+    // A task may own a reply that answers when dropped.
+    delete static_cast<Task*>(task);
+}
+
+void WorkerPool::run_task(gpointer data, gpointer self) {
+    auto* pool = static_cast<WorkerPool*>(self);
+    std::unique_ptr<Task> task(static_cast<Task*>(data));
     {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            return;
-        }
-        m_tasks.push_back(std::move(task));
+        std::lock_guard lock(pool->m_mutex);
+        if (pool->m_stopping) return;  // dropped unrun
+        ++pool->m_running;
     }
-    m_wake.notify_one();
+    (*task)();
+    task.reset();  // its captures go before the task counts as done
+    std::lock_guard lock(pool->m_mutex);
+    --pool->m_running;
+}
+
+void WorkerPool::spawn(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping || !m_pool) {
+        return;
+    }
+    g_thread_pool_push(m_pool, new Task(std::move(task)), nullptr);
 }
 
 void WorkerPool::spawn_blocking(std::function<void()> task) {
@@ -50,40 +67,14 @@ void WorkerPool::reap_finished_blocking() {
     }
 }
 
-void WorkerPool::work() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_stopping) {
-                return;
-            }
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            ++m_running;
-        }
-        task();
-        task = nullptr;
-        std::lock_guard lock(m_mutex);
-        --m_running;
-    }
-}
-
 void WorkerPool::stop() {
-    std::deque<std::function<void()>> dropped;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        dropped.swap(m_tasks);
-    }
-    m_wake.notify_all();
-    // `dropped` goes here, outside the lock: a task may own a reply that answers on drop.
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
 }
 
 bool WorkerPool::busy() {
     std::lock_guard lock(m_mutex);
-    if (m_running > 0) return true;
+    if (m_running > 0 || (m_pool && g_thread_pool_unprocessed(m_pool) > 0)) return true;
     for (const auto& b : m_blocking) {
         if (!b.done->load()) return true;
     }
@@ -91,16 +82,18 @@ bool WorkerPool::busy() {
 }
 
 void WorkerPool::shutdown() {
-    stop();
+    GThreadPool* pool = nullptr;
     std::list<Blocking> blocking;
     {
         std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        pool = std::exchange(m_pool, nullptr);
         blocking.swap(m_blocking);
     }
-    for (auto& t : m_threads) {
-        if (t.joinable()) t.join();
+    if (pool) {
+        // Queued tasks are handed to the pool's threads, which drop them; then they end.
+        g_thread_pool_free(pool, FALSE, TRUE);
     }
-    m_threads.clear();
     for (auto& b : blocking) {
         b.thread.join();
     }

@@ -1,16 +1,15 @@
 #pragma once
-// Background work: a small fixed pool for short tasks, and threads of their own for tasks that
-// block for a long time (the scroll capture), all joined at shutdown.
+// Background work: a small GLib thread pool for short tasks, and threads of their own for tasks
+// that block for a long time (the scroll capture), all finished at shutdown.
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
+
+#include <glib.h>
 
 namespace glimra::shell::gtk {
 
@@ -22,13 +21,15 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void spawn(std::function<void()> task);
+    // A long task would hold one of the pool's few threads for its whole run, so it gets a
+    // thread of its own.
     void spawn_blocking(std::function<void()> task);
 
-    // Refuses new tasks and drops queued ones; running tasks go on. Any thread.
+    // Refuses new tasks; queued ones are dropped unrun, running ones go on. Any thread.
     void stop();
-    // True while a task still runs (after stop(), until every thread is done with its task).
+    // True while a task still runs or waits to be dropped.
     [[nodiscard]] bool busy();
-    // stop(), then joins every thread. Idempotent.
+    // stop(), then waits for every thread. Idempotent.
     void shutdown();
 
 private:
@@ -37,15 +38,14 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
-    void work();
+    static void run_task(gpointer task, gpointer self);
+    static void drop_task(gpointer task);
     void reap_finished_blocking();
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
+    GThreadPool* m_pool = nullptr;
     bool m_stopping = false;
     std::size_t m_running = 0;
-    std::vector<std::thread> m_threads;
     std::list<Blocking> m_blocking;
 };
 
