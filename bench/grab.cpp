@@ -2,10 +2,6 @@
 // same rectangle plus one memcpy into a buffer that is already mapped. Prints both side by side.
 //   scripts/xsession --size 3840x2160 -- build/.../bench/bench_grab [runs]
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,11 +10,13 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_screen.hpp"
+#include "testkit/x11_shm_floor.hpp"
 
 namespace {
 
@@ -40,43 +38,27 @@ double time_ms(const std::function<void()>& run) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The floor, written as plainly as possible on a connection of its own.
+// The floor: the bare XShmGetImage on a connection of its own, then one memcpy into a buffer
+// that is already mapped.
 class BareShmGrab {
 public:
-    BareShmGrab(int x, int y, unsigned width, unsigned height)
-        : m_display(XOpenDisplay(nullptr)), m_x(x), m_y(y) {
-        const int screen = DefaultScreen(m_display);
-        m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen),
-                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_info, width,
-                                  height);
-        const std::size_t size = std::size_t(m_image->bytes_per_line) * height;
-        m_info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        m_info.shmaddr = m_image->data = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
-        m_info.readOnly = False;
-        XShmAttach(m_display, &m_info);
-        XSync(m_display, False);
-        shmctl(m_info.shmid, IPC_RMID, nullptr);
-        m_out.assign(size, 0);  // mapped and warm: no page faults in the timed part
-    }
-    ~BareShmGrab() {
-        XShmDetach(m_display, &m_info);
-        XSync(m_display, False);
-        shmdt(m_info.shmaddr);
-        m_image->data = nullptr;
-        XDestroyImage(m_image);
-        XCloseDisplay(m_display);
+    BareShmGrab(testkit::ShmFloor floor, std::unique_ptr<platform::x11::X11Connection> connection)
+        : m_connection(std::move(connection)), m_floor(std::move(floor)) {
+        const XImage& image = m_floor->image();
+        m_out.assign(std::size_t(image.bytes_per_line) * image.height, 0);  // no page faults
     }
     void run() {
-        XShmGetImage(m_display, DefaultRootWindow(m_display), m_image, m_x, m_y, AllPlanes);
-        std::memcpy(m_out.data(), m_image->data, m_out.size());
+        if (auto grabbed = m_floor->grab(); !grabbed) {
+            std::fprintf(stderr, "bench_grab: floor: %s\n", grabbed.error().c_str());
+            std::exit(1);
+        }
+        std::memcpy(m_out.data(), m_floor->image().data, m_out.size());
     }
     unsigned char sample() const { return m_out[m_out.size() / 2]; }
 
 private:
-    Display* m_display;
-    int m_x, m_y;
-    XImage* m_image = nullptr;
-    XShmSegmentInfo m_info{};
+    std::unique_ptr<platform::x11::X11Connection> m_connection;
+    std::optional<testkit::ShmFloor> m_floor;  // goes before its connection
     std::vector<unsigned char> m_out;
 };
 
@@ -98,7 +80,18 @@ int main(int argc, char** argv) {
                                          platform::x11::X11Screen::Transfer::CopyOnly);
     const auto monitor = screen.monitor_at(0, 0).value();
     const core::Rect rect = platform::monitor_geometry(screen, monitor).value();
-    BareShmGrab floor(rect.x, rect.y, rect.width, rect.height);
+    auto floor_connection = platform::x11::X11Connection::open();
+    if (!floor_connection) {
+        std::fprintf(stderr, "bench_grab: %s\n", floor_connection.error().c_str());
+        return 1;
+    }
+    auto made =
+        testkit::ShmFloor::create(**floor_connection, rect.x, rect.y, rect.width, rect.height);
+    if (!made) {
+        std::fprintf(stderr, "bench_grab: %s\n", made.error().c_str());
+        return 1;
+    }
+    BareShmGrab floor(std::move(*made), std::move(*floor_connection));
 
     unsigned sink = 0;
     auto grab = [&] { sink += platform::grab_monitor(screen, monitor).value().pixels[4]; };

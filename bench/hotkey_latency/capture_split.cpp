@@ -6,18 +6,35 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/bmp.hpp"
 #include "hotkey_latency/stats.hpp"
 #include "platform/x11/x11_platform.hpp"
+#include "testkit/x11_shm_floor.hpp"
 #include "x11kit/display.hpp"
-#include "x11kit/shm_grab.hpp"
 
 using namespace glimra;
 using bench::Clock;
 
 namespace {
+
+// `runs` timings in milliseconds of a bare whole-screen XShmGetImage, after one untimed call,
+// on a connection of its own; nothing when MIT-SHM is not usable.
+std::optional<std::vector<double>> time_shm_get_image(unsigned width, unsigned height, int runs) {
+    auto connection = platform::x11::X11Connection::open();
+    if (!connection) return std::nullopt;
+    auto floor = testkit::ShmFloor::create(**connection, 0, 0, width, height);
+    if (!floor) return std::nullopt;
+    std::vector<double> out;
+    for (int i = 0; i <= runs; ++i) {
+        const auto t0 = Clock::now();
+        if (!floor->grab()) return std::nullopt;
+        if (i > 0) out.push_back(bench::ms_between(t0, Clock::now()));
+    }
+    return out;
+}
 
 void print_row(const char* what, const std::vector<double>& values) {
     const auto s = bench::summarise(values);
@@ -45,7 +62,7 @@ int main(int argc, char** argv) {
     }
     const auto width = std::uint32_t(DisplayWidth(display->get(), DefaultScreen(display->get())));
     const auto height = std::uint32_t(DisplayHeight(display->get(), DefaultScreen(display->get())));
-    auto shm_only = bench::time_shm_get_image(display->get(), runs);
+    auto shm_only = time_shm_get_image(width, height, runs);
 
     std::vector<double> grabs, bmps;
     double first_grab = 0;

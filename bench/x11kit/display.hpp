@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/x11_display.hpp"
+
 namespace glimra::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -19,18 +21,12 @@ inline double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using testkit::DisplayPtr;
 
 // Opens $DISPLAY and checks that XTest is there.
 std::expected<DisplayPtr, std::string> open_display();
 
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
+using testkit::Rgb;
 std::string to_string(Rgb c);
 // Every channel within `tolerance`.
 bool near(Rgb a, Rgb b, int tolerance);

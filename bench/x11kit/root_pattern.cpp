@@ -1,12 +1,9 @@
 #include "root_pattern.hpp"
 
-#include <X11/Xutil.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace glimra::bench {
 
@@ -51,39 +48,11 @@ const char* to_string(Texture texture) {
 }
 
 RootPattern::RootPattern(Display* display, int width, int height, Texture texture)
-    : m_display(display), m_width(width), m_height(height) {
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    const int depth = DefaultDepth(display, screen);
-    m_pixmap = XCreatePixmap(display, root, width, height, depth);
-    // The image owns `data` and frees it with XDestroyImage.
-    auto* data = static_cast<char*>(std::malloc(std::size_t(width) * height * 4));
-    XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0, data,
-                                 width, height, 32, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb c =
-                texture == Texture::Flat ? tile_colour(x, y) : grain(tile_colour(x, y), x, y);
-            const unsigned long pixel = (unsigned long)c.r << 16 | (unsigned long)c.g << 8 | c.b;
-            XPutPixel(image, x, y, pixel);
-        }
-    }
-    GC gc = XCreateGC(display, m_pixmap, 0, nullptr);
-    XPutImage(display, m_pixmap, gc, image, 0, 0, 0, 0, width, height);
-    XFreeGC(display, gc);
-    XDestroyImage(image);
-    XSetWindowBackgroundPixmap(display, root, m_pixmap);
-    XClearWindow(display, root);
-    XSync(display, False);
-}
-
-RootPattern::~RootPattern() {
-    const Window root = DefaultRootWindow(m_display);
-    XSetWindowBackground(m_display, root, BlackPixel(m_display, DefaultScreen(m_display)));
-    XClearWindow(m_display, root);
-    XFreePixmap(m_display, m_pixmap);
-    XSync(m_display, False);
-}
+    : m_width(width),
+      m_height(height),
+      m_background(display, width, height, [texture](int x, int y) {
+          return texture == Texture::Flat ? tile_colour(x, y) : grain(tile_colour(x, y), x, y);
+      }) {}
 
 Rgb RootPattern::colour_at(Point at) const {
     return tile_colour(at.x, at.y);

@@ -16,7 +16,6 @@ enum class Texture { Flat, Noise };
 class RootPattern {
 public:
     RootPattern(Display* display, int width, int height, Texture texture = Texture::Flat);
-    ~RootPattern();
     RootPattern(const RootPattern&) = delete;
     RootPattern& operator=(const RootPattern&) = delete;
 
@@ -29,10 +28,9 @@ public:
     static constexpr int tile = 96;
 
 private:
-    Display* m_display;
     int m_width;
     int m_height;
-    Pixmap m_pixmap = 0;
+    testkit::RootBackground m_background;
 };
 
 const char* to_string(Texture texture);

@@ -1,6 +1,7 @@
 #pragma once
 // What the X11 tests share: a client connection of the test's own, a full-screen window
-// showing a known pattern, and temporary XRandR monitor layouts.
+// showing a known pattern (both from the testkit the benchmarks use too), and temporary XRandR
+// monitor layouts.
 // gtest first: Xlib's None and Bool macros break its headers.
 #include <gtest/gtest.h>
 
@@ -14,13 +15,12 @@
 #include <string>
 
 #include "core/image.hpp"
+#include "testkit/x11_display.hpp"
 
 namespace glimra::platform::x11::testing {
 
-struct DisplayClose {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
+using testkit::DisplayPtr;
+using testkit::Rgb;
 
 inline DisplayPtr open_test_display() {
     DisplayPtr display(XOpenDisplay(nullptr));
@@ -28,65 +28,16 @@ inline DisplayPtr open_test_display() {
     return display;
 }
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
 // Distinct channels, so a swap of red and blue or an off-by-one row or column shows.
 inline Rgb pattern(int x, int y) {
     return {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 3 + 7),
             static_cast<std::uint8_t>((x >> 8) * 37 + (y >> 8) * 71 + x / 3)};
 }
 
-// An override-redirect window over the whole root with the pattern as its background, so
-// the server repaints it by itself whenever needed.
-class PatternWindow {
+// The pattern over the whole screen, repainted by the server by itself whenever needed.
+class PatternWindow : public testkit::PatternWindow {
 public:
-    explicit PatternWindow(Display* display) : m_display(display) {
-        const int screen = DefaultScreen(display);
-        const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-        const unsigned depth = static_cast<unsigned>(DefaultDepth(display, screen));
-        m_pixmap = XCreatePixmap(display, DefaultRootWindow(display), width, height, depth);
-        XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0,
-                                     nullptr, width, height, 32, 0);
-        image->data = static_cast<char*>(std::malloc(std::size_t(image->bytes_per_line) * height));
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Rgb c = pattern(x, y);
-                XPutPixel(image, x, y, (unsigned long)c.r << 16 | c.g << 8 | c.b);
-            }
-        }
-        GC gc = XCreateGC(display, m_pixmap, 0, nullptr);
-        XPutImage(display, m_pixmap, gc, image, 0, 0, 0, 0, width, height);
-        XFreeGC(display, gc);
-        XDestroyImage(image);
-
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixmap = m_pixmap;
-        attributes.event_mask = StructureNotifyMask;
-        m_window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0,
-                                 static_cast<int>(depth), InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
-        XMapRaised(display, m_window);
-        XEvent event;
-        do XWindowEvent(display, m_window, StructureNotifyMask, &event);
-        while (event.type != MapNotify);
-        XSync(display, False);
-    }
-    ~PatternWindow() {
-        XDestroyWindow(m_display, m_window);
-        XFreePixmap(m_display, m_pixmap);
-        XSync(m_display, False);
-    }
-    PatternWindow(const PatternWindow&) = delete;
-    PatternWindow& operator=(const PatternWindow&) = delete;
-
-private:
-    Display* m_display;
-    Pixmap m_pixmap = 0;
-    Window m_window = 0;
+    explicit PatternWindow(Display* display) : testkit::PatternWindow(display, pattern) {}
 };
 
 // Empty when `image` shows the pattern of the desktop from (x0, y0) with alpha 255, else
