@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/frame_match.hpp"
+#include "core/limits.hpp"  // scroll_height_limit
 
 namespace glimra::core {
 
@@ -37,7 +38,6 @@ inline constexpr milliseconds manual_idle_limit{4000};
 }  // namespace scroll_timing
 
 inline constexpr std::uint32_t scroll_pass_limit = 2000;
-inline constexpr std::uint32_t scroll_height_limit = 40000;
 inline constexpr std::int32_t wheel_delta_per_notch = -120;
 inline constexpr float scroll_step_aim = 0.45f;  // of the area height, per step
 inline constexpr int unknown_tolerated = 3;
