@@ -121,10 +121,10 @@ void send_notify(const Notification& note, std::uint32_t replaces, NotifyReply o
     auto done = [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<NotifyReply> reply(static_cast<NotifyReply*>(data));
         std::uint32_t id = 0;
-        if (GVariant* answer =
-                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
+        g_autoptr(GVariant) answer =
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (answer) {
             g_variant_get(answer, "(u)", &id);
-            g_variant_unref(answer);
         }
         (*reply)(id);
     };

@@ -98,7 +98,7 @@ void GtkShell::set_setup_hook(std::function<void()> hook) {
 namespace {
 
 void set_default_icons() {
-    GList* icons = nullptr;
+    g_autolist(GdkPixbuf) icons = nullptr;
     for (const char* file : icon_files) {
         const std::string path = icon_resource(file);
         if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) {
@@ -106,7 +106,6 @@ void set_default_icons() {
         }
     }
     gtk_window_set_default_icon_list(icons);
-    g_list_free_full(icons, g_object_unref);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ gboolean WebHost::on_script_message(WebKitUserContentManager* manager, JSCValue*
 
 WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     // A content manager per view tells which view a script message came from.
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    // The view holds its own reference; ours ends with this scope.
+    g_autoptr(WebKitUserContentManager) manager = webkit_user_content_manager_new();
     webkit_user_content_manager_add_script(manager, m_bridge_script);
     const std::string signal =
         std::string("script-message-with-reply-received::") + bridge_message_handler;
@@ -131,7 +132,6 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
                                               "user-content-manager", manager, "settings",
                                               m_settings.get(), nullptr));
-    g_object_unref(manager);
     m_views.emplace(view, ViewState{});
     m_managers.emplace(manager, view);
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
