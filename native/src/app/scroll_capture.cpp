@@ -1,6 +1,7 @@
 #include "app/scroll_capture.hpp"
 
 #include <future>
+#include <memory>
 
 #include "app/capture_flow.hpp"
 #include "app/desktop_entry_points.hpp"
@@ -35,15 +36,18 @@ private:
     App& m_app;
 };
 
-// The engine on a blocking worker of its own, so its sleeps hold up no task runner.
+// The engine on a blocking worker of its own, so its sleeps hold up no task runner. The task
+// owns the promise: a task the shell drops unrun (the program is ending) breaks it, which
+// answers an error instead of waiting for ever.
 std::expected<core::RgbaImage, std::string> run_engine_blocking(App& app, const ScrollJob& job) {
-    std::promise<std::expected<core::RgbaImage, std::string>> done;
-    auto result = done.get_future();
-    app.shell.spawn_blocking([&app, &job, &done] {
+    using Result = std::expected<core::RgbaImage, std::string>;
+    auto done = std::make_shared<std::promise<Result>>();
+    auto result = done->get_future();
+    app.shell.spawn_blocking([&app, job, done = std::move(done)] {
         try {
-            done.set_value(run_scroll_engine(app, job));
+            done->set_value(run_scroll_engine(app, job));
         } catch (...) {
-            done.set_exception(std::current_exception());
+            done->set_exception(std::current_exception());
         }
     });
     try {

@@ -9,6 +9,7 @@
 #include "app/capture_flow.hpp"
 #include "app/desktop_entry_points.hpp"
 #include "app/run.hpp"
+#include "app/scroll_capture.hpp"
 #include "app_fixture.hpp"
 #include "core/png.hpp"
 #include "core/scroll_driver.hpp"
@@ -332,6 +333,16 @@ TEST_F(ScrollCaptureTest, SmallAreasAndASecondStartAreRefusedWithTheOverlayUp) {
     EXPECT_EQ(start({0, 0, 20, 40}).value(), nullptr);
     EXPECT_FALSE(shell.window("overlay")->visible);
     EXPECT_EQ(result().height, 40u);
+}
+
+TEST_F(ScrollCaptureTest, AnEngineThatCannotStartBecauseTheProgramEndsAnswersAnError) {
+    app::capture_flow(*app);
+    shell.shut_down();  // the shell now drops new tasks unrun
+    const auto answer = app::start_scroll_capture(*app, area);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_NE(answer.error().find("the scrolling capture failed"), std::string::npos)
+        << answer.error();
+    EXPECT_FALSE(app->state.scroll_running.load());
 }
 
 TEST_F(ScrollCaptureTest, ModifiersStillHeldAreWaitedForAtMostTwoSeconds) {
