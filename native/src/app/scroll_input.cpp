@@ -28,21 +28,21 @@ ScrollTarget aim_at(platform::Input& input, std::int32_t x, std::int32_t y) {
 void scroll_step(platform::Input& input, platform::Clock& clock, const ScrollTarget& target,
                  const core::ScrollStep& step) {
     switch (step.method) {
-    case core::ScrollMethod::Wheel:
-        input.move_pointer(target.x, target.y);
-        input.wheel(step.units);
-        return;
-    case core::ScrollMethod::PostedWheel:
-        if (target.child) input.post_wheel(target.child, target.x, target.y, step.units);
-        return;
-    case core::ScrollMethod::Keys: {
-        const auto key = step.units > 0 ? platform::ArrowKey::Down : platform::ArrowKey::Up;
-        for (std::int32_t i = 0; i < std::abs(step.units); ++i) {
-            input.click_key(key);
-            clock.sleep_for(key_pause);
+        case core::ScrollMethod::Wheel:
+            input.move_pointer(target.x, target.y);
+            input.wheel(step.units);
+            return;
+        case core::ScrollMethod::PostedWheel:
+            if (target.child) input.post_wheel(target.child, target.x, target.y, step.units);
+            return;
+        case core::ScrollMethod::Keys: {
+            const auto key = step.units > 0 ? platform::ArrowKey::Down : platform::ArrowKey::Up;
+            for (std::int32_t i = 0; i < std::abs(step.units); ++i) {
+                input.click_key(key);
+                clock.sleep_for(key_pause);
+            }
+            return;
         }
-        return;
-    }
     }
 }
 
