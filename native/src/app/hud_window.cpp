@@ -2,9 +2,7 @@
 
 namespace glimra::app {
 
-namespace {
-
-shell::WindowConfig hud_config() {
+shell::WindowConfig hud_window_config() {
     shell::WindowConfig hud;
     hud.label = hud_label;
     hud.page = "hud.html";
@@ -25,11 +23,9 @@ shell::WindowConfig hud_config() {
     return hud;
 }
 
-}  // namespace
-
 void show_hud_window(App& app, const core::Rect& rect) {
     auto& shell = app.shell;
-    if (!shell.has_window(hud_label) && !shell.create_window(hud_config())) {
+    if (!shell.has_window(hud_label) && !shell.create_window(hud_window_config())) {
         return;
     }
     (void)shell.set_size(hud_label, rect.width, rect.height);

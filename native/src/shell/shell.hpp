@@ -34,8 +34,10 @@ struct WindowConfig {
     bool skip_taskbar = false;
     bool focus = true;  // take the focus when first shown
     bool centered = false;
-    bool focusable = true;       // false: never takes the keyboard focus, not even on a click
-    bool click_through = false;  // pointer input goes to the windows below
+    bool focusable = true;  // false: never takes the keyboard focus, not even on a click
+    // Pointer input goes to the windows below. Such a window is not managed by the window
+    // manager (whose frame would take the clicks): it is above the others and in no taskbar.
+    bool click_through = false;
     // Pill: without a compositor the window is cut to the rounded bar that fills its width
     // and the middle 80 % of its height, so transparent corners do not show black.
     enum class Shape { Rectangle, Pill } shape = Shape::Rectangle;

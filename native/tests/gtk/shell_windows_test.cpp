@@ -6,77 +6,13 @@
 #include "shell_fixture.hpp"
 
 // Last: Xlib's macros (None, Bool) would break the C++ headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "x_probe.hpp"
+
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gdk/gdkx.h>
 
 namespace glimra::shell_test {
 namespace {
-
-Display* x_display() {
-    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-}
-
-Window x_window(GtkWindow* window) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    return gdk ? GDK_WINDOW_XID(gdk) : None;
-}
-
-struct Geometry {
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0;
-    bool viewable = false;
-    bool operator==(const Geometry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Geometry& g) {
-    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y
-               << (g.viewable ? " viewable" : " unmapped");
-}
-
-// The client window as the X server has it, in root coordinates.
-Geometry x_geometry(GtkWindow* window) {
-    Geometry g;
-    const Window xid = x_window(window);
-    XWindowAttributes attrs;
-    if (!xid || !XGetWindowAttributes(x_display(), xid, &attrs)) return g;
-    Window child;
-    XTranslateCoordinates(x_display(), xid, attrs.root, 0, 0, &g.x, &g.y, &child);
-    g.width = static_cast<unsigned>(attrs.width);
-    g.height = static_cast<unsigned>(attrs.height);
-    g.viewable = attrs.map_state == IsViewable;
-    return g;
-}
-
-std::vector<std::string> atom_list(GtkWindow* window, const char* property) {
-    std::vector<std::string> names;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x_display(), x_window(window), XInternAtom(x_display(), property, False),
-                           0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(x_display(), atoms[i]);
-            names.emplace_back(name);
-            XFree(name);
-        }
-        XFree(data);
-    }
-    return names;
-}
-
-bool has_input_focus(GtkWindow* window) {
-    Window focus;
-    int revert;
-    XGetInputFocus(x_display(), &focus, &revert);
-    return focus != None && focus == x_window(window);
-}
 
 shell::WindowConfig overlay_config() {
     shell::WindowConfig config = app::app_config().windows.at(0);

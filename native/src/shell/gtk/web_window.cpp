@@ -38,7 +38,11 @@ cairo_region_t* pill_region(int width, int height) {
 
 WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed)
     : m_resizable(config.resizable), m_shape(config.shape), m_on_closed(std::move(on_closed)) {
-    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    // A window manager's frame takes the clicks that a window's input shape lets through, so
+    // a click-through window goes unmanaged, as tooltips do: above the managed windows,
+    // outside any taskbar, never given the focus by the window manager.
+    m_window =
+        GTK_WINDOW(gtk_window_new(config.click_through ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, config.title.c_str());
     gtk_window_set_decorated(m_window, config.decorations ? TRUE : FALSE);
     gtk_window_set_keep_above(m_window, config.always_on_top ? TRUE : FALSE);
