@@ -15,7 +15,8 @@ set(GLIMRA_RESOURCE_PREFIX /works/tarnby/glimra)
 set(GLIMRA_PAGES_DIR ${PROJECT_SOURCE_DIR}/src)
 set(GLIMRA_RESOURCE_FILES
   ${GLIMRA_PAGES_DIR}/overlay.html ${GLIMRA_PAGES_DIR}/overlay.css ${GLIMRA_PAGES_DIR}/overlay.js
-  ${GLIMRA_PAGES_DIR}/hud.html ${GLIMRA_PAGES_DIR}/preview.html
+  ${GLIMRA_PAGES_DIR}/hud.html ${GLIMRA_PAGES_DIR}/hud.css ${GLIMRA_PAGES_DIR}/hud.js
+  ${GLIMRA_PAGES_DIR}/preview.html ${GLIMRA_PAGES_DIR}/preview.css ${GLIMRA_PAGES_DIR}/preview.js
   ${GLIMRA_SRC}/shell/bridge.js
   ${CMAKE_CURRENT_SOURCE_DIR}/icons/32x32.png ${CMAKE_CURRENT_SOURCE_DIR}/icons/128x128.png
   ${CMAKE_CURRENT_SOURCE_DIR}/icons/128x128@2x.png)

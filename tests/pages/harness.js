@@ -37,11 +37,16 @@ function bmpOf(w, h, pixel = gradient) {
   return imageCache.get(key);
 }
 
+// Each load in `page` gets the fake bridge before the page's own scripts run.
+function installBridge(page, servers) {
+  const opts = JSON.stringify({ imageBase: servers.imageBase });
+  return page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
+}
+
 // Loads the overlay page with the fake bridge into `page`, emits "capture-ready" and waits
 // for `overlay_ready`: the page then shows the frozen image the servers hold.
 async function loadOverlay(page, servers) {
-  const opts = JSON.stringify({ imageBase: servers.imageBase });
-  await page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
+  await installBridge(page, servers);
   await page.goto(servers.pageUrl);
   await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
   await new Overlay(page, 1).capture();
@@ -54,6 +59,20 @@ async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = g
   const page = await context.newPage();
   await loadOverlay(page, env.servers);
   return new Overlay(page, w / vw);
+}
+
+// Opens another page of the program (a file name under src/) with the fake bridge in a
+// vw x vh viewport. `answers` ([command, answers] pairs) are scripted before the page's first
+// call; `clock` puts the page on Playwright's fake clock from the start.
+async function openPage(env, name, { vw = 900, vh = 700, answers = [], clock = false } = {}) {
+  const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
+  const page = await context.newPage();
+  // Paused from the start, so the page's timers run only as far as the test says.
+  if (clock) { await page.clock.install({ time: 0 }); await page.clock.pauseAt(1000); }
+  await installBridge(page, env.servers);
+  await page.addInitScript((pairs) => { for (const [c, a] of pairs) window.__fake.script(c, a); }, answers);
+  await page.goto(new URL(name, env.servers.pageUrl).href);
+  return page;
 }
 
 class Overlay {
@@ -119,4 +138,4 @@ class Overlay {
   }
 }
 
-module.exports = { startEnv, loadOverlay, openOverlay, bmpOf };
+module.exports = { startEnv, loadOverlay, openOverlay, openPage, bmpOf };
