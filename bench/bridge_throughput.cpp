@@ -15,59 +15,14 @@
 #include "core/bmp.hpp"
 #include "core/image_protocol.hpp"
 #include "shell/gtk/gtk_shell_testing.hpp"
+#include "web_page.hpp"
 
 namespace {
 
+using bench::median;
+using bench::run_js;
+using bench::spin_until;
 using glimra::core::Json;
-using Clock = std::chrono::steady_clock;
-
-bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    return true;
-}
-
-struct JsCall {
-    std::optional<Json> result;
-    bool done = false;
-};
-
-void on_js_done(GObject* view, GAsyncResult* result, gpointer data) {
-    auto* call = static_cast<JsCall*>(data);
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
-                                                                            result, &error);
-    if (value) {
-        char* text = jsc_value_to_string(value);
-        call->result = Json::parse(text, nullptr, false);
-        g_free(text);
-        g_object_unref(value);
-    } else {
-        std::fprintf(stderr, "script failed: %s\n", error ? error->message : "?");
-        if (error) g_error_free(error);
-    }
-    call->done = true;
-}
-
-// The awaited value of `body` (an async function body) as JSON.
-std::optional<Json> run_js(WebKitWebView* view, const std::string& body) {
-    const std::string wrapped = "return JSON.stringify(await (async () => {" + body + "})());";
-    auto* call = new JsCall();
-    webkit_web_view_call_async_javascript_function(view, wrapped.c_str(), -1, nullptr, nullptr,
-                                                   "bench:script", nullptr, &on_js_done, call);
-    if (!spin_until([&] { return call->done; }, std::chrono::seconds(120))) return std::nullopt;
-    auto result = std::move(call->result);
-    delete call;
-    return result;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 void print_raw_throughput(WebKitWebView* view) {
     for (const int megabytes : {8, 32}) {
