@@ -7,6 +7,7 @@ const require = createRequire(import.meta.url);
 const { startEnv, loadOverlay } = require("../tests/pages/harness.js");
 const { makeBmp, gradient } = require("../tests/pages/images.js");
 const MOVES = 240;
+const ANNOTATIONS = 10; // what annotate() draws besides the blur
 
 
 // Ten annotations and a blur, placed in viewport fractions so both sizes get the same scene.
@@ -36,20 +37,31 @@ async function annotate(page, vw, vh) {
   await stroke("b", [[0.72, 0.15], [0.85, 0.4]]);
 }
 
-// Dispatches pointer moves inside the page and times each handler run, flushing the
-// canvas with a one-pixel read so deferred drawing is paid inside the measurement.
+// Dispatches pointer moves inside the page and times what each costs: the handler run
+// plus the work of the frame it asks for (the page coalesces moves into one repaint per
+// animation frame). A frame callback queued before the move and one queued after it
+// bracket the page's own; the second flushes every canvas with a one-pixel read so
+// deferred drawing is paid inside the measurement. The next move waits for that frame.
 function timeMoves(page, moves, from, to, shiftKey = false) {
-  return page.evaluate(([n, a, b, shift]) => {
+  return page.evaluate(async ([n, a, b, shift]) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+    const canvases = [...document.querySelectorAll("canvas")];
     const times = [];
     for (let i = 0; i < n; i++) {
       const f = (i % 60) / 60;
       const ev = new PointerEvent("pointermove", {
         clientX: a[0] + (b[0] - a[0]) * f, clientY: a[1] + (b[1] - a[1]) * f, pointerId: 1, bubbles: true, shiftKey: shift,
       });
+      const opened = frame();
       const t0 = performance.now();
       window.dispatchEvent(ev);
-      stage.getContext("2d").getImageData(0, 0, 1, 1);
-      times.push(performance.now() - t0);
+      const handler = performance.now() - t0;
+      const closed = new Promise((resolve) => requestAnimationFrame(() => {
+        for (const c of canvases) c.getContext("2d").getImageData(0, 0, 1, 1);
+        resolve(performance.now());
+      }));
+      const [start, end] = await Promise.all([opened, closed]);
+      times.push(handler + (end - start));
     }
     return times;
   }, [moves, from, to, shiftKey]);
@@ -59,7 +71,7 @@ function stats(times) {
   const s = [...times].sort((x, y) => x - y);
   const mean = s.reduce((x, y) => x + y, 0) / s.length;
   const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  return `mean ${mean.toFixed(2)} ms, median ${q(0.5).toFixed(2)} ms, p95 ${q(0.95).toFixed(2)} ms`;
+  return `mean ${mean.toFixed(2)} ms, p50 ${q(0.5).toFixed(2)} ms, p95 ${q(0.95).toFixed(2)} ms`;
 }
 
 async function scenario(browser, servers, { w, h, vw, vh, scale }) {
@@ -73,8 +85,7 @@ async function scenario(browser, servers, { w, h, vw, vh, scale }) {
   await page.mouse.move(vw * 0.95, vh * 0.95, { steps: 5 });
   await page.mouse.up();
   await annotate(page, vw, vh);
-  const count = await page.evaluate(() => objects.length);
-  const label = `${w}x${h} (viewport ${vw}x${vh} at device scale ${scale}, ${count} objects)`;
+  const label = `${w}x${h} (viewport ${vw}x${vh} at device scale ${scale}, ${ANNOTATIONS} annotations and a blur)`;
 
   // Resizing the selection by its bottom-right handle.
   await page.keyboard.press("v");
@@ -117,7 +128,7 @@ const env = await startEnv();
 const { servers, browser } = env;
 try {
   console.log(`overlay repaint per pointer move, ${MOVES} moves each (60 moves/s leaves 16.7 ms); Chromium ${browser.version()}`);
-  console.log("(handler run plus canvas raster, software rendering; the compositor's scaling to the screen is not included)");
+  console.log("(handler run plus the frame's canvas raster, software rendering; the compositor's scaling to the screen is not included)");
   await scenario(browser, servers, { w: 1920, h: 1080, vw: 1920, vh: 1080, scale: 1 });
   await scenario(browser, servers, { w: 3840, h: 2160, vw: 1920, vh: 1080, scale: 2 });
   await scenario(browser, servers, { w: 3840, h: 2160, vw: 3840, vh: 2160, scale: 1 });

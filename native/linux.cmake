@@ -10,13 +10,15 @@ add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES})
 target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK)
 
 # Pages, the bridge script and the icons, embedded compressed under one prefix, which the shell
-# reads from the same variable.
+# reads from the same variable. Every page file under src/ keeps its folder path
+# (pages/overlay/state.js), so modules import each other by relative paths.
 set(GLIMRA_RESOURCE_PREFIX /works/tarnby/glimra)
 set(GLIMRA_PAGES_DIR ${PROJECT_SOURCE_DIR}/src)
+file(GLOB_RECURSE GLIMRA_PAGE_FILES CONFIGURE_DEPENDS
+  ${GLIMRA_PAGES_DIR}/*.html ${GLIMRA_PAGES_DIR}/*.css ${GLIMRA_PAGES_DIR}/*.js)
+list(SORT GLIMRA_PAGE_FILES)
 set(GLIMRA_RESOURCE_FILES
-  ${GLIMRA_PAGES_DIR}/overlay.html ${GLIMRA_PAGES_DIR}/overlay.css ${GLIMRA_PAGES_DIR}/overlay.js
-  ${GLIMRA_PAGES_DIR}/hud.html ${GLIMRA_PAGES_DIR}/hud.css ${GLIMRA_PAGES_DIR}/hud.js
-  ${GLIMRA_PAGES_DIR}/preview.html ${GLIMRA_PAGES_DIR}/preview.css ${GLIMRA_PAGES_DIR}/preview.js
+  ${GLIMRA_PAGE_FILES}
   ${GLIMRA_SRC}/shell/bridge.js
   ${CMAKE_CURRENT_SOURCE_DIR}/icons/32x32.png ${CMAKE_CURRENT_SOURCE_DIR}/icons/128x128.png
   ${CMAKE_CURRENT_SOURCE_DIR}/icons/128x128@2x.png)
@@ -26,10 +28,11 @@ foreach(f ${GLIMRA_RESOURCE_FILES})
   get_filename_component(_name ${f} NAME)
   if(_name MATCHES "\\.png$")
     string(APPEND _entries "    <file alias=\"icons/${_name}\">${f}</file>\n")
-  elseif(_name STREQUAL "bridge.js")
+  elseif(f STREQUAL "${GLIMRA_SRC}/shell/bridge.js")
     string(APPEND _entries "    <file alias=\"bridge.js\" compressed=\"true\">${f}</file>\n")
   else()
-    string(APPEND _entries "    <file alias=\"pages/${_name}\" compressed=\"true\">${f}</file>\n")
+    file(RELATIVE_PATH _page ${GLIMRA_PAGES_DIR} ${f})
+    string(APPEND _entries "    <file alias=\"pages/${_page}\" compressed=\"true\">${f}</file>\n")
   endif()
 endforeach()
 # Replaced only when it changes, so a configure with nothing changed rebuilds nothing.

@@ -42,10 +42,6 @@ for (const { vw, vh, w, h, sel } of [
     await o.click(sel.x + 30, sel.y + 150);
     await o.keyboard.type("k");
     await o.keyboard.press("Enter");
-    const [box, step, text] = (await o.state()).objects;
-    assert.equal(box.w, 4 * o.k);
-    assert.equal(text.font, 22 * o.k);
-    assert.equal(step.size, 1);
     const r = 19 * o.k + 2; // outline included, plus the anti-aliased fringe
     const near = (x, y) => (x >= sel.x + 20 && x <= sel.x + 130 && y >= sel.y + 20 && y <= sel.y + 100) ||
       (x >= sel.x + 20 && x <= sel.x + 80 && y >= sel.y + 140 && y <= sel.y + 200) ||
@@ -72,7 +68,6 @@ test("a copy under way ignores a second copy and presses, but not keys", async (
   await o.script("copy_image", [{ hold: true, hide: true }]);
   await o.keyboard.press("Control+c");
   await o.page.waitForFunction(() => window.__fake.held() === 1);
-  assert.equal((await o.state()).busy, true);
   await o.keyboard.press("Control+c");
   await o.keyboard.press("Enter");
   await o.page.click("#act-copy");
@@ -82,13 +77,13 @@ test("a copy under way ignores a second copy and presses, but not keys", async (
   await o.keyboard.press("p");
   await o.drag([[150, 150], [200, 200]]);
   await o.keyboard.press("ArrowRight");
-  let s = await o.state();
+  const s = await o.state();
   assert.equal(s.tool, "pen", "tool letters still act");
-  assert.equal(s.objects.length, 0, "presses are ignored");
+  assert.equal(s.canUndo, false, "presses are ignored");
   assert.deepEqual(s.sel, { x: 101, y: 100, w: 200, h: 150 }, "arrows still act");
 
   await o.page.evaluate(() => window.__fake.release());
-  await o.page.waitForFunction(() => !busy && phase === "idle");
+  await o.page.waitForFunction(() => !document.getElementById("hint").hidden);
   await o.close();
 });
 
@@ -136,10 +131,9 @@ test("a failed export or command shows the error and clears busy", async () => {
     await o.page.waitForFunction(() => !document.getElementById("toast").hidden);
     assert.equal(await o.text("toast"), c.toast, c.name);
     const s = await o.state();
-    assert.equal(s.busy, false, c.name);
     if (c.keepsState) {
       assert.equal(s.phase, "selected", c.name);
-      assert.equal(s.objects.length, 1, c.name);
+      assert.equal(s.canUndo, true, c.name);
     }
     if (c === cases[0]) await o.page.waitForFunction(() => document.getElementById("toast").hidden);
   }
@@ -147,5 +141,46 @@ test("a failed export or command shows the error and clears busy", async () => {
   await o.select(100, 100, 200, 150);
   const png = await o.copyPng();
   assert.deepEqual([png.width, png.height], [200, 150]);
+  await o.close();
+});
+
+// The native side shows the overlay again after a cancelled or failed save (and a
+// failed copy) without "overlay-hidden": the page keeps everything for another try.
+test("a cancelled or failed save keeps the area, the annotations and the tool", async () => {
+  const o = await openOverlay(env);
+  const cases = [
+    { name: "save cancelled", key: "Control+s", command: "save_image", answer: { value: null }, toast: null },
+    { name: "save failed", key: "Control+s", command: "save_image", answer: { error: "No space left on device (os error 28)" },
+      toast: "Something went wrong: No space left on device (os error 28)" },
+    { name: "copy failed", key: "Enter", command: "copy_image", answer: { error: "the clipboard is not available" },
+      toast: "Something went wrong: the clipboard is not available" },
+  ];
+  await o.select(100, 100, 200, 150);
+  await o.keyboard.press("r");
+  await o.drag([[120, 120], [180, 180]]);
+  await o.keyboard.press("l");
+  for (const c of cases) {
+    const before = await o.count(c.command);
+    await o.script(c.command, [{ hold: true, ...c.answer }]);
+    await o.keyboard.press(c.key);
+    await o.page.waitForFunction(() => window.__fake.held() === 1);
+    await o.page.evaluate(() => window.__fake.release());
+    await o.page.waitForFunction(([cmd, n]) => window.__fake.commands().filter((x) => x === cmd).length > n, [c.command, before]);
+    if (c.toast) {
+      await o.page.waitForFunction(() => !document.getElementById("toast").hidden);
+      assert.equal(await o.text("toast"), c.toast, c.name);
+    } else {
+      assert.equal(await o.visible("toast"), false, `${c.name}: no message`);
+    }
+    const s = await o.state();
+    assert.deepEqual([s.phase, s.sel, s.tool, s.canUndo], ["selected", { x: 100, y: 100, w: 200, h: 150 }, "line", true], c.name);
+  }
+  // The page answers the next action.
+  await o.page.waitForFunction(() => document.getElementById("toast").hidden);
+  await o.keyboard.press("Control+s");
+  await o.page.waitForFunction(() => window.__fake.commands().filter((x) => x === "save_image").length === 3);
+  const png = await o.lastPng("save_image");
+  assert.deepEqual([png.width, png.height], [200, 150]);
+  assert.deepEqual(png.at(20, 40).slice(0, 3), [239, 68, 68], "with the box drawn before");
   await o.close();
 });

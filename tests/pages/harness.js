@@ -93,12 +93,32 @@ class Overlay {
   script(command, answers) { return this.page.evaluate(([c, a]) => window.__fake.script(c, a), [command, answers]); }
   emit(event) { return this.page.evaluate((e) => window.__fake.emit(e, null), event); }
 
+  // What the page shows of its state: the phase by its hint, bars and size tag, the
+  // selection by the stage's accessible name, the marked buttons and the undo buttons.
   state() {
-    return this.page.evaluate(() => ({ phase, sel, tool, objects, redoStack, busy, sizeIdx, color, textAt, drag, draft }));
+    return this.page.evaluate(() => {
+      const el = (id) => document.getElementById(id);
+      const on = (attr) => document.querySelector(`[data-${attr}].on`)?.dataset[attr];
+      const m = /^Selected area (\d+), (\d+), (\d+) \u00d7 (\d+)$/.exec(el("stage").getAttribute("aria-label"));
+      const phase = !el("hint").hidden ? "idle" : !el("toolbar").hidden ? "selected" : "selecting";
+      return {
+        phase,
+        sel: m ? { x: +m[1], y: +m[2], w: +m[3], h: +m[4] } : null,
+        tool: on("tool"),
+        sizeIdx: Number(on("size")),
+        color: on("color"),
+        textOpen: !el("text-input").hidden,
+        canUndo: !el("undo").disabled,
+        canRedo: !el("redo").disabled,
+      };
+    });
   }
 
+  // Resolves after the page's next frame, when coalesced moves have been painted.
+  frame() { return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r()))); }
+
   // Pointer helpers in image pixels.
-  move(x, y) { return this.mouse.move(this.css(x), this.css(y)); }
+  async move(x, y) { await this.mouse.move(this.css(x), this.css(y)); await this.frame(); }
   async drag(points, { shift = false } = {}) {
     if (shift) await this.keyboard.down("Shift");
     await this.move(...points[0]);
@@ -121,12 +141,32 @@ class Overlay {
     return decodePng(Buffer.from(call.raw, "base64"));
   }
 
+  // The export as a copy would send it, with the page left as it is (the native side
+  // answered without hiding the overlay).
+  async peekPng() {
+    await this.script("copy_image", [{ hide: false, value: null }]);
+    const png = await this.copyPng();
+    await this.page.waitForFunction(() => window.__fake.commands().length > 0); // the answer has settled
+    return png;
+  }
+
   async copyPng() {
     const before = await this.count("copy_image");
     await this.keyboard.press("Control+c");
     await this.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "copy_image").length > n, before);
     return this.lastPng();
   }
+
+  // Undoes everything and counts the steps: the number of annotations present, redone after.
+  async objectCount() {
+    let n = 0;
+    while ((await this.state()).canUndo) { await this.keyboard.press("Control+z"); n++; }
+    for (let i = 0; i < n; i++) await this.keyboard.press("Control+y");
+    return n;
+  }
+
+  // The screen as the user sees it, in CSS pixels.
+  async screen() { return decodePng(await this.page.screenshot()); }
 
   visible(id) { return this.page.evaluate((i) => !document.getElementById(i).hidden, id); }
   text(id) { return this.page.evaluate((i) => document.getElementById(i).textContent, id); }

@@ -10,24 +10,26 @@ before(async () => { env = await startEnv(); });
 after(() => env.close());
 
 const stagePixel = (o, x, y) => o.page.evaluate(([px, py]) => [...stage.getContext("2d").getImageData(px, py, 1, 1).data], [x, y]);
+const stageSize = (o) => o.page.evaluate(() => [stage.width, stage.height]);
+const near = (got, want, d) => got.slice(0, 3).every((v, i) => Math.abs(v - want[i]) <= d);
 
 test("the frozen image is drawn dimmed before the page reports ready", async () => {
   const o = await openOverlay(env, { vw: 800, vh: 500, w: 1200, h: 750 });
-  assert.deepEqual(await o.page.evaluate(() => [W, H, stage.width, stage.height, phase]), [1200, 750, 1200, 750, "idle"]);
+  assert.deepEqual(await stageSize(o), [1200, 750]);
+  assert.equal((await o.state()).phase, "idle");
   assert.deepEqual(await o.commands(), ["overlay_ready"]);
   assert.equal(await o.page.title(), "Glimra");
   assert.equal(await o.text("hint"), "Drag to select an area \u00a0\u00b7\u00a0 Esc to cancel");
   // Dim colour rgba(10, 14, 25, 0.48) over the image; inside a selection the image itself.
-  const dimmed = (c, d) => Math.round(c * 0.52 + d * 0.48);
-  const [r, g, b] = gradient(300, 200);
-  const got = await stagePixel(o, 300, 200);
-  assert.ok(Math.abs(got[0] - dimmed(r, 10)) <= 1 && Math.abs(got[1] - dimmed(g, 14)) <= 1 && Math.abs(got[2] - dimmed(b, 25)) <= 1, `${got}`);
+  // The screen is in CSS pixels (k = 1.5), so the image is compared where it is smooth.
+  const dimmed = gradient(300, 201).map((c, i) => c * 0.52 + [10, 14, 25][i] * 0.48);
+  assert.ok(near((await o.screen()).at(200, 134), dimmed, 6), "dimmed without a selection");
   await o.select(150, 150, 300, 300);
-  assert.deepEqual(await stagePixel(o, 300, 200), [r, g, b, 255]);
-  const outside = await stagePixel(o, 100, 100);
-  assert.ok(outside[0] < gradient(100, 100)[0], "outside stays dimmed");
+  let screen = await o.screen();
+  assert.ok(near(screen.at(200, 134), gradient(300, 201), 6), `the image inside: ${screen.at(200, 134)}`);
+  assert.ok(near(screen.at(66, 66), gradient(99, 99).map((c, i) => c * 0.52 + [10, 14, 25][i] * 0.48), 6), "outside stays dimmed");
   // The outline sits just inside the selection edge.
-  const edge = await stagePixel(o, 250, 150);
+  const edge = screen.at(166, 100);
   assert.ok(edge[2] > 200 && edge[0] < 120, `blue outline ${edge}`);
   // k = 1.5: pointer positions are rounded to the nearest image pixel, handles hit within 9k.
   const cursorAt = async (x, y) => { await o.mouse.move(x, y); return o.page.evaluate(() => document.body.style.cursor); };
@@ -47,11 +49,14 @@ test("a new capture keeps the old image until the new one has loaded", async () 
   env.servers.holdImages();
   await o.emit("capture-ready");
   while (env.servers.heldCount() === 0) await new Promise((r) => setTimeout(r, 10));
-  assert.deepEqual(await o.page.evaluate(() => [W, phase, stage.width]), [800, "selected", 800]);
+  assert.deepEqual(await stageSize(o), [800, 500]);
+  assert.equal((await o.state()).phase, "selected");
   env.servers.releaseImages();
   await o.page.waitForFunction(() => window.__fake.commands().filter((c) => c === "overlay_ready").length === 2);
-  assert.deepEqual(await o.page.evaluate(() => [W, H, phase, sel, stage.width]), [640, 400, "idle", null, 640]);
-  const url = await o.page.evaluate(() => img.src);
+  assert.deepEqual(await stageSize(o), [640, 400]);
+  const s = await o.state();
+  assert.deepEqual([s.phase, s.sel], ["idle", null]);
+  const url = await o.page.evaluate(() => document.querySelector("#backdrop img").src);
   assert.match(url, /\/glim\/frozen\?t=\d+$/);
   await o.close();
 });
@@ -68,7 +73,9 @@ test("an image that fails to load changes nothing and sends no ready", async () 
     env.servers.failImages(false);
   }
   assert.deepEqual(await o.commands(), ["overlay_ready"]);
-  assert.deepEqual(await o.page.evaluate(() => [W, phase, sel]), [800, "selected", { x: 100, y: 100, w: 200, h: 200 }]);
+  assert.deepEqual(await stageSize(o), [800, 500]);
+  const s = await o.state();
+  assert.deepEqual([s.phase, s.sel], ["selected", { x: 100, y: 100, w: 200, h: 200 }]);
   await o.close();
 });
 
@@ -83,7 +90,7 @@ test("overlay-hidden clears the stage and resets the page", async () => {
   await o.keyboard.type("open");
   await o.emit("overlay-hidden");
   const s = await o.state();
-  assert.deepEqual([s.phase, s.sel, s.objects, s.redoStack, s.tool, s.textAt, s.busy], ["idle", null, [], [], "move", null, false]);
+  assert.deepEqual([s.phase, s.sel, s.canUndo, s.canRedo, s.tool, s.textOpen], ["idle", null, false, false, "move", false]);
   assert.deepEqual(await stagePixel(o, 200, 200), [0, 0, 0, 0]);
   assert.deepEqual(await stagePixel(o, 799, 499), [0, 0, 0, 0]);
   for (const id of ["toolbar", "actions", "size-tag", "text-input", "loupe"]) assert.equal(await o.visible(id), false, id);

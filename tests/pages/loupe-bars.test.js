@@ -96,19 +96,22 @@ test("bars go below and right of the area, or above, left and inside when there 
   assert.deepEqual([a.x, a.y], [1208, 400 - a.h], "action bar right, bottom-aligned");
   assert.equal(tipsBelow, false);
 
-  // Touching the bottom and the right: toolbar above, action bar to the left.
+  // Touching the bottom and the right: toolbar above, action bar to the left and,
+  // where it would meet the toolbar, above that.
   await o.resetPage();
   await o.select(960, 500, 319, 219);
   ({ t, a } = await bars());
   assert.deepEqual([t.x, t.y], [1280 - t.w - 4, 500 - t.h - 8], "toolbar above, held 4 px from the right");
-  assert.deepEqual([a.x, a.y], [960 - a.w - 8, 716 - a.h]);
+  assert.deepEqual([a.x, a.y], [960 - a.w - 8, t.y - a.h - 8]);
 
-  // The whole screen: both bars inside, along the bottom and the right edge.
+  // The whole screen (a drag to the last pixel takes it in): both bars inside, along
+  // the bottom and the right edge.
   await o.resetPage();
   await o.select(0, 0, 1279, 719);
+  assert.deepEqual((await o.state()).sel, { x: 0, y: 0, w: 1280, h: 720 });
   ({ t, a, tipsBelow } = await bars());
-  assert.deepEqual([t.x, t.y], [1280 - t.w - 4, 719 - t.h - 8]);
-  assert.deepEqual([a.x, a.y], [1279 - a.w - 8, 716 - a.h]);
+  assert.deepEqual([t.x, t.y], [1280 - t.w - 4, 720 - t.h - 8]);
+  assert.deepEqual([a.x, a.y], [1280 - a.w - 8, t.y - a.h - 8], "above the toolbar, not over Undo and Redo");
   assert.equal(tipsBelow, false);
 
   // A narrow area on the left: the toolbar is held 4 px inside the screen.

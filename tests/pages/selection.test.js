@@ -5,6 +5,8 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { startEnv, openOverlay } = require("./harness");
 
+const isRed = ([r, g, b]) => r > 200 && g < 100 && b < 100;
+
 let env;
 let o;
 before(async () => {
@@ -53,14 +55,11 @@ test("a handle dragged past the opposite corner flips the area and keeps its id"
   await o.mouse.down();
   await o.move(350, 330);
   let s = await o.state();
-  assert.equal(s.drag.mode, "resize");
-  assert.equal(s.drag.handle, "nw");
-  assert.deepEqual(s.sel, { x: 300, y: 280, w: 50, h: 50 });
+  assert.deepEqual(s.sel, { x: 300, y: 280, w: 50, h: 50 }, "resized by the nw handle");
   assert.equal(await o.visible("toolbar"), false, "bars hide during a drag");
   await o.move(360, 300);
   s = await o.state();
-  assert.equal(s.drag.handle, "nw");
-  assert.deepEqual(s.sel, { x: 300, y: 280, w: 60, h: 20 });
+  assert.deepEqual(s.sel, { x: 300, y: 280, w: 60, h: 20 }, "still the nw handle after the flip");
   await o.mouse.up();
   assert.equal(await o.text("size-tag"), "60 \u00d7 20");
   assert.equal(await o.visible("toolbar"), true);
@@ -125,7 +124,9 @@ test("a press outside starts a new area only while there are no annotations", as
   await o.drag([[200, 250], [220, 260]]);
   s = await o.state();
   assert.deepEqual(s.sel, { x: 120, y: 110, w: 300, h: 200 });
-  assert.deepEqual([s.objects[0].x1, s.objects[0].y1], [150, 150]);
+  const screen = await o.screen();
+  assert.ok(isRed(screen.at(150, 175)) && isRed(screen.at(175, 150)), "the box's edges stay at 150");
+  assert.ok(!isRed(screen.at(170, 175)) && !isRed(screen.at(175, 170)), "and move nowhere with the area");
 
   await o.keyboard.press("Control+z");
   await o.drag([[600, 500], [700, 600]]);
@@ -208,16 +209,17 @@ test("tool letters, sizes, undo and redo from the keyboard", async () => {
   await o.keyboard.press("Control+z");
   assert.deepEqual(await marks(), { tool: ["rect"], size: ["1"], undo: true, redo: false });
   await o.keyboard.press("Control+Shift+z");
-  assert.equal((await o.state()).objects.length, 1);
+  let screen = await o.screen();
+  assert.ok(isRed(screen.at(150, 175)) && !isRed(screen.at(250, 175)), "the first box is back");
   await o.keyboard.press("Control+y");
-  let s = await o.state();
-  assert.equal(s.objects.length, 2);
-  assert.equal(s.objects[1].x1, 250);
+  screen = await o.screen();
+  assert.ok(isRed(screen.at(150, 175)) && isRed(screen.at(250, 175)), "and then the second");
   await o.page.click("#undo");
   await o.page.click("#redo");
   await o.page.click("#undo");
-  s = await o.state();
-  assert.equal(s.objects.length, 1);
-  assert.equal(s.redoStack.length, 1);
+  const s = await o.state();
+  assert.deepEqual([s.canUndo, s.canRedo], [true, true]);
+  screen = await o.screen();
+  assert.ok(isRed(screen.at(150, 175)) && !isRed(screen.at(250, 175)), "one box left, one to redo");
   assert.equal(s.phase, "selected", "toolbar clicks never reach the page's press handler");
 });

@@ -12,12 +12,16 @@ function listen(server) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server.address().port)));
 }
 
-function servePage(req, res) {
+// The pages' policy names the image scheme; here the images come from the second
+// server instead, as the fake bridge's scheme URLs say.
+function servePage(req, res, imageOrigin) {
   const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "");
   const file = path.join(SRC, name);
   if (!file.startsWith(SRC + path.sep) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
+  let body = fs.readFileSync(file);
+  if (file.endsWith(".html")) body = body.toString("utf8").replace(/(img-src[^;"]*) glim:/, `$1 ${imageOrigin}`);
   res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
-  res.end(fs.readFileSync(file));
+  res.end(body);
 }
 
 async function startServers() {
@@ -32,8 +36,10 @@ async function startServers() {
     res.end(entry.bytes);
   };
   const imageServer = http.createServer((req, res) => (held ? held.push(() => sendImage(req, res)) : sendImage(req, res)));
-  const pageServer = http.createServer(servePage);
+  let imageOrigin = "";
+  const pageServer = http.createServer((req, res) => servePage(req, res, imageOrigin));
   const [pagePort, imagePort] = await Promise.all([listen(pageServer), listen(imageServer)]);
+  imageOrigin = `http://127.0.0.1:${imagePort}`;
   return {
     pageUrl: `http://127.0.0.1:${pagePort}/overlay.html`,
     imageBase: `http://127.0.0.1:${imagePort}/`,

@@ -18,8 +18,18 @@ async function openBoxAt(x, y) {
   await o.select(100, 100, 600, 400);
   await o.keyboard.press("t");
   await o.click(x, y);
-  assert.deepEqual((await o.state()).textAt, { x, y });
+  assert.equal((await o.state()).textOpen, true);
   assert.equal(await o.page.evaluate(() => document.activeElement.id), "text-input");
+}
+
+// Columns and rows of the screen that differ from the flat grey, within a rectangle.
+function inkBox(png, x0, y0, x1, y1) {
+  let box = null;
+  for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) {
+    if (png.at(x, y).slice(0, 3).every((v) => Math.abs(v - 128) <= 8)) continue;
+    box = box ? { x0: Math.min(box.x0, x), y0: Math.min(box.y0, y), x1: Math.max(box.x1, x), y1: Math.max(box.y1, y) } : { x0: x, y0: y, x1: x, y1: y };
+  }
+  return box;
 }
 
 const boxStyle = () => o.page.evaluate(() => {
@@ -35,10 +45,15 @@ test("a commit drops trailing white space and keeps leading white space", async 
   assert.equal(await o.page.evaluate(() => document.getElementById("text-input").value), "  hello  \n\n");
   await o.keyboard.press("Enter");
   const s = await o.state();
-  assert.deepEqual(s.objects, [{ type: "text", x: 200, y: 200, text: "  hello", color: "#ef4444", font: 22 }]);
   assert.equal(s.tool, "text", "letters typed in the box never reach the page's keys");
-  assert.equal(s.textAt, null);
-  assert.equal(await o.visible("text-input"), false);
+  assert.deepEqual([s.textOpen, s.canUndo], [false, true]);
+  await o.click(200, 300);
+  await o.keyboard.type("hello");
+  await o.keyboard.press("Enter");
+  const png = await o.peekPng();
+  const spaced = inkBox(png, 90, 90, 300, 190), plain = inkBox(png, 90, 190, 300, 290);
+  assert.ok(spaced.x0 - plain.x0 >= 8, `the leading spaces stay: ink from ${spaced.x0} against ${plain.x0}`);
+  assert.equal(spaced.x1 - spaced.x0, plain.x1 - plain.x0);
 });
 
 test("an empty or blank box leaves nothing, and Escape in the box only cancels it", async () => {
@@ -47,15 +62,13 @@ test("an empty or blank box leaves nothing, and Escape in the box only cancels i
     await openBoxAt(200, 200);
     await o.page.fill("#text-input", typed);
     await o.keyboard.press("Enter");
-    assert.deepEqual((await o.state()).objects, [], JSON.stringify(typed));
+    assert.equal((await o.state()).canUndo, false, JSON.stringify(typed));
   }
   await openBoxAt(200, 200);
   await o.keyboard.type("gone");
   await o.keyboard.press("Escape");
   const s = await o.state();
-  assert.deepEqual(s.objects, []);
-  assert.equal(s.textAt, null);
-  assert.equal(s.phase, "selected");
+  assert.deepEqual([s.canUndo, s.textOpen, s.phase], [false, false, "selected"]);
   assert.equal(await o.count("copy_image"), copies);
   assert.equal(await o.count("close_overlay"), 0);
   await o.keyboard.press("Escape");
@@ -64,7 +77,7 @@ test("an empty or blank box leaves nothing, and Escape in the box only cancels i
 
 test("the box sits at the press, starts small and grows with its text and size", async () => {
   await openBoxAt(240, 180);
-  assert.deepEqual(await boxStyle(), { left: "240px", top: "180px", width: "60px", height: "28.6px", fontSize: "22px", color: "rgb(239, 68, 68)" });
+  assert.deepEqual(await boxStyle(), { left: "239px", top: "179px", width: "60px", height: "28.6px", fontSize: "22px", color: "rgb(239, 68, 68)" });
   await o.keyboard.type("abcdefghij");
   let st = await boxStyle();
   assert.equal(parseFloat(st.width), 148.4);
@@ -85,8 +98,13 @@ test("the box sits at the press, starts small and grows with its text and size",
   assert.equal(await o.page.evaluate(() => document.activeElement.id), "text-input");
   await o.keyboard.type("y");
   await o.keyboard.press("Enter");
-  const [obj] = (await o.state()).objects;
-  assert.deepEqual(obj, { type: "text", x: 240, y: 180, text: "abcdefghij\nxy", color: "#22c55e", font: 32 });
+  // The object takes the size and colour of the box at the commit: two green lines 38.4 apart.
+  const png = await o.peekPng();
+  const green = (y0, y1) => inkBox(png, 130, y0 - 100, 600, y1 - 100);
+  const [one, two] = [green(180, 212), green(222, 257)]; // clear of the first line's descenders
+  assert.ok(one && two, "two lines");
+  assert.equal(two.x1 - two.x0 < (one.x1 - one.x0) / 3, true, "the second line is short");
+  assert.ok(png.rgba.some((v, i) => i % 4 === 1 && v > 180 && png.rgba[i - 1] < 60), "green letters");
   await o.page.click('[data-size="1"]');
   await o.page.click('[data-color="#ef4444"]');
 });
@@ -96,26 +114,26 @@ test("a press elsewhere or a tool change commits the box and does nothing else",
   await o.keyboard.type("first");
   await o.click(400, 300);
   let s = await o.state();
-  assert.deepEqual(s.objects.map((x) => x.text), ["first"]);
-  assert.equal(s.textAt, null, "the press that commits opens no new box");
+  assert.equal(s.textOpen, false, "the press that commits opens no new box");
+  assert.equal(await o.objectCount(), 1);
 
   await o.click(400, 300);
   await o.keyboard.type("second");
   await o.page.click('[data-tool="rect"]');
   s = await o.state();
-  assert.deepEqual(s.objects.map((x) => x.text), ["first", "second"]);
-  assert.equal(s.tool, "rect");
-  assert.equal(s.redoStack.length, 0);
+  assert.deepEqual([s.tool, s.canRedo], ["rect", false]);
+  assert.equal(await o.objectCount(), 2);
 });
 
 test("Enter in the box commits without copying; the next Enter copies", async () => {
   await openBoxAt(200, 200);
   await o.keyboard.type("note");
+  const copies = await o.count("copy_image");
   await o.keyboard.press("Enter");
-  assert.equal((await o.state()).objects.length, 1);
-  assert.equal(await o.count("copy_image"), 0);
+  assert.equal((await o.state()).canUndo, true);
+  assert.equal(await o.count("copy_image"), copies);
   await o.keyboard.press("Enter");
-  await o.page.waitForFunction(() => window.__fake.commands().includes("copy_image"));
+  await o.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "copy_image").length > n, copies);
   const png = await o.lastPng();
   assert.deepEqual([png.width, png.height], [600, 400]);
 });
@@ -131,4 +149,25 @@ test("copying with the box open puts its text into the image", async () => {
   for (let y = 100; y < 125; y++) for (let x = 100; x < 170; x++) if (png.at(x, y)[0] !== 128) inked++;
   assert.ok(inked > 100, `text pixels at the box position: ${inked}`);
   assert.deepEqual(png.at(300, 300), [128, 128, 128, 255]);
+});
+
+test("committed text stays where it was typed and looks as it did", async () => {
+  for (const [color, size] of [["#22c55e", 1], ["#ffffff", 2], ["#ef4444", 0]]) {
+    await openBoxAt(200, 200);
+    await o.page.click(`[data-color="${color}"]`);
+    await o.page.click(`[data-size="${size}"]`);
+    await o.keyboard.type("Hg fix");
+    // Inside the dashed outline only: it goes with the box.
+    const b = await o.box("text-input");
+    const inner = [Math.ceil(b.x) + 2, Math.ceil(b.y) + 2, Math.floor(b.x + b.w) - 2, Math.floor(b.y + b.h) - 2];
+    const typed = inkBox(await o.screen(), ...inner);
+    await o.keyboard.press("Enter");
+    const committed = inkBox(await o.screen(), ...inner);
+    assert.ok(typed && committed, color);
+    for (const side of ["x0", "y0", "x1", "y1"]) {
+      assert.ok(Math.abs(typed[side] - committed[side]) <= 2, `${color} ${side}: typed ${JSON.stringify(typed)}, committed ${JSON.stringify(committed)}`);
+    }
+  }
+  await o.page.click('[data-color="#ef4444"]');
+  await o.page.click('[data-size="1"]');
 });

@@ -30,6 +30,12 @@ async function fresh(toolKey) {
   if (toolKey) await o.keyboard.press(toolKey);
 }
 
+// Painted pixels left on the draft layer, which holds only the object being drawn.
+const draftInk = () => o.page.evaluate(() => {
+  const c = document.getElementById("draft");
+  return c.getContext("2d").getImageData(0, 0, c.width, c.height).data.filter((v, i) => i % 4 === 3 && v > 0).length;
+});
+
 const original = (x, y) => [...greyOverGradient(x, y), 255];
 function changed(png, x0, y0, x1, y1) {
   const out = [];
@@ -47,31 +53,29 @@ function pixelsIn(png, cx, cy, r) {
 }
 
 test("each drawing tool keeps a draft only past its minimum", async () => {
-  const red = "#ef4444";
   const cases = [
-    { key: "p", drag: [[100, 100]], objects: [] },
-    { key: "p", drag: [[100, 100], [110, 104]], objects: [{ type: "pen", pts: [{ x: 100, y: 100 }, { x: 110, y: 104 }], color: red, w: 4 }] },
-    { key: "h", drag: [[100, 100]], objects: [] },
-    { key: "h", drag: [[100, 100], [101, 100]], objects: [{ type: "marker", pts: [{ x: 100, y: 100 }, { x: 101, y: 100 }], color: red, w: 4 }] },
-    ...["l", "a", "r", "b"].flatMap((key) => {
-      const type = { l: "line", a: "arrow", r: "rect", b: "blur" }[key];
-      return [
-        { key, drag: [[100, 100], [102, 102]], objects: [] },
-        { key, drag: [[100, 100], [103, 100]], objects: [{ type, x1: 100, y1: 100, x2: 103, y2: 100, color: red, w: 4 }] },
-      ];
-    }),
-    { key: "n", drag: [[100, 100]], objects: [{ type: "step", x: 100, y: 100, n: 1, color: red, size: 1 }] },
+    { key: "p", drag: [[100, 100]], kept: false },
+    { key: "p", drag: [[100, 100], [110, 104]], kept: true },
+    { key: "h", drag: [[100, 100]], kept: false },
+    { key: "h", drag: [[100, 100], [101, 100]], kept: true },
+    ...["l", "a", "r", "b"].flatMap((key) => [
+      { key, drag: [[100, 100], [102, 102]], kept: false },
+      { key, drag: [[100, 100], [103, 100]], kept: true },
+    ]),
+    { key: "n", drag: [[100, 100]], kept: true },
   ];
   await fresh();
   for (const c of cases) {
+    const what = `tool ${c.key} dragged along ${JSON.stringify(c.drag)}`;
     await o.resetPage();
-    await o.select(50, 50, 1000, 600);
+    await o.drag([[0, 0], [1151, 719]]);
     await o.keyboard.press(c.key);
     if (c.drag.length === 1) await o.click(...c.drag[0]);
     else await o.drag(c.drag);
-    const s = await o.state();
-    assert.deepEqual(s.objects, c.objects, `tool ${c.key} dragged along ${JSON.stringify(c.drag)}`);
-    assert.equal(s.draft, null);
+    assert.equal((await o.state()).canUndo, c.kept, what);
+    assert.equal(await draftInk(), 0, `${what}: no draft left on screen`);
+    // A blur over flat grey changes nothing to see.
+    if (c.kept && c.key !== "b") assert.ok(changed(await o.peekPng(), 90, 90, 120, 110).length > 0, `${what}: painted`);
   }
 });
 
@@ -81,24 +85,28 @@ test("Shift turns lines and arrows to the nearest 45 degrees, not boxes", async 
     { key: "a", to: [194, 266], angle: 0 },
     { key: "l", to: [120, 390], angle: 90 },
   ];
+  const touched = (png, x, y) => changed(png, x - 1, y - 1, x + 1, y + 1).length > 0;
   for (const c of cases) {
     await fresh(c.key);
     await o.drag([[100, 300], [140, 290], c.to], { shift: true });
-    const [obj] = (await o.state()).objects;
     const len = Math.hypot(c.to[0] - 100, c.to[1] - 300);
     const a = (c.angle * Math.PI) / 180;
-    assert.ok(Math.abs(obj.x2 - (100 + Math.cos(a) * len)) < 1e-9, `x2 of ${JSON.stringify(c)}`);
-    assert.ok(Math.abs(obj.y2 - (300 + Math.sin(a) * len)) < 1e-9, `y2 of ${JSON.stringify(c)}`);
+    const end = [Math.round(100 + Math.cos(a) * (len - 2)), Math.round(300 + Math.sin(a) * (len - 2))];
+    const png = await o.copyPng();
+    assert.ok(touched(png, ...end), `${JSON.stringify(c)} reaches ${end}`);
+    assert.ok(!touched(png, ...c.to), `${JSON.stringify(c)} leaves the pointer's own end`);
   }
   await fresh("r");
   await o.drag([[100, 300], [187, 250]], { shift: true });
-  assert.deepEqual((await o.state()).objects[0], { type: "rect", x1: 100, y1: 300, x2: 187, y2: 250, color: "#ef4444", w: 4 });
+  const png = await o.copyPng();
+  assert.ok(touched(png, 187, 275) && touched(png, 143, 250), "the box keeps the dragged corners");
+  assert.ok(!touched(png, 187, 220), "and is not made square");
 });
 
 test("a zero-width blur paints nothing while a zero-width box paints a line", async () => {
   await fresh("b");
   await o.drag([[300, 300], [300, 305], [300, 310]]);
-  assert.equal((await o.state()).objects.length, 1);
+  assert.equal((await o.state()).canUndo, true, "the blur is kept");
   await o.keyboard.press("r");
   await o.drag([[500, 300], [500, 310]]);
   const png = await o.copyPng();
@@ -135,20 +143,20 @@ test("steps are numbered from the steps present and take white or dark numbers",
   await o.drag([[100, 200], [300, 200]]); // other objects do not count
   await o.keyboard.press("n");
   for (const x of [100, 160, 220]) await o.click(x, 100);
+  const three = await o.peekPng();
   await o.keyboard.press("Control+z");
   await o.keyboard.press("Control+z");
   await o.click(280, 100);
-  let s = await o.state();
-  assert.deepEqual(s.objects.map((x) => x.n), [undefined, 1, 2]);
-  assert.equal(s.redoStack.length, 0);
-  assert.equal(await o.page.evaluate(() => document.getElementById("redo").disabled), true);
+  const after = await o.peekPng();
+  const crop = (png, cx) => Array.from({ length: 41 * 41 }, (_, i) => png.at(cx - 20 + (i % 41), 80 + Math.floor(i / 41)).join());
+  assert.deepEqual(crop(after, 280), crop(three, 160), "the new step shows 2, as the second step did");
+  assert.notDeepEqual(crop(three, 220), crop(three, 160));
+  assert.equal((await o.state()).canRedo, false);
 
   await o.page.click('[data-color="#ffffff"]');
   await o.click(400, 100);
   await o.page.click('[data-color="#2563eb"]');
   await o.click(460, 100);
-  s = await o.state();
-  assert.deepEqual(s.objects.slice(3).map((x) => [x.color, x.n]), [["#ffffff", 3], ["#2563eb", 4]]);
   const png = await o.copyPng();
   const dark = (p) => Math.max(...p.slice(0, 3)) < 60;
   const white = (p) => Math.min(...p.slice(0, 3)) > 230;
@@ -191,8 +199,7 @@ test("a white highlighter leaves the image as it was; a near-black one darkens i
   await o.drag([[100, 400], [200, 410], [300, 420]]);
   await o.page.click('[data-color="#111827"]');
   await o.drag([[100, 500], [200, 500], [300, 500]]);
-  const s = await o.state();
-  assert.equal(s.objects.length, 2);
+  assert.equal(await o.objectCount(), 2);
   const png = await o.copyPng();
   assert.deepEqual(changed(png, 90, 380, 310, 440), [], "white multiplies to no change");
   for (const x of [150, 200, 250]) {
@@ -226,10 +233,6 @@ test("width, colour and step size follow the size and colour chosen", async () =
   await o.page.click('[data-size="0"]');
   await o.keyboard.press("n");
   await o.click(300, 100);
-  const [line, step] = (await o.state()).objects;
-  assert.equal(line.w, 7);
-  assert.equal(line.color, "#f59e0b");
-  assert.equal(step.size, 0);
   const png = await o.copyPng();
   assert.deepEqual(png.at(150, 102).slice(0, 3), [245, 158, 11]);
   assert.deepEqual(png.at(150, 105), original(150, 105));

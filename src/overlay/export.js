@@ -1,0 +1,41 @@
+// The selected area with its annotations as PNG bytes, and handing it to the native side.
+import { makeCanvas } from "../lib/dom.js";
+import { invoke } from "../lib/bridge.js";
+import { S } from "./state.js";
+import { drawObject } from "./tools.js";
+import { commitText } from "./textbox.js";
+
+export function exportPng() {
+  return new Promise((resolve, reject) => {
+    const { sel } = S;
+    const out = makeCanvas(sel.w, sel.h);
+    const c = out.getContext("2d");
+    c.drawImage(S.img, sel.x, sel.y, sel.w, sel.h, 0, 0, sel.w, sel.h);
+    c.translate(-sel.x, -sel.y);
+    for (const o of S.objects) drawObject(c, o);
+    out.toBlob((blob) => {
+      if (!blob) {
+        reject(new Error("export failed"));
+        return;
+      }
+      blob.arrayBuffer().then((buf) => resolve(new Uint8Array(buf)), reject);
+    }, "image/png");
+  });
+}
+
+// The native side hides the overlay when the image has gone to the clipboard or a
+// file, and "overlay-hidden" resets the page. A cancelled or failed save shows the
+// overlay again without that event, so until it arrives everything stays as it is.
+export async function finish(kind, showToast) {
+  if (S.busy || S.phase !== "selected") return;
+  commitText();
+  S.busy = true;
+  try {
+    const bytes = await exportPng();
+    await invoke(kind === "copy" ? "copy_image" : "save_image", bytes);
+  } catch (err) {
+    showToast("Something went wrong: " + String(err));
+  } finally {
+    S.busy = false;
+  }
+}

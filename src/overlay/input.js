@@ -1,0 +1,215 @@
+// Pointer and keyboard dispatch. Moves are coalesced to one repaint per frame; a
+// freehand draft still keeps every sampled point.
+import { $, show } from "../lib/dom.js";
+import { S, toImg } from "./state.js";
+import { norm, clampSel, inside, hitHandle, reachEdge } from "./geometry.js";
+import { TOOLS, TOOL_KEYS } from "./tools.js";
+import { render, paintDraft } from "./render.js";
+import { updateLoupe } from "./magnifier.js";
+import { hideBars, placeBars } from "./bars.js";
+import { commitText } from "./textbox.js";
+import { setTool, setSize, undo, redo, addObject } from "./controls.js";
+
+const CURSORS = {
+  nw: "nwse-resize", se: "nwse-resize", ne: "nesw-resize", sw: "nesw-resize",
+  n: "ns-resize", s: "ns-resize", e: "ew-resize", w: "ew-resize",
+};
+
+let hooks = { finish: () => {}, close: () => {}, scroll: () => {} };
+let pending = null; // the latest move not yet applied
+let frameQueued = false;
+
+function startsSelection(p) {
+  if (S.phase === "idle") return true;
+  return S.phase === "selected" && S.tool === "move" && !inside(p, S.sel) && !hitHandle(p) && S.objects.length === 0;
+}
+
+function startTool(p) {
+  const entry = TOOLS[S.tool];
+  if (entry.open) return entry.open(p);
+  if (entry.place) return addObject(entry.place(p));
+  S.draft = entry.start(p);
+  paintDraft();
+}
+
+function onPointerDown(e) {
+  if (e.button !== 0 || !S.img || S.busy) return;
+  flushMove();
+  if (S.textAt) {
+    commitText();
+    return;
+  }
+  const p = toImg(e);
+  document.body.setPointerCapture(e.pointerId);
+  if (startsSelection(p)) {
+    S.phase = "selecting";
+    S.anchor = p;
+    S.sel = { x: p.x, y: p.y, w: 0, h: 0 };
+    show($("hint"), false);
+    hideBars();
+    render();
+    return;
+  }
+  if (S.phase !== "selected") return;
+  if (S.tool === "move") {
+    const h = hitHandle(p);
+    if (!h && !inside(p, S.sel)) return;
+    S.drag = { mode: h ? "resize" : "move", handle: h, start: p, orig: { ...S.sel } };
+    hideBars();
+    return;
+  }
+  if (inside(p, S.sel)) startTool(p);
+}
+
+function selectTo(p, square) {
+  const q = reachEdge(p);
+  let w = q.x - S.anchor.x;
+  let h = q.y - S.anchor.y;
+  if (square) {
+    const m = Math.max(Math.abs(w), Math.abs(h));
+    w = (w < 0 ? -1 : 1) * m;
+    h = (h < 0 ? -1 : 1) * m;
+  }
+  S.sel = clampSel(norm({ x: S.anchor.x, y: S.anchor.y, w, h }));
+}
+
+function dragTo(p) {
+  const { drag } = S;
+  const o = drag.orig;
+  if (drag.mode === "move") {
+    const dx = p.x - drag.start.x, dy = p.y - drag.start.y;
+    S.sel = { x: Math.max(0, Math.min(S.W - o.w, o.x + dx)), y: Math.max(0, Math.min(S.H - o.h, o.y + dy)), w: o.w, h: o.h };
+    return;
+  }
+  const q = reachEdge(p);
+  const dx = q.x - drag.start.x, dy = q.y - drag.start.y;
+  const r = { ...o };
+  const id = drag.handle;
+  if (id.includes("w")) { r.x = o.x + dx; r.w = o.w - dx; }
+  if (id.includes("e")) r.w = o.w + dx;
+  if (id.includes("n")) { r.y = o.y + dy; r.h = o.h - dy; }
+  if (id.includes("s")) r.h = o.h + dy;
+  S.sel = clampSel(norm(r));
+}
+
+function applyMove(e) {
+  const p = toImg(e);
+  updateLoupe(e, S.phase === "idle" || S.phase === "selecting" || (!!S.drag && S.drag.mode === "resize"));
+  if (S.phase === "selecting") {
+    selectTo(p, e.shiftKey);
+    render();
+  } else if (S.drag) {
+    dragTo(p);
+    render();
+  } else if (S.draft) {
+    TOOLS[S.draft.type].update(S.draft, p, e.shiftKey);
+    paintDraft();
+  } else if (S.phase === "selected" && S.tool === "move") {
+    const h = hitHandle(p);
+    document.body.style.cursor = h ? CURSORS[h] : inside(p, S.sel) ? "move" : "crosshair";
+  }
+}
+
+function flushMove() {
+  const e = pending;
+  pending = null;
+  if (e && S.img) applyMove(e);
+}
+
+function onPointerMove(e) {
+  if (!S.img) return;
+  // Freehand points are taken as they come; the paint waits for the frame.
+  if (pending && S.draft && S.draft.pts) S.draft.pts.push(toImg(pending));
+  pending = e;
+  if (frameQueued) return;
+  frameQueued = true;
+  requestAnimationFrame(() => {
+    frameQueued = false;
+    flushMove();
+  });
+}
+
+function onPointerUp(e) {
+  flushMove();
+  if (S.phase === "selecting") {
+    if (!S.sel || S.sel.w < 4 || S.sel.h < 4) {
+      S.phase = "idle";
+      S.sel = null;
+      show($("hint"), true);
+      show($("size-tag"), false);
+    } else {
+      S.phase = "selected";
+      placeBars();
+    }
+    updateLoupe(e, false);
+    render();
+    return;
+  }
+  if (S.drag) {
+    S.drag = null;
+    placeBars();
+    render();
+    return;
+  }
+  if (S.draft) {
+    const d = S.draft;
+    S.draft = null;
+    if (TOOLS[d.type].keep(d)) addObject(d);
+    paintDraft();
+  }
+}
+
+function nudge(e, key) {
+  const step = e.shiftKey ? 10 : 1;
+  const d = { arrowleft: [-step, 0], arrowright: [step, 0], arrowup: [0, -step], arrowdown: [0, step] }[key];
+  if (!d) return;
+  const [dx, dy] = d;
+  const { sel } = S;
+  S.sel = e.altKey
+    ? clampSel({ x: sel.x, y: sel.y, w: sel.w + dx, h: sel.h + dy })
+    : clampSel({ x: sel.x + dx, y: sel.y + dy, w: sel.w, h: sel.h });
+  render();
+  placeBars();
+}
+
+// The first matching row wins; `prevent` stops the browser's own use of the key.
+const KEYS = [
+  { when: (c, key) => c && key === "c", prevent: true, run: () => hooks.finish("copy") },
+  { when: (c, key) => key === "enter", prevent: true, run: () => hooks.finish("copy") },
+  { when: (c, key) => c && key === "s", prevent: true, run: () => hooks.finish("save") },
+  { when: (c, key, e) => c && (key === "y" || (e.shiftKey && key === "z")), prevent: true, run: redo },
+  { when: (c, key) => c && key === "z", prevent: true, run: undo },
+  { when: (c, key) => !c && key.length === 1 && !!TOOL_KEYS[key], run: (e, key) => setTool(TOOL_KEYS[key]) },
+  { when: (c, key) => !c && key === "s", run: () => setSize((S.sizeIdx + 1) % 3) },
+  { when: (c, key) => !c && (key === "1" || key === "2" || key === "3"), run: (e, key) => setSize(Number(key) - 1) },
+  { when: (c, key) => !c && key === "w", prevent: true, run: () => hooks.scroll() },
+  { when: (c, key) => key.startsWith("arrow"), prevent: true, run: (e, key) => nudge(e, key) },
+];
+
+function onKeyDown(e) {
+  if (e.key === "Escape") {
+    e.preventDefault();
+    hooks.close();
+    return;
+  }
+  if (S.phase !== "selected") return;
+  const ctrl = e.ctrlKey || e.metaKey;
+  const key = (e.key || "").toLowerCase(); // some synthetic key events carry no key name
+  const row = KEYS.find((r) => r.when(ctrl, key, e));
+  if (!row) return;
+  if (row.prevent) e.preventDefault();
+  row.run(e, key);
+}
+
+export function wireInput(h) {
+  hooks = h;
+  window.addEventListener("pointerdown", onPointerDown);
+  window.addEventListener("pointermove", onPointerMove);
+  window.addEventListener("pointerup", onPointerUp);
+  window.addEventListener("keydown", onKeyDown);
+}
+
+// Drops a move left from before a reset.
+export function dropPendingMove() {
+  pending = null;
+}
