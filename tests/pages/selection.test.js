@@ -3,7 +3,7 @@
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startEnv, openOverlay } = require("./harness");
+const { startEnv, openOverlay, bmpOf } = require("./harness");
 
 const isRed = ([r, g, b]) => r > 200 && g < 100 && b < 100;
 
@@ -99,14 +99,20 @@ test("the mouse stops a moved area at the edge; the keyboard shrinks it there", 
   assert.deepEqual((await o.state()).sel, { x: 10, y: 0, w: 1, h: 4 });
 });
 
-test("the size tag sits above the area, or inside it near the top of the screen", async () => {
+test("the size tag sits above the area, or inside a roomy one near the top, or beside a small one", async () => {
   for (const [y, top] of [[100, 74], [30, 4], [29, 33], [0, 4]]) {
     await o.resetPage();
-    await o.select(300, y, 200, 100);
+    await o.select(300, y, 300, 100);
     const tag = await o.box("size-tag");
     assert.equal(tag.x, 300);
     assert.equal(tag.y, top, `tag for a selection at y = ${y}`);
   }
+  // Over a small area at the top the tag would hide most of it: it goes beside it.
+  await o.resetPage();
+  await o.select(300, 10, 60, 30);
+  const tag = await o.box("size-tag");
+  assert.ok(tag.x + tag.w <= 300 - 8, `left of the area: ${JSON.stringify(tag)}`);
+  assert.equal(tag.y, 10);
 });
 
 test("a press outside starts a new area only while there are no annotations", async () => {
@@ -222,4 +228,42 @@ test("tool letters, sizes, undo and redo from the keyboard", async () => {
   screen = await o.screen();
   assert.ok(isRed(screen.at(150, 175)) && !isRed(screen.at(250, 175)), "one box left, one to redo");
   assert.equal(s.phase, "selected", "toolbar clicks never reach the page's press handler");
+});
+
+test("at 150 % the selection and the magnifier take the pixel under the pointer", async () => {
+  // A 1920 x 1080 monitor shown as 1280 x 720 CSS pixels; the pointer stands on physical pixels.
+  const big = await openOverlay(env, { vw: 1280, vh: 720, w: 1920, h: 1080 });
+  try {
+    for (const [x, y] of [[1450, 820], [601, 401], [0, 0], [1919, 1079]]) {
+      await big.move(x, y);
+      assert.equal(await big.text("loupe-pos"), `${x}, ${y}`, `magnifier at ${x}, ${y}`);
+    }
+    await big.drag([[600, 400], [1000, 700], [1501, 1003]]);
+    assert.deepEqual((await big.state()).sel, { x: 600, y: 400, w: 901, h: 603 });
+    await big.resetPage();
+    await big.drag([[0, 0], [960, 540], [1919, 1079]]);
+    assert.deepEqual((await big.state()).sel, { x: 0, y: 0, w: 1920, h: 1080 }, "corner to corner is the whole monitor");
+  } finally {
+    await big.close();
+    env.servers.setImage("glim/frozen", bmpOf(1280, 720)); // the shared page's image again
+  }
+});
+
+test("a drag or a handle that ends on the last column or row takes it in", async () => {
+  const cases = [
+    { drag: [[1200, 600], [1279, 719]], sel: { x: 1200, y: 600, w: 80, h: 120 } },
+    { drag: [[1200, 600], [1278, 718]], sel: { x: 1200, y: 600, w: 78, h: 118 } },
+    { drag: [[1279, 719], [1200, 600]], sel: { x: 1200, y: 600, w: 79, h: 119 } },
+    { drag: [[0, 0], [1279, 300]], sel: { x: 0, y: 0, w: 1280, h: 300 } },
+  ];
+  for (const c of cases) {
+    await o.resetPage();
+    await o.drag(c.drag);
+    assert.deepEqual((await o.state()).sel, c.sel, JSON.stringify(c.drag));
+  }
+  // The bottom-right handle dragged onto the last pixel.
+  await o.resetPage();
+  await o.select(1000, 500, 100, 100);
+  await o.drag([[1100, 600], [1279, 719]]);
+  assert.deepEqual((await o.state()).sel, { x: 1000, y: 500, w: 280, h: 220 });
 });
