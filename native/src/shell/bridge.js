@@ -51,6 +51,11 @@
   }
 
   const listeners = new Map();  // event name -> Set of handlers
+  // Events that came before anyone listened for them: the native side holds events until the
+  // page has loaded, but module scripts may run only after that, so the first listener of a
+  // name still gets what was sent for it (the latest few).
+  const early = new Map();  // event name -> messages
+  const EARLY_KEPT = 4;
 
   function listen(event, handler) {
     const name = String(event);
@@ -58,25 +63,35 @@
     if (!listeners.has(name)) listeners.set(name, new Set());
     const entry = (message) => handler(message);  // listening twice means two entries
     listeners.get(name).add(entry);
+    const missed = early.get(name) || [];
+    early.delete(name);
+    for (const message of missed) setTimeout(() => deliver(entry, message));
     return Promise.resolve(() => {
       listeners.get(name).delete(entry);
     });
   }
 
+  function deliver(handler, message) {
+    try {
+      handler(message);
+    } catch (e) {
+      // One failing listener must not keep the event from the others.
+      setTimeout(() => {
+        throw e;
+      });
+    }
+  }
+
   // Called by the native side for every emit.
   function dispatch(event, payload) {
     const handlers = listeners.get(event);
-    if (!handlers) return;
-    for (const handler of [...handlers]) {
-      try {
-        handler({ event, payload });
-      } catch (e) {
-        // One failing listener must not keep the event from the others.
-        setTimeout(() => {
-          throw e;
-        });
-      }
+    if (!handlers) {
+      const held = early.get(event) || [];
+      held.push({ event, payload });
+      early.set(event, held.slice(-EARLY_KEPT));
+      return;
     }
+    for (const handler of [...handlers]) deliver(handler, { event, payload });
   }
 
   function schemeUrl(path, scheme) {

@@ -87,9 +87,10 @@ std::string repo_path(std::string_view relative) {
 
 ShellHarness::ShellHarness() {
     shell::gtk::testing::Options options;
-    options.pages = {{"blank.html", blank_page},
-                     {"second.html", blank_page},
-                     {"listening.html", listening_page}};
+    options.pages = {{"blank.html", blank_page},         {"second.html", blank_page},
+                     {"listening.html", listening_page}, {"module.html", module_page},
+                     {"listening.js", listening_module}, {"chain1.js", chain_module_1},
+                     {"chain2.js", chain_module_2}};
     auto made = shell::gtk::testing::make_shell(0, nullptr, std::move(options));
     if (!made) {
         ADD_FAILURE() << made.error();

@@ -40,6 +40,16 @@ inline constexpr const char* blank_page = "<!doctype html><html><body></body></h
 inline constexpr const char* listening_page =
     "<!doctype html><html><body><script>window.got = [];"
     " glimra.listen('capture-ready', (e) => got.push(e));</script></body></html>";
+// The same as modules, which the engine may run only after it has reported the load finished.
+inline constexpr const char* module_page =
+    "<!doctype html><html><body><script type=\"module\" src=\"listening.js\"></script>"
+    "</body></html>";
+inline constexpr const char* listening_module =
+    "import { listen } from './chain1.js';"
+    " window.got = []; listen('capture-ready', (e) => got.push(e));";
+inline constexpr const char* chain_module_1 = "export { listen } from './chain2.js';";
+inline constexpr const char* chain_module_2 =
+    "export const listen = (name, handler) => glimra.listen(name, handler);";
 
 // One GTK shell per test suite: every page invocation goes to `on_invoke`.
 class ShellHarness {

@@ -76,20 +76,26 @@ TEST_F(ShellPages, AnEventToOneWindowReachesOnlyItsPage) {
     }
 }
 
-// A capture right after start-up: the event goes out before the page has even loaded.
-TEST_F(ShellPages, EventsSentWhileAPageLoadsArriveOnceItHasLoaded) {
-    shell::WindowConfig config;
-    config.label = "overlay";
-    config.page = "listening.html";
-    config.visible = false;
-    ASSERT_TRUE(shell().create_window(config));
-    ASSERT_TRUE(shell().emit("capture-ready", R"({"x": 1})"));
-    WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
-    ASSERT_TRUE(view && wait_ready(view));
-    EXPECT_TRUE(spin_until([&] {
-        return *run_js(view, "return got;") ==
-               Json::parse(R"([{"event": "capture-ready", "payload": {"x": 1}}])");
-    })) << run_js(view, "return got;")->dump();
+// A capture right after start-up: the event goes out before the page has even loaded, and
+// reaches its listener once the page's scripts, classic or modules, have registered it.
+TEST_F(ShellPages, EventsSentWhileAPageLoadsArriveOnceItListens) {
+    for (const char* page : {"listening.html", "module.html"}) {
+        shell::WindowConfig config;
+        config.label = "overlay";
+        config.page = page;
+        config.visible = false;
+        ASSERT_TRUE(shell().create_window(config)) << page;
+        ASSERT_TRUE(shell().emit("capture-ready", R"({"x": 1})"));
+        WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
+        ASSERT_TRUE(view && wait_ready(view)) << page;
+        EXPECT_TRUE(spin_until([&] {
+            const auto got = run_js(view, "return window.got || null;");
+            return got &&
+                   *got == Json::parse(R"([{"event": "capture-ready", "payload": {"x": 1}}])");
+        })) << page
+            << ": " << run_js(view, "return window.got || null;")->dump();
+        shell::gtk::testing::destroy_window(shell(), "overlay");
+    }
 }
 
 TEST_F(ShellPages, PayloadsThatAreNotJsonAreRefused) {
