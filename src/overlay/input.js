@@ -18,6 +18,10 @@ const CURSORS = {
 let hooks = { finish: () => {}, close: () => {}, scroll: () => {} };
 let pending = null; // the latest move not yet applied
 let frameQueued = false;
+let frameTimer = 0;
+// A display that gives frames slowly (WebKitGTK under a virtual X server gives about one
+// a second) must not hold a drag back: a move waits for a frame no longer than this.
+const FRAME_WAIT_MS = 20;
 
 function startsSelection(p) {
   if (S.phase === "idle") return true;
@@ -123,10 +127,15 @@ function onPointerMove(e) {
   pending = e;
   if (frameQueued) return;
   frameQueued = true;
-  requestAnimationFrame(() => {
-    frameQueued = false;
-    flushMove();
-  });
+  requestAnimationFrame(onFrame);
+  frameTimer = setTimeout(onFrame, FRAME_WAIT_MS);
+}
+
+function onFrame() {
+  if (!frameQueued) return;
+  frameQueued = false;
+  clearTimeout(frameTimer);
+  flushMove();
 }
 
 function onPointerUp(e) {

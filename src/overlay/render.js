@@ -1,7 +1,7 @@
 // Painting, in layers so that a pointer move repaints only what it changed:
-//   backdrop  the frozen image under the dim layer (never repainted);
+//   shade     the frozen image under the dim colour, painted once per image;
 //   stage     the frozen image with every committed object, shown only inside the
-//             selection (a clip, not a repaint, follows the selection);
+//             selection (a window over it, not a repaint, follows the selection);
 //   draft     the object being drawn, cleared and redrawn only where it was and is;
 //   frame     the outline and handles (DOM), and the size tag.
 import { $, show } from "../lib/dom.js";
@@ -15,13 +15,20 @@ const stageCtx = stage.getContext("2d");
 const draftLayer = $("draft");
 const draftCtx = draftLayer.getContext("2d");
 const frame = $("frame");
+const win = $("window");
 const sizeTag = $("size-tag");
 let draftArea = null; // what the draft layer last painted, in image pixels
 
+const DIM = "rgba(10, 14, 25, 0.48)";
+const shade = $("shade");
+
 export function adoptLayers(img) {
-  const backdrop = $("backdrop");
-  img.alt = "";
-  backdrop.replaceChildren(img);
+  shade.width = S.W;
+  shade.height = S.H;
+  const c = shade.getContext("2d");
+  c.drawImage(img, 0, 0);
+  c.fillStyle = DIM;
+  c.fillRect(0, 0, S.W, S.H);
   for (const c of [stage, draftLayer]) {
     c.width = S.W;
     c.height = S.H;
@@ -31,10 +38,8 @@ export function adoptLayers(img) {
 }
 
 export function clearLayers() {
-  stageCtx.clearRect(0, 0, S.W, S.H);
-  draftCtx.clearRect(0, 0, S.W, S.H);
+  for (const c of [shade, stage, draftLayer]) c.getContext("2d").clearRect(0, 0, S.W, S.H);
   draftArea = null;
-  $("backdrop").replaceChildren();
 }
 
 // The committed objects, from scratch: after undo and redo and for a new image.
@@ -61,20 +66,25 @@ export function paintDraft() {
   const dirty = union(draftArea, now);
   if (dirty) draftCtx.clearRect(dirty.x, dirty.y, dirty.w, dirty.h);
   draftArea = now;
+  show(draftLayer, !!d); // an empty layer costs the compositor all the same
   if (!d) return;
   // The highlighter multiplies with what lies under it, on screen as in the export.
   draftLayer.style.mixBlendMode = d.type === "marker" ? "multiply" : "normal";
   drawObject(draftCtx, d);
 }
 
-function clipTo(el, r) {
-  if (!r || !(r.w > 0 && r.h > 0)) {
-    el.style.visibility = "hidden";
-    return;
+// The window over the selection shows the stage and the draft there only; they are
+// shifted against it so that they stay where the image is.
+function placeWindow(sel) {
+  const shown = !!sel && sel.w > 0 && sel.h > 0;
+  show(win, shown);
+  if (!shown) return;
+  const x = toCss(sel.x), y = toCss(sel.y);
+  Object.assign(win.style, { left: x + "px", top: y + "px", width: toCss(sel.w) + "px", height: toCss(sel.h) + "px" });
+  for (const c of [stage, draftLayer]) {
+    c.style.left = -x + "px";
+    c.style.top = -y + "px";
   }
-  const pc = (v, of) => (100 * v) / of + "%";
-  el.style.clipPath = `inset(${pc(r.y, S.H)} ${pc(S.W - r.x - r.w, S.W)} ${pc(S.H - r.y - r.h, S.H)} ${pc(r.x, S.W)})`;
-  el.style.visibility = "visible";
 }
 
 function placeFrame(sel) {
@@ -95,8 +105,7 @@ export function showSizeTag() {
 // The selection's look: cheap, so every change of the selection or the tool calls it.
 export function render() {
   if (!S.img) return;
-  clipTo(stage, S.sel);
-  clipTo(draftLayer, S.sel);
+  placeWindow(S.sel);
   placeFrame(S.sel);
   if (S.sel) showSizeTag();
   stage.setAttribute("aria-label", S.sel ? `Selected area ${S.sel.x}, ${S.sel.y}, ${S.sel.w} \u00d7 ${S.sel.h}` : "Frozen screen");

@@ -56,8 +56,8 @@ test("a new capture keeps the old image until the new one has loaded", async () 
   assert.deepEqual(await stageSize(o), [640, 400]);
   const s = await o.state();
   assert.deepEqual([s.phase, s.sel], ["idle", null]);
-  const url = await o.page.evaluate(() => document.querySelector("#backdrop img").src);
-  assert.match(url, /\/glim\/frozen\?t=\d+$/);
+  const url = env.servers.imageRequests().pop();
+  assert.match(url, /^\/glim\/frozen\?t=\d+$/);
   await o.close();
 });
 

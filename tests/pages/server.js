@@ -28,7 +28,9 @@ async function startServers() {
   const images = new Map();
   let held = null; // requests parked while images are held
   let failing = false;
+  const requested = [];
   const sendImage = (req, res) => {
+    requested.push(req.url);
     const name = new URL(req.url, "http://x").pathname.replace(/^\/+/, "");
     const entry = images.get(name);
     if (failing || !entry) { res.writeHead(404, { "Access-Control-Allow-Origin": "*" }); res.end(); return; }
@@ -43,6 +45,7 @@ async function startServers() {
   return {
     pageUrl: `http://127.0.0.1:${pagePort}/overlay.html`,
     imageBase: `http://127.0.0.1:${imagePort}/`,
+    imageRequests() { return [...requested]; },
     setImage(name, bytes, type = "image/bmp") { images.set(name, { bytes, type }); },
     holdImages() { held = held || []; },
     heldCount() { return held ? held.length : 0; },
