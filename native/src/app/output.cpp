@@ -15,8 +15,9 @@ namespace glimra::app {
 
 namespace {
 
+// errno values belong to the C library's category; on Windows the system category is Win32's.
 std::string system_message(int error) {
-    return std::system_category().message(error);
+    return std::generic_category().message(error);
 }
 
 std::expected<void, std::string> write_file(const std::string& path,

@@ -134,7 +134,7 @@ TEST_F(OutputTest, SaveFolderFallsBackToHomeThenTheCurrentFolder) {
     fake.desktop.profile.reset();
     const auto cwd = fs::current_path();
     fs::current_path(dir);
-    EXPECT_EQ(app::save_folder(fake.desktop), "./Glimra");
+    EXPECT_EQ(app::save_folder(fake.desktop), (fs::path(".") / "Glimra").string());
     EXPECT_TRUE(fs::is_directory(dir / "Glimra"));
     fs::current_path(cwd);
 }

@@ -1,6 +1,6 @@
 #include "platform/x11/x11_platform.hpp"
 
-#include "platform/x11/system_clock.hpp"
+#include "platform/system_clock.hpp"
 #include "platform/x11/x11_connection.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_input.hpp"

@@ -2,7 +2,7 @@
 // Real time: the steady clock and a sleeping thread.
 #include "platform/platform.hpp"
 
-namespace glimra::platform::x11 {
+namespace glimra::platform {
 
 class SystemClock final : public Clock {
 public:
@@ -10,4 +10,4 @@ public:
     void sleep_for(std::chrono::milliseconds duration) override;
 };
 
-}  // namespace glimra::platform::x11
+}  // namespace glimra::platform
