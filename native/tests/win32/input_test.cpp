@@ -1,0 +1,234 @@
+// Injected and posted input against a small Win32 window of the test's own: Wine delivers
+// injected and posted input to Wine windows only.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/win32/win32_input.hpp"
+#include "platform/win32/win32_platform.hpp"
+
+namespace glimra::platform::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Seen {
+    UINT message = 0;
+    HWND window = nullptr;
+    WPARAM wparam = 0;
+    LPARAM lparam = 0;
+    LPARAM extra = 0;  // GetMessageExtraInfo: dwExtraInfo of injected input
+};
+
+// A top-level window with a child pane filling it, on a thread of its own with a message loop.
+// It scrolls its content by 40 rows per wheel notch or arrow key and records what arrived.
+class ScrollTarget {
+public:
+    static constexpr RECT rect{200, 150, 500, 350};
+
+    ScrollTarget() : m_thread([this] { run(); }) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready; });
+    }
+    ~ScrollTarget() {
+        PostMessageW(m_top, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+
+    HWND top() const { return m_top; }
+    HWND pane() const { return m_pane; }
+    POINT centre() const { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+    // Waits (bounded, as a failure guard only) for a message that `match` accepts.
+    std::optional<Seen> wait_for(std::function<bool(const Seen&)> match) {
+        std::unique_lock lock(m_mutex);
+        std::optional<Seen> found;
+        m_changed.wait_for(lock, 20s, [&] {
+            for (; m_next < m_seen.size(); ++m_next) {
+                if (match(m_seen[m_next])) {
+                    found = m_seen[m_next++];
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    int offset() {
+        const std::lock_guard lock(m_mutex);
+        return m_offset;
+    }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<ScrollTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_NCCREATE) {
+            self = static_cast<ScrollTarget*>(
+                reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        if (self && (message == WM_MOUSEWHEEL || message == WM_KEYDOWN || message == WM_KEYUP ||
+                     message == WM_MOUSEMOVE || message == WM_SETFOCUS)) {
+            self->record({message, window, wparam, lparam, GetMessageExtraInfo()});
+            if (message == WM_MOUSEWHEEL || message == WM_KEYDOWN) {
+                return 0;
+            }
+        }
+        if (message == WM_DESTROY && self && window == self->m_top) {
+            PostQuitMessage(0);
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    void record(const Seen& seen) {
+        const std::lock_guard lock(m_mutex);
+        if (seen.message == WM_MOUSEWHEEL) {
+            m_offset -= GET_WHEEL_DELTA_WPARAM(seen.wparam) / WHEEL_DELTA * 40;
+        } else if (seen.message == WM_KEYDOWN && (seen.wparam == VK_DOWN || seen.wparam == VK_UP)) {
+            m_offset += seen.wparam == VK_DOWN ? 40 : -40;
+        }
+        m_seen.push_back(seen);
+        m_changed.notify_all();
+    }
+
+    void run() {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        window_class.lpszClassName = L"GlimraScrollTarget";
+        RegisterClassW(&window_class);
+        m_top =
+            CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"scroll target",
+                            WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                            rect.bottom - rect.top, nullptr, nullptr, window_class.hInstance, this);
+        m_pane = CreateWindowExW(0, window_class.lpszClassName, L"pane", WS_CHILD | WS_VISIBLE, 0,
+                                 0, rect.right - rect.left, rect.bottom - rect.top, m_top, nullptr,
+                                 window_class.hInstance, this);
+        UpdateWindow(m_top);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ready = true;
+        }
+        m_changed.notify_all();
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ready = false;
+    std::vector<Seen> m_seen;
+    std::size_t m_next = 0;
+    int m_offset = 0;
+    HWND m_top = nullptr;
+    HWND m_pane = nullptr;
+    std::thread m_thread;
+};
+
+TEST(Win32InputTest, WheelWordsAndAbsoluteCoordinatesArePacked) {
+    const struct {
+        std::int32_t notches;
+        WORD high;
+    } deltas[] = {{1, 0xFF88}, {2, 0xFF10}, {-1, 120}, {0, 0}, {300, 0x8000}, {-300, 0x7FFF}};
+    for (const auto& d : deltas) {
+        EXPECT_EQ(HIWORD(wheel_wparam(d.notches)), d.high) << d.notches;
+        EXPECT_EQ(LOWORD(wheel_wparam(d.notches)), 0) << d.notches;
+    }
+    EXPECT_EQ(LOWORD(wheel_lparam(350, 250)), 350);
+    EXPECT_EQ(HIWORD(wheel_lparam(350, 250)), 250);
+    // Negative and large points are truncated to their low 16 bits.
+    EXPECT_EQ(LOWORD(wheel_lparam(-1, 70000)), 0xFFFF);
+    EXPECT_EQ(HIWORD(wheel_lparam(-1, 70000)), 70000 & 0xFFFF);
+
+    for (std::int32_t size : {1024, 1920, 2560, 3840}) {
+        for (std::int32_t pixel : {0, 1, size / 3, size - 1}) {
+            const auto n = normalized_coordinate(pixel, 0, size);
+            EXPECT_EQ(std::int64_t{n} * size / 65536, pixel) << pixel << " of " << size;
+        }
+    }
+    EXPECT_EQ(normalized_coordinate(-1920, -1920, 3840), 0);
+}
+
+TEST(Win32InputTest, TheThreeScrollMethodsMoveTheWindowAndInjectedInputCarriesTheMarker) {
+    Win32Platform platform;
+    Input& input = platform.services().input;
+    ScrollTarget target;
+    const POINT c = target.centre();
+
+    const WindowHandle child = input.window_at(c.x, c.y);
+    EXPECT_EQ(to_hwnd(child), target.pane());
+    EXPECT_EQ(to_hwnd(input.top_level(child)), target.top());
+    EXPECT_FALSE(input.top_level(WindowHandle{}));
+
+    input.set_cursor(c.x, c.y);
+    EXPECT_EQ(input.cursor_position().value(), (std::pair<double, double>(c.x, c.y)));
+    input.bring_to_front(input.top_level(child));
+    ASSERT_TRUE(target.wait_for([](const Seen& s) { return s.message == WM_SETFOCUS; }));
+    EXPECT_EQ(GetForegroundWindow(), target.top());
+
+    // Wheel: an injected absolute move to the point, then the injected wheel.
+    input.move_pointer(c.x + 3, c.y + 4);
+    auto moved = target.wait_for(
+        [&](const Seen& s) { return s.message == WM_MOUSEMOVE && s.extra == injected_marker; });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(static_cast<short>(LOWORD(moved->lparam)), c.x + 3 - ScrollTarget::rect.left);
+    EXPECT_EQ(static_cast<short>(HIWORD(moved->lparam)), c.y + 4 - ScrollTarget::rect.top);
+    input.wheel(2);
+    auto wheeled = target.wait_for([](const Seen& s) { return s.message == WM_MOUSEWHEEL; });
+    ASSERT_TRUE(wheeled);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheeled->wparam), -240);
+    EXPECT_EQ(wheeled->extra, static_cast<LPARAM>(injected_marker));
+    EXPECT_EQ(target.offset(), 80);
+    input.wheel(-1);
+    ASSERT_TRUE(target.wait_for([](const Seen& s) { return s.message == WM_MOUSEWHEEL; }));
+    EXPECT_EQ(target.offset(), 40);
+
+    // PostedWheel: straight to the child window, with the point in lParam.
+    input.post_wheel(child, c.x, c.y, 3);
+    auto posted = target.wait_for([](const Seen& s) { return s.message == WM_MOUSEWHEEL; });
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->window, target.pane());
+    EXPECT_EQ(posted->wparam, wheel_wparam(3));
+    EXPECT_EQ(posted->lparam, wheel_lparam(c.x, c.y));
+    EXPECT_EQ(target.offset(), 160);
+
+    // Keys: to the focused window, press and release, each marked.
+    for (const auto& [key, vk, offset] :
+         {std::tuple{ArrowKey::Down, VK_DOWN, 200}, std::tuple{ArrowKey::Up, VK_UP, 160}}) {
+        input.click_key(key);
+        auto down = target.wait_for([](const Seen& s) { return s.message == WM_KEYDOWN; });
+        auto up = target.wait_for([](const Seen& s) { return s.message == WM_KEYUP; });
+        ASSERT_TRUE(down && up);
+        EXPECT_EQ(down->wparam, static_cast<WPARAM>(vk));
+        EXPECT_EQ(up->wparam, static_cast<WPARAM>(vk));
+        EXPECT_EQ(down->extra, static_cast<LPARAM>(injected_marker));
+        EXPECT_EQ(up->extra, static_cast<LPARAM>(injected_marker));
+        EXPECT_EQ(target.offset(), offset);
+    }
+    input.release_held();
+}
+
+TEST(Win32InputTest, HeldModifiersAreSeen) {
+    Win32Input input;
+    EXPECT_FALSE(input.modifiers_held());
+    for (const WORD vk : {VK_CONTROL, VK_SHIFT, VK_MENU, VK_LWIN, VK_RWIN}) {
+        INPUT press{};
+        press.type = INPUT_KEYBOARD;
+        press.ki.wVk = vk;
+        ASSERT_EQ(SendInput(1, &press, sizeof press), 1u);
+        EXPECT_TRUE(input.modifiers_held()) << vk;
+        press.ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(SendInput(1, &press, sizeof press), 1u);
+        EXPECT_FALSE(input.modifiers_held()) << vk;
+    }
+}
+
+}  // namespace
+}  // namespace glimra::platform::win32
