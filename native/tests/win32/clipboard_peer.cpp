@@ -3,10 +3,15 @@
 //                                   format to FOLDER\png; exit 0 when both were there
 //   clipboard_peer hold READY DONE  opens the clipboard, signals the event READY and keeps the
 //                                   clipboard open until the event DONE is signalled
+//   clipboard_peer scale            exits with the bits of the float scale of the monitor at
+//                                   (0, 0), as a program started now sees it
 #include <windows.h>
 
+#include <bit>
 #include <cstdio>
 #include <string>
+
+#include "platform/win32/win32_screen.hpp"
 
 namespace {
 
@@ -56,6 +61,11 @@ int hold(const wchar_t* ready, const wchar_t* done) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"dump") {
         return dump(argv[2]);
+    }
+    if (argc == 2 && std::wstring(argv[1]) == L"scale") {
+        glimra::platform::win32::Win32Screen screen;
+        auto monitor = screen.monitor_at(0, 0);
+        return monitor ? std::bit_cast<int>(screen.monitor_scale(*monitor)) : 1;
     }
     if (argc == 4 && std::wstring(argv[1]) == L"hold") {
         return hold(argv[2], argv[3]);

@@ -15,12 +15,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A window message, or (hooked) an input event as the low-level hooks saw it before the queue:
+// there wparam is mouseData or the virtual key, lparam the desktop point, extra dwExtraInfo.
 struct Seen {
     UINT message = 0;
     HWND window = nullptr;
     WPARAM wparam = 0;
     LPARAM lparam = 0;
-    LPARAM extra = 0;  // GetMessageExtraInfo: dwExtraInfo of injected input
+    LPARAM extra = 0;  // GetMessageExtraInfo for a window message
+    bool hooked = false;
+    bool injected = false;
 };
 
 // A top-level window with a child pane filling it, on a thread of its own with a message loop.
@@ -42,14 +46,19 @@ public:
     HWND pane() const { return m_pane; }
     POINT centre() const { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
-    // Waits (bounded, as a failure guard only) for a message that `match` accepts.
-    std::optional<Seen> wait_for(std::function<bool(const Seen&)> match) {
+    // Where the messages from now on begin.
+    std::size_t mark() {
+        const std::lock_guard lock(m_mutex);
+        return m_seen.size();
+    }
+    // Waits (bounded, as a failure guard only) for a message from `from` on that `match` accepts.
+    std::optional<Seen> wait_for(std::size_t from, std::function<bool(const Seen&)> match) {
         std::unique_lock lock(m_mutex);
         std::optional<Seen> found;
         m_changed.wait_for(lock, 20s, [&] {
-            for (; m_next < m_seen.size(); ++m_next) {
-                if (match(m_seen[m_next])) {
-                    found = m_seen[m_next++];
+            for (std::size_t i = from; i < m_seen.size(); ++i) {
+                if (match(m_seen[i])) {
+                    found = m_seen[i];
                     return true;
                 }
             }
@@ -57,12 +66,41 @@ public:
         });
         return found;
     }
+    // Waits (bounded likewise) until one of the target's windows has the keyboard focus.
+    bool wait_focused() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 20s, [&] { return m_focused; });
+    }
     int offset() {
         const std::lock_guard lock(m_mutex);
         return m_offset;
     }
 
 private:
+    // The hooks run on the target's thread, which has this one target.
+    static thread_local ScrollTarget* hooked_target;
+
+    static LRESULT CALLBACK mouse_hook(int code, WPARAM wparam, LPARAM lparam) {
+        if (code == HC_ACTION) {
+            const auto& event = *reinterpret_cast<MSLLHOOKSTRUCT*>(lparam);
+            hooked_target->record({static_cast<UINT>(wparam), nullptr, event.mouseData,
+                                   MAKELPARAM(event.pt.x, event.pt.y),
+                                   static_cast<LPARAM>(event.dwExtraInfo), true,
+                                   (event.flags & LLMHF_INJECTED) != 0});
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    static LRESULT CALLBACK key_hook(int code, WPARAM wparam, LPARAM lparam) {
+        if (code == HC_ACTION) {
+            const auto& event = *reinterpret_cast<KBDLLHOOKSTRUCT*>(lparam);
+            hooked_target->record({static_cast<UINT>(wparam), nullptr, event.vkCode, 0,
+                                   static_cast<LPARAM>(event.dwExtraInfo), true,
+                                   (event.flags & LLKHF_INJECTED) != 0});
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<ScrollTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (message == WM_NCCREATE) {
@@ -70,8 +108,9 @@ private:
                 reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
-        if (self && (message == WM_MOUSEWHEEL || message == WM_KEYDOWN || message == WM_KEYUP ||
-                     message == WM_MOUSEMOVE || message == WM_SETFOCUS)) {
+        if (self &&
+            (message == WM_MOUSEWHEEL || message == WM_KEYDOWN || message == WM_KEYUP ||
+             message == WM_MOUSEMOVE || message == WM_SETFOCUS || message == WM_KILLFOCUS)) {
             self->record({message, window, wparam, lparam, GetMessageExtraInfo()});
             if (message == WM_MOUSEWHEEL || message == WM_KEYDOWN) {
                 return 0;
@@ -85,10 +124,18 @@ private:
 
     void record(const Seen& seen) {
         const std::lock_guard lock(m_mutex);
+        if (seen.hooked) {
+            m_seen.push_back(seen);
+            m_changed.notify_all();
+            return;
+        }
         if (seen.message == WM_MOUSEWHEEL) {
             m_offset -= GET_WHEEL_DELTA_WPARAM(seen.wparam) / WHEEL_DELTA * 40;
         } else if (seen.message == WM_KEYDOWN && (seen.wparam == VK_DOWN || seen.wparam == VK_UP)) {
             m_offset += seen.wparam == VK_DOWN ? 40 : -40;
+        }
+        if (seen.message == WM_SETFOCUS || seen.message == WM_KILLFOCUS) {
+            m_focused = seen.message == WM_SETFOCUS;
         }
         m_seen.push_back(seen);
         m_changed.notify_all();
@@ -109,6 +156,9 @@ private:
                                  0, rect.right - rect.left, rect.bottom - rect.top, m_top, nullptr,
                                  window_class.hInstance, this);
         UpdateWindow(m_top);
+        hooked_target = this;
+        HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, window_class.hInstance, 0);
+        HHOOK keys = SetWindowsHookExW(WH_KEYBOARD_LL, key_hook, window_class.hInstance, 0);
         {
             const std::lock_guard lock(m_mutex);
             m_ready = true;
@@ -119,18 +169,28 @@ private:
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        UnhookWindowsHookEx(mouse);
+        UnhookWindowsHookEx(keys);
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_ready = false;
     std::vector<Seen> m_seen;
-    std::size_t m_next = 0;
+    bool m_focused = false;
     int m_offset = 0;
     HWND m_top = nullptr;
     HWND m_pane = nullptr;
     std::thread m_thread;
 };
+
+thread_local ScrollTarget* ScrollTarget::hooked_target = nullptr;
+
+// Whether a pointer message is at the desktop point (x, y) of the target's client area.
+bool at(const Seen& seen, LONG x, LONG y) {
+    return static_cast<short>(LOWORD(seen.lparam)) == x - ScrollTarget::rect.left &&
+           static_cast<short>(HIWORD(seen.lparam)) == y - ScrollTarget::rect.top;
+}
 
 TEST(Win32InputTest, WheelWordsAndAbsoluteCoordinatesArePacked) {
     const struct {
@@ -167,32 +227,47 @@ TEST(Win32InputTest, TheThreeScrollMethodsMoveTheWindowAndInjectedInputCarriesTh
     EXPECT_EQ(to_hwnd(input.top_level(child)), target.top());
     EXPECT_FALSE(input.top_level(WindowHandle{}));
 
+    // The move that placing the cursor makes, taken before anything is injected.
+    auto from = target.mark();
     input.set_cursor(c.x, c.y);
     EXPECT_EQ(input.cursor_position().value(), (std::pair<double, double>(c.x, c.y)));
+    ASSERT_TRUE(target.wait_for(
+        from, [&](const Seen& s) { return s.message == WM_MOUSEMOVE && at(s, c.x, c.y); }));
     input.bring_to_front(input.top_level(child));
-    ASSERT_TRUE(target.wait_for([](const Seen& s) { return s.message == WM_SETFOCUS; }));
+    ASSERT_TRUE(target.wait_focused());
     EXPECT_EQ(GetForegroundWindow(), target.top());
 
+    const auto is_wheel = [](const Seen& s) { return !s.hooked && s.message == WM_MOUSEWHEEL; };
     // Wheel: an injected absolute move to the point, then the injected wheel.
+    from = target.mark();
     input.move_pointer(c.x + 3, c.y + 4);
+    // Wine merges queued pointer moves, and the X pointer's own echoes of earlier moves can take
+    // an injected one's place in the window's queue; so the move and its marker are read where
+    // each injected event is seen on its own: in the low-level hook.
     auto moved = target.wait_for(
-        [&](const Seen& s) { return s.message == WM_MOUSEMOVE && s.extra == injected_marker; });
+        from, [&](const Seen& s) { return s.hooked && s.message == WM_MOUSEMOVE && s.injected; });
     ASSERT_TRUE(moved);
-    EXPECT_EQ(static_cast<short>(LOWORD(moved->lparam)), c.x + 3 - ScrollTarget::rect.left);
-    EXPECT_EQ(static_cast<short>(HIWORD(moved->lparam)), c.y + 4 - ScrollTarget::rect.top);
-    input.wheel(2);
-    auto wheeled = target.wait_for([](const Seen& s) { return s.message == WM_MOUSEWHEEL; });
-    ASSERT_TRUE(wheeled);
-    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheeled->wparam), -240);
-    EXPECT_EQ(wheeled->extra, static_cast<LPARAM>(injected_marker));
-    EXPECT_EQ(target.offset(), 80);
-    input.wheel(-1);
-    ASSERT_TRUE(target.wait_for([](const Seen& s) { return s.message == WM_MOUSEWHEEL; }));
-    EXPECT_EQ(target.offset(), 40);
+    EXPECT_EQ(moved->extra, static_cast<LPARAM>(injected_marker));
+    EXPECT_EQ(moved->lparam, MAKELPARAM(c.x + 3, c.y + 4));
+    for (const auto& [notches, delta, offset] :
+         {std::tuple{2, -240, 80}, std::tuple{-1, 120, 40}}) {
+        from = target.mark();
+        input.wheel(notches);
+        auto wheeled = target.wait_for(from, is_wheel);
+        auto hooked = target.wait_for(
+            from, [](const Seen& s) { return s.hooked && s.message == WM_MOUSEWHEEL; });
+        ASSERT_TRUE(wheeled && hooked);
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheeled->wparam), delta);
+        EXPECT_EQ(wheeled->extra, static_cast<LPARAM>(injected_marker));
+        EXPECT_TRUE(hooked->injected);
+        EXPECT_EQ(hooked->extra, static_cast<LPARAM>(injected_marker));
+        EXPECT_EQ(target.offset(), offset);
+    }
 
     // PostedWheel: straight to the child window, with the point in lParam.
+    from = target.mark();
     input.post_wheel(child, c.x, c.y, 3);
-    auto posted = target.wait_for([](const Seen& s) { return s.message == WM_MOUSEWHEEL; });
+    auto posted = target.wait_for(from, is_wheel);
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->window, target.pane());
     EXPECT_EQ(posted->wparam, wheel_wparam(3));
@@ -202,10 +277,17 @@ TEST(Win32InputTest, TheThreeScrollMethodsMoveTheWindowAndInjectedInputCarriesTh
     // Keys: to the focused window, press and release, each marked.
     for (const auto& [key, vk, offset] :
          {std::tuple{ArrowKey::Down, VK_DOWN, 200}, std::tuple{ArrowKey::Up, VK_UP, 160}}) {
+        from = target.mark();
         input.click_key(key);
-        auto down = target.wait_for([](const Seen& s) { return s.message == WM_KEYDOWN; });
-        auto up = target.wait_for([](const Seen& s) { return s.message == WM_KEYUP; });
-        ASSERT_TRUE(down && up);
+        auto down = target.wait_for(
+            from, [](const Seen& s) { return !s.hooked && s.message == WM_KEYDOWN; });
+        auto up =
+            target.wait_for(from, [](const Seen& s) { return !s.hooked && s.message == WM_KEYUP; });
+        auto hooked_up =
+            target.wait_for(from, [](const Seen& s) { return s.hooked && s.message == WM_KEYUP; });
+        ASSERT_TRUE(down && up && hooked_up);
+        EXPECT_TRUE(hooked_up->injected);
+        EXPECT_EQ(hooked_up->extra, static_cast<LPARAM>(injected_marker));
         EXPECT_EQ(down->wparam, static_cast<WPARAM>(vk));
         EXPECT_EQ(up->wparam, static_cast<WPARAM>(vk));
         EXPECT_EQ(down->extra, static_cast<LPARAM>(injected_marker));

@@ -1,6 +1,7 @@
 // Monitors, the GDI grab and the alpha rule against Wine's real GDI on the X screen.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 
 #include "platform/win32/win32_screen.hpp"
@@ -125,6 +126,28 @@ TEST_F(Win32ScreenTest, AreasOutsideTheMonitorAreRefusedWithTheirValues) {
     auto huge = screen.grab_desktop(0, 0, 40000, 40000);
     ASSERT_FALSE(huge);
     EXPECT_EQ(huge.error().kind(), core::CaptureError::Kind::Message);
+}
+
+// Wine reads the DPI once per process, so each setting is seen by a program started after it.
+TEST_F(Win32ScreenTest, TheScaleIsTheEffectiveDpiOver96) {
+    EXPECT_EQ(effective_dpi_scale(to_hmonitor(monitor)).value_or(0.0f), 1.0f);
+    EXPECT_EQ(device_caps_scale(to_hmonitor(monitor)), 1.0f);
+    const struct {
+        DWORD dpi;
+        float scale;
+    } cases[] = {{120, 1.25f}, {144, 1.5f}, {192, 2.0f}, {96, 1.0f}};
+    const std::wstring peer =
+        L"\"" + (win32_test::program_folder() / L"glimra_win32_clipboard_peer.exe").wstring() +
+        L"\" scale";
+    for (const auto& c : cases) {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels",
+                                  REG_DWORD, &c.dpi, sizeof c.dpi),
+                  ERROR_SUCCESS);
+        const auto bits = win32_test::run_and_wait(peer);
+        ASSERT_TRUE(bits);
+        EXPECT_EQ(std::bit_cast<float>(*bits), c.scale) << c.dpi;
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels");
 }
 
 // Wine's GetDIBits delivers alpha 0 everywhere, so the build number alone decides the alpha.
