@@ -1,10 +1,9 @@
 # What core and the tests need on Windows, built from Debian's own sources for mingw: no Debian
 # package ships these libraries for mingw-w64 (zlib is the one that does).
 #   nlohmann-json: header-only, taken from Debian's nlohmann-json3-dev.
-#   libspng, libdeflate: Debian's source packages, fetched by scripts/setup.
+#   libspng: Debian's source package, fetched by scripts/setup.
 #   GoogleTest: Debian's googletest package ships its source in /usr/src/googletest.
 set(GLIMRA_SPNG_SOURCE /usr/local/src/libspng CACHE PATH "Debian's libspng source tree")
-set(GLIMRA_DEFLATE_SOURCE /usr/local/src/libdeflate CACHE PATH "Debian's libdeflate source tree")
 set(GLIMRA_GTEST_SOURCE /usr/src/googletest CACHE PATH "Debian's googletest source tree")
 
 # Every program enters at wmain, with its arguments as UTF-16.
@@ -28,11 +27,9 @@ add_library(glimra_nlohmann_json INTERFACE)
 target_include_directories(glimra_nlohmann_json SYSTEM INTERFACE ${_deps_include})
 add_library(nlohmann_json::nlohmann_json ALIAS glimra_nlohmann_json)
 
-foreach(_source ${GLIMRA_SPNG_SOURCE}/spng/spng.c ${GLIMRA_DEFLATE_SOURCE}/libdeflate.h)
-  if(NOT EXISTS ${_source})
-    message(FATAL_ERROR "${_source} not found: run scripts/setup test")
-  endif()
-endforeach()
+if(NOT EXISTS ${GLIMRA_SPNG_SOURCE}/spng/spng.c)
+  message(FATAL_ERROR "libspng source not found in ${GLIMRA_SPNG_SOURCE}: run scripts/setup test")
+endif()
 add_library(glimra_spng STATIC ${GLIMRA_SPNG_SOURCE}/spng/spng.c)
 target_compile_definitions(glimra_spng PUBLIC SPNG_STATIC)
 target_include_directories(glimra_spng SYSTEM PUBLIC ${GLIMRA_SPNG_SOURCE}/spng)
@@ -40,14 +37,8 @@ target_link_libraries(glimra_spng PRIVATE ZLIB::ZLIB)
 # Third-party code: its warnings are not ours to fix.
 target_compile_options(glimra_spng PRIVATE -w)
 
-# The library's own list of sources (its Makefile's LIB_SRC) plus the CPU feature probes.
-file(GLOB _deflate_sources ${GLIMRA_DEFLATE_SOURCE}/lib/*.c ${GLIMRA_DEFLATE_SOURCE}/lib/x86/*.c)
-add_library(glimra_deflate STATIC ${_deflate_sources})
-target_include_directories(glimra_deflate SYSTEM PUBLIC ${GLIMRA_DEFLATE_SOURCE})
-target_compile_definitions(glimra_deflate PRIVATE BUILDING_LIBDEFLATE)
-target_compile_options(glimra_deflate PRIVATE -w)
-
-set(GLIMRA_PNG_LIBRARIES glimra_spng glimra_deflate)
+# The fast encoder deflates with zlib too.
+set(GLIMRA_PNG_LIBRARIES glimra_spng ZLIB::ZLIB)
 
 if(GLIMRA_TESTS)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
