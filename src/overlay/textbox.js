@@ -14,13 +14,17 @@ export function textOutline(color, font) {
   return { color: color === "#ffffff" ? "rgba(0,0,0,.55)" : "rgba(255,255,255,.85)", width: Math.max(2, font / 7) };
 }
 
-export function restyleText() {
-  if (!S.textAt) return;
+function applyLook() {
   const f = SIZES[S.sizeIdx].font;
   const outline = textOutline(S.color, f * k());
   box.style.fontSize = f + "px";
   box.style.color = S.color;
   box.style.webkitTextStroke = outline.width / k() + "px " + outline.color;
+}
+
+export function restyleText() {
+  if (!S.textAt) return;
+  applyLook();
   fitText(); // the box follows the new font size at once, not only at the next keystroke
 }
 
@@ -33,8 +37,7 @@ export function openText(p) {
   box.style.top = toCss(p.y) - BORDER + "px";
   box.style.width = "60px";
   box.style.height = 1.3 * f + "px";
-  restyleText();
-  box.style.height = 1.3 * f + "px";
+  applyLook();
   show(box, true);
   box.focus();
 }
