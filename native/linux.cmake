@@ -6,7 +6,7 @@ pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 file(GLOB GLIMRA_X11_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/x11/*.cpp)
-add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES})
+add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES} ${GLIMRA_POSIX_SOURCES})
 target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK)
 
 # Pages, the bridge script and the icons, embedded compressed under one prefix, which the shell

@@ -1,40 +1,16 @@
 #include "app/output.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <memory>
-#include <system_error>
 
 #include "app/capture_flow.hpp"
 #include "core/png.hpp"
 #include "core/save_name.hpp"
+#include "platform/replace_file.hpp"
 
 namespace glimra::app {
 
 namespace {
-
-// errno values belong to the C library's category; on Windows the system category is Win32's.
-std::string system_message(int error) {
-    return std::generic_category().message(error);
-}
-
-std::expected<void, std::string> write_file(const std::string& path,
-                                            const std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"),
-                                                            &std::fclose);
-    if (!file) {
-        return std::unexpected(system_message(errno));
-    }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        return std::unexpected(system_message(errno));
-    }
-    if (std::fclose(file.release()) != 0) {
-        return std::unexpected(system_message(errno));
-    }
-    return {};
-}
 
 // Once the overlay is hidden its page's toast cannot be seen, so a failure is also told
 // through the desktop.
@@ -116,7 +92,7 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(
         return std::nullopt;
     }
     const std::vector<std::uint8_t> none;
-    if (auto written = write_file(**chosen, png ? *png : none); !written) {
+    if (auto written = platform::replace_file(**chosen, png ? *png : none); !written) {
         return std::unexpected(written.error());
     }
     return *chosen;

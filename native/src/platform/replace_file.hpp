@@ -1,0 +1,23 @@
+#pragma once
+// Writing a file so that its old contents stay whole until the new ones are complete.
+// Each backend supplies it (posix/ for X11 and the fake desktop).
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace glimra::platform {
+
+// Runs after each chunk reaches the temporary file: lets a test hold or end a write midway.
+using AfterChunk = std::function<void(std::size_t written)>;
+
+// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames it over
+// `path`. A link at `path` is replaced, not followed; an existing file keeps its permissions.
+// On failure `path` is as it was, the temporary is gone, and the error is the system's text.
+std::expected<void, std::string> replace_file(const std::string& path,
+                                              std::span<const std::uint8_t> bytes,
+                                              const AfterChunk& after_chunk = {});
+
+}  // namespace glimra::platform
