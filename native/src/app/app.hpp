@@ -1,5 +1,6 @@
 #pragma once
 // What every part of the program reaches through: the shell, the platform and the one state.
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@ struct App {
     shell::Shell& shell;
     platform::Platform platform;
     core::AppState state;
+    // Save dialogs running now; a capture then would freeze a dialog into the image.
+    std::atomic<int> dialogs_open{0};
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

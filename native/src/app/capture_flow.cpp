@@ -36,10 +36,16 @@ std::optional<platform::MonitorHandle> monitor_under_pointer(App& app) {
     return all->front();
 }
 
+bool shows_monitor(App& app, const core::Rect& monitor) {
+    const auto frozen = app.state.frozen_capture.get();
+    return frozen && frozen->x == monitor.x && frozen->y == monitor.y &&
+           frozen->width == monitor.width && frozen->height == monitor.height;
+}
+
 }  // namespace
 
 void capture_flow(App& app) {
-    if (app.state.scroll_running.load()) {
+    if (app.state.scroll_running.load() || app.dialogs_open.load() > 0) {
         return;
     }
     const auto monitor = monitor_under_pointer(app);
@@ -51,6 +57,15 @@ void capture_flow(App& app) {
     if (!geometry) {
         print_error("monitor info: ", geometry.error());
         return;
+    }
+    // A capture of the shown overlay would freeze Glimra itself and throw the user's work
+    // away: on its monitor the overlay only comes back to the front; elsewhere it goes first.
+    if (app.shell.is_visible(overlay_label)) {
+        if (shows_monitor(app, *geometry)) {
+            overlay_ready(app);
+            return;
+        }
+        hide_overlay(app);
     }
     const float scale = screen.monitor_scale(*monitor);
     auto image = platform::grab_monitor(screen, *monitor);
@@ -76,13 +91,7 @@ void capture_flow(App& app) {
 }
 
 void overlay_ready(App& app) {
-    auto& shell = app.shell;
-    if (!shell.has_window(overlay_label)) {
-        return;
-    }
-    (void)shell.show(overlay_label);
-    (void)shell.set_always_on_top(overlay_label, true);
-    (void)shell.focus(overlay_label);
+    (void)bring_overlay_back(app);
 }
 
 void hide_overlay(App& app) {
@@ -92,6 +101,20 @@ void hide_overlay(App& app) {
     }
     (void)shell.hide(overlay_label);
     (void)shell.emit("overlay-hidden", "null");
+}
+
+bool set_overlay_aside(App& app) {
+    return app.shell.has_window(overlay_label) && app.shell.hide(overlay_label).has_value();
+}
+
+bool bring_overlay_back(App& app) {
+    auto& shell = app.shell;
+    if (!shell.has_window(overlay_label) || !shell.show(overlay_label)) {
+        return false;
+    }
+    (void)shell.set_always_on_top(overlay_label, true);
+    (void)shell.focus(overlay_label);
+    return true;
 }
 
 }  // namespace glimra::app

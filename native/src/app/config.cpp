@@ -19,6 +19,7 @@ shell::AppConfig app_config() {
     overlay.always_on_top = true;
     overlay.skip_taskbar = true;
     overlay.focus = false;
+    overlay.hold_keyboard = true;
     return shell::AppConfig{
         .product_name = "Glimra",
         .version = std::string(core::program_version),

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "app/capture_flow.hpp"
 #include "core/png.hpp"
@@ -11,15 +12,6 @@
 namespace glimra::app {
 
 namespace {
-
-// Once the overlay is hidden its page's toast cannot be seen, so a failure is also told
-// through the desktop.
-CommandResult told_if_failed(App& app, CommandResult result) {
-    if (!result) {
-        app.platform.desktop.notify("Glimra", "Something went wrong: " + result.error());
-    }
-    return result;
-}
 
 CommandResult path_or_null(std::expected<std::optional<std::string>, std::string> saved) {
     if (!saved) {
@@ -84,7 +76,14 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(
         .folder = save_folder(app.platform.desktop),
         .file_name = core::proposed_file_name(prefix, local_now()),
     };
-    auto chosen = app.shell.save_dialog(options);
+    auto chosen = [&] {
+        struct Open {
+            std::atomic<int>& count;
+            explicit Open(std::atomic<int>& c) : count(c) { ++count; }
+            ~Open() { --count; }
+        } open(app.dialogs_open);
+        return app.shell.save_dialog(options);
+    }();
     if (!chosen) {
         return std::unexpected(chosen.error());
     }
@@ -98,18 +97,43 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(
     return *chosen;
 }
 
+// The overlay steps aside while `work` runs. Done, its page is told to reset; cancelled
+// (null) or failed, the overlay comes back as the user left it and its page shows the
+// error. Only when it cannot come back is a failure told on the desktop instead.
+enum class NullMeans { Done, Cancelled };
+
+CommandResult with_overlay_aside(App& app, NullMeans null_means,
+                                 const std::function<CommandResult()>& work) {
+    run_on_main_and_wait(app, [&] { (void)set_overlay_aside(app); });
+    CommandResult result = work();
+    const bool done = result && (!result->is_null() || null_means == NullMeans::Done);
+    bool back = false;
+    run_on_main_and_wait(app, [&] {
+        if (done) {
+            hide_overlay(app);
+        } else {
+            back = bring_overlay_back(app);
+        }
+    });
+    if (!result && !back) {
+        app.platform.desktop.notify("Glimra", "Something went wrong: " + result.error());
+    }
+    return result;
+}
+
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
     const auto bytes = core::share_bytes(std::move(png));
-    run_on_main_and_wait(app, [&] { hide_overlay(app); });
-    auto copied = copy_to_clipboard(app, bytes);
-    return told_if_failed(
-        app, copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error())));
+    return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
+        auto copied = copy_to_clipboard(app, bytes);
+        return copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error()));
+    });
 }
 
 CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
     const auto bytes = core::share_bytes(std::move(png));
-    run_on_main_and_wait(app, [&] { hide_overlay(app); });
-    return told_if_failed(app, path_or_null(save_with_dialog(app, bytes, core::region_prefix)));
+    return with_overlay_aside(app, NullMeans::Cancelled, [&] {
+        return path_or_null(save_with_dialog(app, bytes, core::region_prefix));
+    });
 }
 
 CommandResult copy_scroll_result(App& app) {

@@ -33,6 +33,9 @@ struct WindowConfig {
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool focus = true;  // take the focus when first shown
+    // Holds the keyboard while shown, so that a key pressed the instant it appears, before
+    // the window manager hands over the focus, still reaches its page.
+    bool hold_keyboard = false;
     bool centered = false;
     bool focusable = true;  // false: never takes the keyboard focus, not even on a click
     // Pointer input goes to the windows below. Such a window is not managed by the window
@@ -104,6 +107,8 @@ public:
     virtual ~Windows() = default;
 
     virtual bool has_window(std::string_view label) = 0;
+    // False for a hidden window and for a label without one.
+    virtual bool is_visible(std::string_view label) = 0;
     virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
     virtual std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
                                                           std::int32_t y) = 0;

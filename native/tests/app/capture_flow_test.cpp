@@ -4,6 +4,7 @@
 
 #include "app_fixture.hpp"
 #include "core/bmp.hpp"
+#include "core/png.hpp"
 
 using namespace glimra;
 using glimra::apptest::AppTest;
@@ -128,4 +129,58 @@ TEST(AppWithoutOverlay, StoresTheCaptureAndEmitsNothing) {
     app::overlay_ready(app);
     app::hide_overlay(app);
     EXPECT_TRUE(shell.emitted().empty());
+}
+
+// A capture of the shown overlay would freeze Glimra itself and reset the user's work.
+TEST_F(AppTest, TheHotkeyWhileTheOverlayIsShown) {
+    app::capture_flow(*app);  // the pointer is on the primary monitor
+    shell.invoke("overlay_ready");
+    const auto grabs = fake.screen.grabs;
+    const auto frozen = app->state.frozen_image_bytes.get();
+    const auto emitted = shell.emitted().size();
+
+    // Its own monitor: the overlay comes back to the front with the keyboard, nothing else.
+    auto before = shell.requests().size();
+    shell.press(app::print_screen);
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"show overlay", "on-top overlay true", "focus overlay"}));
+    EXPECT_EQ(fake.screen.grabs, grabs);
+    EXPECT_EQ(app->state.frozen_image_bytes.get(), frozen);
+    EXPECT_EQ(shell.emitted().size(), emitted);
+
+    // Another monitor: the overlay goes first, then that monitor is frozen.
+    fake.input.pointer = std::pair{-5.0, 3.0};
+    before = shell.requests().size();
+    shell.press(app::alt_shift_a);
+    const auto requests = window_requests_since(shell.requests(), before);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "hide overlay");
+    EXPECT_EQ(fake.screen.grabs, grabs + 1);
+    EXPECT_EQ(app->state.frozen_capture.get()->x, -40);
+    const auto events = shell.emitted();
+    ASSERT_EQ(events.size(), emitted + 2);
+    EXPECT_EQ(events[emitted].event, "overlay-hidden");
+    EXPECT_EQ(events[emitted + 1].event, "capture-ready");
+}
+
+TEST_F(AppTest, TheHotkeyWhileTheSaveDialogRunsIsIgnored) {
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    const auto grabs = fake.screen.grabs;
+    std::size_t emitted = 0;
+    shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
+        emitted = shell.emitted().size();
+        shell.press(app::print_screen);
+        fake.input.pointer = std::pair{-5.0, 3.0};
+        shell.press(app::print_screen);
+        EXPECT_EQ(shell.emitted().size(), emitted);
+        return std::optional<std::string>();  // cancelled
+    };
+    const auto png = core::encode_png(core::RgbaImage{1, 1, {1, 2, 3, 4}}).value();
+    EXPECT_EQ(shell.invoke("save_image", png).value(), nullptr);
+    EXPECT_EQ(fake.screen.grabs, grabs);
+    EXPECT_EQ(app->state.frozen_capture.get()->x, 0);
+    const auto w = shell.window("overlay");
+    EXPECT_TRUE(w->visible && w->focused);  // back, with the keyboard, as it was
+    EXPECT_EQ(shell.emitted().size(), emitted);
 }

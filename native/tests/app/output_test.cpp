@@ -1,8 +1,11 @@
 // Copy and save, on the fake desktop with a scripted save dialog and real files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+
+#include "app/commands.hpp"
 
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
@@ -43,6 +46,19 @@ protected:
         return !shell.window("overlay")->visible &&
                shell.emitted().back().event == "overlay-hidden";
     }
+    // Hidden while the command works, its page untold, so the selection stays.
+    bool overlay_aside() {
+        return !shell.window("overlay")->visible &&
+               shell.emitted().back().event != "overlay-hidden";
+    }
+    // Shown again on top with the keyboard, and the page never told to reset.
+    bool overlay_back_as_it_was() {
+        const auto w = shell.window("overlay");
+        const auto emitted = shell.emitted();
+        return w->visible && w->on_top && w->focused &&
+               std::none_of(emitted.begin(), emitted.end(),
+                            [](const auto& e) { return e.event == "overlay-hidden"; });
+    }
 
     fs::path dir;
     core::RgbaImage image;
@@ -52,8 +68,9 @@ protected:
 }  // namespace
 
 TEST_F(OutputTest, CopyHidesTheOverlayThenPutsTheDecodedImageOnTheClipboard) {
+    fake.desktop.before_clipboard = [&] { EXPECT_TRUE(overlay_aside()); };
     EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
-    EXPECT_TRUE(overlay_hidden_and_told());
+    EXPECT_TRUE(overlay_hidden_and_told());  // done: now the page resets
     ASSERT_TRUE(fake.desktop.clipboard().has_value());
     EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
 
@@ -72,30 +89,51 @@ TEST_F(OutputTest, CopyHidesTheOverlayThenPutsTheDecodedImageOnTheClipboard) {
     EXPECT_EQ(fake.desktop.notifications().size(), 2u);  // nothing else was said
 }
 
-TEST_F(OutputTest, BadBodiesFailAfterTheOverlayIsHiddenAndAreToldOnTheDesktop) {
-    for (auto body : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
-        shell.invoke("overlay_ready");
+TEST_F(OutputTest, AFailedCopyBringsTheOverlayBackAsItWasWithTheError) {
+    const std::vector<std::uint8_t> bad[] = {{}, {1, 2, 3}};
+    for (const auto& body : bad) {
         const auto copied = shell.invoke("copy_image", body);
         ASSERT_FALSE(copied.has_value());
         EXPECT_EQ(copied.error(), core::decode_png(body).error());  // the decoder's own text
-        EXPECT_TRUE(overlay_hidden_and_told());
+        EXPECT_TRUE(overlay_back_as_it_was());
     }
-    EXPECT_FALSE(fake.desktop.clipboard().has_value());
-    ASSERT_EQ(fake.desktop.notifications().size(), 2u);
-    EXPECT_EQ(fake.desktop.notifications()[0].rfind("Glimra: Something went wrong: ", 0), 0u);
-
     fake.desktop.clipboard_error = "clipboard is busy";
+    const auto before = shell.requests().size();
     EXPECT_EQ(shell.invoke("copy_image", png).error(), "clipboard is busy");
+    const auto requests = shell.requests();
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(before),
+                                       requests.end()),
+              (std::vector<std::string>{"hide overlay", "show overlay", "on-top overlay true",
+                                        "focus overlay"}));
+    EXPECT_TRUE(overlay_back_as_it_was());
+    EXPECT_FALSE(fake.desktop.clipboard().has_value());
+    // The page's toast says it; the desktop is not told as well.
+    EXPECT_TRUE(fake.desktop.notifications().empty());
+}
+
+TEST(OutputWithoutOverlay, AFailureThatNoOverlayCanShowIsToldOnTheDesktop) {
+    platform::fake::FakePlatform fake;
+    fake.screen.set_monitors({{{0, 0, 64, 48}, 1.0f}});
+    fake.screen.set_desktop(apptest::desktop_pattern(64, 48), 0, 0);
+    shell::headless::HeadlessShell shell;
+    app::App app(shell, fake.services());  // built without the configured windows
+    shell.set_invoke_handler([&](shell::Invocation c) { app::dispatch(app, std::move(c)); });
+    const auto copied = shell.invoke("copy_image", std::vector<std::uint8_t>{1, 2, 3});
+    ASSERT_FALSE(copied.has_value());
+    ASSERT_EQ(fake.desktop.notifications().size(), 1u);
+    EXPECT_EQ(fake.desktop.notifications()[0], "Glimra: Something went wrong: " + copied.error());
+    shell.wait_background_idle();
 }
 
 TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
     fs::path picked = dir / "shot.png";
     shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
-        EXPECT_TRUE(overlay_hidden_and_told());  // the overlay is gone before the dialog
+        EXPECT_TRUE(overlay_aside());  // the overlay is out of the way of the dialog
         return std::optional<std::string>(picked.string());
     };
     EXPECT_EQ(shell.invoke("save_image", png).value(), picked.string());
     EXPECT_EQ(read_file(picked), png);
+    EXPECT_TRUE(overlay_hidden_and_told());
 
     ASSERT_EQ(shell.dialogs.size(), 1u);
     const auto& d = shell.dialogs[0];
@@ -108,24 +146,29 @@ TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
         std::regex_match(d.file_name, std::regex(R"(Glimra \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png)")));
 
     // Saving over an existing file replaces it.
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
     const std::vector<std::uint8_t> other =
         core::encode_png(core::RgbaImage{1, 1, {9, 9, 9, 9}}).value();
     EXPECT_EQ(shell.invoke("save_image", other).value(), picked.string());
     EXPECT_EQ(read_file(picked), other);
 }
 
-TEST_F(OutputTest, CancelAnswersNullAndWriteFailuresAnswerTheSystemsMessage) {
-    shell.dialog_answer = [](const shell::SaveDialogOptions&) {
+TEST_F(OutputTest, ACancelledOrFailedSaveBringsTheOverlayBackAsItWas) {
+    shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
+        EXPECT_TRUE(overlay_aside());
         return std::optional<std::string>();
     };
     EXPECT_EQ(shell.invoke("save_image", png).value(), nullptr);
-    EXPECT_TRUE(overlay_hidden_and_told());
+    EXPECT_TRUE(overlay_back_as_it_was());
     EXPECT_TRUE(fs::is_empty(dir / "Pictures" / "Glimra"));
 
     shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
         return std::optional<std::string>((dir / "missing" / "x.png").string());
     };
     EXPECT_EQ(shell.invoke("save_image", png).error(), "No such file or directory");
+    EXPECT_TRUE(overlay_back_as_it_was());
+    EXPECT_TRUE(fake.desktop.notifications().empty());
 }
 
 TEST_F(OutputTest, SaveFolderFallsBackToHomeThenTheCurrentFolder) {

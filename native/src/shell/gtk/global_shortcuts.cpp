@@ -1,5 +1,6 @@
 // Passive key grabs on the root window of GDK's own connection; the events come back through
-// a GDK filter on that root, on the main thread.
+// a GDK filter, on the main thread. While a window of ours holds the keyboard the presses
+// come to that window instead, and count the same.
 #include "shell/gtk/global_shortcuts.hpp"
 
 #include <X11/XKBlib.h>
@@ -78,7 +79,6 @@ struct GlobalShortcuts::Impl {
     GdkDisplay* gdk_display = nullptr;
     Display* display = nullptr;
     Window root = 0;
-    GdkWindow* gdk_root = nullptr;
     std::vector<Registration> registrations;
     // Without detectable autorepeat a held key sends release/press pairs with one time stamp.
     Time last_release_time = 0;
@@ -87,10 +87,10 @@ struct GlobalShortcuts::Impl {
     static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
         const auto* event = static_cast<const XEvent*>(xevent);
         auto* self = static_cast<Impl*>(data);
-        if (event->type == KeyPress && event->xkey.window == self->root) {
+        if (event->type == KeyPress) {
             return self->on_press(event->xkey);
         }
-        if (event->type == KeyRelease && event->xkey.window == self->root) {
+        if (event->type == KeyRelease) {
             return self->on_release(event->xkey);
         }
         return GDK_FILTER_CONTINUE;
@@ -174,8 +174,7 @@ GlobalShortcuts::GlobalShortcuts(Handler handler) : m_impl(std::make_unique<Impl
     m_impl->gdk_display = gdk_display;
     m_impl->display = GDK_DISPLAY_XDISPLAY(gdk_display);
     m_impl->root = DefaultRootWindow(m_impl->display);
-    m_impl->gdk_root = gdk_get_default_root_window();
-    gdk_window_add_filter(m_impl->gdk_root, &Impl::filter, m_impl.get());
+    gdk_window_add_filter(nullptr, &Impl::filter, m_impl.get());
     // A held key then repeats presses only, with no releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(m_impl->display, True, &supported);
@@ -184,7 +183,7 @@ GlobalShortcuts::GlobalShortcuts(Handler handler) : m_impl(std::make_unique<Impl
 GlobalShortcuts::~GlobalShortcuts() {
     if (!m_impl->display) return;
     for (const auto& r : m_impl->registrations) m_impl->ungrab(r);
-    gdk_window_remove_filter(m_impl->gdk_root, &Impl::filter, m_impl.get());
+    gdk_window_remove_filter(nullptr, &Impl::filter, m_impl.get());
     XFlush(m_impl->display);
 }
 

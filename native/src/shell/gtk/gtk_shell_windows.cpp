@@ -29,6 +29,11 @@ bool GtkShell::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
+bool GtkShell::is_visible(std::string_view label) {
+    const WebWindow* w = find(label);
+    return w && w->visible();
+}
+
 std::expected<void, std::string> GtkShell::create_window(const WindowConfig& config) {
     if (find(config.label)) {
         return std::unexpected("a window labelled " + config.label + " exists");

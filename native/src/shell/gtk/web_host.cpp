@@ -1,5 +1,7 @@
 #include "shell/gtk/web_host.hpp"
 
+#include <cstdio>
+
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/gtk/view_policy.hpp"
 
@@ -136,6 +138,8 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     m_managers.emplace(manager, view);
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebHost::on_load_changed), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebHost::on_process_ended),
+                     this);
     lock_navigation(view);
     if (transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
@@ -171,6 +175,25 @@ void WebHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     for (const auto& script : waiting) {
         host->run_in_view(view, it->second, script);
     }
+}
+
+// The page's process was killed (the out-of-memory killer's likeliest choice) or crashed: the
+// view would stay blank for good. Loading the page again starts a new process; events sent
+// meanwhile wait for the load as on start-up.
+void WebHost::on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer self) {
+    auto* host = static_cast<WebHost*>(self);
+    const auto it = host->m_views.find(view);
+    if (it == host->m_views.end()) return;
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                      : reason == WEBKIT_WEB_PROCESS_CRASHED           ? "crashed"
+                                                                       : "was ended";
+    const char* uri = webkit_web_view_get_uri(view);
+    std::fprintf(stderr, "web page process %s: loading %s again\n", why, uri ? uri : "the page");
+    it->second.loaded = false;
+    const std::string page = uri && is_app_uri(uri) ? uri : std::string();
+    if (page.empty()) return;
+    webkit_web_view_load_uri(view, page.c_str());
 }
 
 bool WebHost::is_trusted(WebKitWebView* view) const {

@@ -76,6 +76,8 @@ private:
                                       WebKitScriptMessageReply* reply, gpointer self);
     static void on_view_destroyed(GtkWidget* view, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                 gpointer self);
 
     struct ViewState {
         bool loaded = false;

@@ -37,7 +37,10 @@ cairo_region_t* pill_region(int width, int height) {
 }  // namespace
 
 WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed)
-    : m_resizable(config.resizable), m_shape(config.shape), m_on_closed(std::move(on_closed)) {
+    : m_resizable(config.resizable),
+      m_shape(config.shape),
+      m_hold_keyboard(config.hold_keyboard),
+      m_on_closed(std::move(on_closed)) {
     // A window manager's frame takes the clicks that a window's input shape lets through, so
     // a click-through window goes unmanaged, as tooltips do: above the managed windows,
     // outside any taskbar, never given the focus by the window manager.
@@ -75,6 +78,10 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
                          G_CALLBACK(&WebWindow::on_composited_changed), this);
     }
+    if (m_hold_keyboard) {
+        g_signal_connect(m_window, "map-event", G_CALLBACK(&WebWindow::on_map), this);
+        g_signal_connect(m_window, "unmap-event", G_CALLBACK(&WebWindow::on_unmap), this);
+    }
     // The X window exists from the start, hidden, so placing it before its first show is a
     // plain move and resize, and the first show costs no realisation.
     gtk_widget_realize(GTK_WIDGET(m_window));
@@ -82,6 +89,7 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
 }
 
 WebWindow::~WebWindow() {
+    release_keyboard();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);
@@ -116,6 +124,60 @@ void WebWindow::apply_shape() {
                                          gtk_widget_get_allocated_height(widget));
     gtk_widget_shape_combine_region(widget, region);
     cairo_region_destroy(region);
+}
+
+// Taken the moment the window is viewable: until the window manager moves the focus here,
+// keys would go to whatever had it.
+gboolean WebWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    window->m_grab_tries = 0;
+    if (!window->grab_keyboard() && window->m_grab_retry == 0) {
+        window->m_grab_retry = g_timeout_add(10, &WebWindow::retry_grab, window);
+    }
+    return FALSE;
+}
+
+gboolean WebWindow::on_unmap(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<WebWindow*>(self)->release_keyboard();
+    return FALSE;
+}
+
+// Another program (a menu, a held key combination) may hold the keyboard for a moment.
+gboolean WebWindow::retry_grab(gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    constexpr int most = 200;  // two seconds
+    if (window->grab_keyboard() || ++window->m_grab_tries >= most ||
+        !gtk_widget_get_mapped(GTK_WIDGET(window->m_window))) {
+        window->m_grab_retry = 0;
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+bool WebWindow::grab_keyboard() {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!gdk || m_grabbed) return m_grabbed;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+    // Owner events: keys for the program's other windows (the save dialog) still reach them.
+    m_grabbed = seat && gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE, nullptr,
+                                      nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS;
+    return m_grabbed;
+}
+
+void WebWindow::release_keyboard() {
+    if (m_grab_retry) {
+        g_source_remove(m_grab_retry);
+        m_grab_retry = 0;
+    }
+    if (!m_grabbed) return;
+    m_grabbed = false;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(m_window))) {
+        gdk_seat_ungrab(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
+    }
+}
+
+bool WebWindow::visible() const {
+    return gtk_widget_get_visible(GTK_WIDGET(m_window));
 }
 
 int WebWindow::scale() const {
@@ -161,6 +223,7 @@ void WebWindow::show() {
 }
 
 void WebWindow::hide() {
+    release_keyboard();
     gtk_widget_hide(GTK_WIDGET(m_window));
 }
 

@@ -31,6 +31,7 @@ public:
     void focus();
     // False: the window manager is told the window takes no input focus, and GTK refuses it.
     void set_focusable(bool focusable);
+    [[nodiscard]] bool visible() const;
 
     [[nodiscard]] GtkWindow* window() const { return m_window; }
     [[nodiscard]] WebKitWebView* view() const { return m_view; }
@@ -40,6 +41,11 @@ private:
     static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
     static void on_composited_changed(GdkScreen*, gpointer self);
     void apply_shape();
+    static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean retry_grab(gpointer self);
+    bool grab_keyboard();
+    void release_keyboard();
     [[nodiscard]] int scale() const;
     void apply_size(gint width, gint height);
 
@@ -48,6 +54,10 @@ private:
     bool m_resizable = true;
     bool m_focusable = true;
     WindowConfig::Shape m_shape = WindowConfig::Shape::Rectangle;
+    bool m_hold_keyboard = false;
+    bool m_grabbed = false;
+    guint m_grab_retry = 0;  // a timer source while another program holds the keyboard
+    int m_grab_tries = 0;
     std::optional<std::pair<gint, gint>> m_position;  // the last place asked for, logical
     std::function<void()> m_on_closed;
 };

@@ -205,6 +205,11 @@ bool HeadlessShell::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
+bool HeadlessShell::is_visible(std::string_view label) {
+    const WindowRecord* w = find(label);
+    return w && w->visible;
+}
+
 std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig& config) {
     if (find(config.label)) return std::unexpected("a window labelled " + config.label + " exists");
     if (auto it = window_failures.find(config.label); it != window_failures.end()) {

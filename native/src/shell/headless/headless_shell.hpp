@@ -77,6 +77,7 @@ public:
     [[nodiscard]] bool stopping() const override;
     [[nodiscard]] bool on_main_thread() const override;
     bool has_window(std::string_view label) override;
+    bool is_visible(std::string_view label) override;
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
     std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
                                                   std::int32_t y) override;
