@@ -2,6 +2,8 @@
 //   glimra_grab_key KEY        owns KEY: grabs it on the root window until killed
 //   glimra_grab_key --catch    a focused window that prints "press" for every key it gets,
 //                              so a test knows a key press went to nobody's grab
+//   glimra_grab_key --held KEY exits 0 when another client holds a grab of KEY, else 1:
+//                              a test waits for Glimra's shortcuts without pressing them
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -27,6 +29,30 @@ int grab(Display* dpy, const char* key) {
     for (;;) pause();
 }
 
+int bad_access = 0;
+
+int note_error(Display*, XErrorEvent* e) {
+    if (e->error_code == BadAccess) bad_access = 1;
+    return 0;
+}
+
+int held(Display* dpy, const char* key) {
+    const KeySym sym = XStringToKeysym(key);
+    int min = 0, max = 0;
+    XDisplayKeycodes(dpy, &min, &max);
+    XSetErrorHandler(&note_error);
+    for (int code = min; code <= max; ++code) {
+        if (XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(code), 0, 0) == sym) {
+            XGrabKey(dpy, code, AnyModifier, DefaultRootWindow(dpy), True, GrabModeAsync,
+                     GrabModeAsync);
+            XSync(dpy, False);
+            XUngrabKey(dpy, code, AnyModifier, DefaultRootWindow(dpy));
+        }
+    }
+    XSync(dpy, False);
+    return bad_access ? 0 : 1;
+}
+
 int catch_keys(Display* dpy) {
     const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 64, 64, 0, 0, 0);
     XStoreName(dpy, w, "glimra-test-catcher");
@@ -48,9 +74,10 @@ int catch_keys(Display* dpy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return 3;
+    if (argc == 3 && std::strcmp(argv[1], "--held") == 0) return held(dpy, argv[2]);
     if (std::strcmp(argv[1], "--catch") == 0) return catch_keys(dpy);
     return grab(dpy, argv[1]);
 }

@@ -120,8 +120,11 @@ test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a f
     assert.equal(await differingPixels(session, target, pattern, ...area), 0);
     assert.ok(existsSync(folder), 'the Glimra folder under Pictures is made for the dialog');
 
+    // Cancelled, the overlay comes back as it was, with the keyboard: Escape closes it.
     await selectArea(glimra, id, [500, 400, 50, 60]);
     await saveThroughDialog(session, glimra, id, '', { cancel: true });
+    await waitFor('the overlay to come back', () => glimra.visible(id));
+    await glimra.pressUntilHidden('Escape', id);
     assert.deepEqual(readdirSync(folder), []);
 
     const before = readFileSync(target);

@@ -1,6 +1,6 @@
 // Passive key grabs on the root window of GDK's own connection; the events come back through
-// a GDK filter, on the main thread. While a window of ours holds the keyboard the presses
-// come to that window instead, and count the same.
+// a GDK filter on that root, on the main thread. While a window of ours holds the keyboard
+// the presses come to that window instead, which hands them to take_window_key.
 #include "shell/gtk/global_shortcuts.hpp"
 
 #include <X11/XKBlib.h>
@@ -87,10 +87,10 @@ struct GlobalShortcuts::Impl {
     static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
         const auto* event = static_cast<const XEvent*>(xevent);
         auto* self = static_cast<Impl*>(data);
-        if (event->type == KeyPress) {
+        if (event->type == KeyPress && event->xkey.window == self->root) {
             return self->on_press(event->xkey);
         }
-        if (event->type == KeyRelease) {
+        if (event->type == KeyRelease && event->xkey.window == self->root) {
             return self->on_release(event->xkey);
         }
         return GDK_FILTER_CONTINUE;
@@ -174,7 +174,7 @@ GlobalShortcuts::GlobalShortcuts(Handler handler) : m_impl(std::make_unique<Impl
     m_impl->gdk_display = gdk_display;
     m_impl->display = GDK_DISPLAY_XDISPLAY(gdk_display);
     m_impl->root = DefaultRootWindow(m_impl->display);
-    gdk_window_add_filter(nullptr, &Impl::filter, m_impl.get());
+    gdk_window_add_filter(gdk_get_default_root_window(), &Impl::filter, m_impl.get());
     // A held key then repeats presses only, with no releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(m_impl->display, True, &supported);
@@ -183,7 +183,7 @@ GlobalShortcuts::GlobalShortcuts(Handler handler) : m_impl(std::make_unique<Impl
 GlobalShortcuts::~GlobalShortcuts() {
     if (!m_impl->display) return;
     for (const auto& r : m_impl->registrations) m_impl->ungrab(r);
-    gdk_window_remove_filter(nullptr, &Impl::filter, m_impl.get());
+    gdk_window_remove_filter(gdk_get_default_root_window(), &Impl::filter, m_impl.get());
     XFlush(m_impl->display);
 }
 
@@ -209,6 +209,17 @@ std::expected<void, std::string> GlobalShortcuts::add(const Shortcut& shortcut) 
     if (auto grabbed = impl.grab(r); !grabbed) return std::unexpected(grabbed.error());
     impl.registrations.push_back(std::move(r));
     return {};
+}
+
+bool GlobalShortcuts::take_window_key(unsigned keycode, unsigned state, unsigned long time,
+                                      bool press) {
+    if (!m_impl->display) return false;
+    XKeyEvent key{};
+    key.keycode = keycode;
+    key.state = state;
+    key.time = time;
+    const GdkFilterReturn taken = press ? m_impl->on_press(key) : m_impl->on_release(key);
+    return taken == GDK_FILTER_REMOVE;
 }
 
 std::expected<void, std::string> GlobalShortcuts::remove(const Shortcut& shortcut) {

@@ -23,6 +23,10 @@ public:
     std::expected<void, std::string> add(const Shortcut& shortcut);
     std::expected<void, std::string> remove(const Shortcut& shortcut);
 
+    // A key event that a window of ours received because it holds the keyboard, where the
+    // root grabs cannot see it. True when it was a shortcut (and so taken from the window).
+    bool take_window_key(unsigned keycode, unsigned state, unsigned long time, bool press);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

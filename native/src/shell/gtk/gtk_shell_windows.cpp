@@ -47,7 +47,15 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
             destroy_window(label);
         }
     };
-    m_windows.emplace(config.label, std::make_unique<WebWindow>(*m_web, config, on_closed));
+    auto window = std::make_unique<WebWindow>(*m_web, config, on_closed);
+    if (config.hold_keyboard) {
+        // The global shortcuts must still work while this window holds the keyboard.
+        window->set_key_filter([this](const GdkEventKey& key) {
+            return m_shortcuts && m_shortcuts->take_window_key(key.hardware_keycode, key.state,
+                                                               key.time, key.type == GDK_KEY_PRESS);
+        });
+    }
+    m_windows.emplace(config.label, std::move(window));
     return {};
 }
 

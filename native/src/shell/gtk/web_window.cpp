@@ -81,6 +81,8 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     if (m_hold_keyboard) {
         g_signal_connect(m_window, "map-event", G_CALLBACK(&WebWindow::on_map), this);
         g_signal_connect(m_window, "unmap-event", G_CALLBACK(&WebWindow::on_unmap), this);
+        g_signal_connect(m_window, "key-press-event", G_CALLBACK(&WebWindow::on_key), this);
+        g_signal_connect(m_window, "key-release-event", G_CALLBACK(&WebWindow::on_key), this);
     }
     // The X window exists from the start, hidden, so placing it before its first show is a
     // plain move and resize, and the first show costs no realisation.
@@ -174,6 +176,15 @@ void WebWindow::release_keyboard() {
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(m_window))) {
         gdk_seat_ungrab(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
     }
+}
+
+void WebWindow::set_key_filter(std::function<bool(const GdkEventKey&)> filter) {
+    m_key_filter = std::move(filter);
+}
+
+gboolean WebWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    return window->m_key_filter && window->m_key_filter(*event) ? TRUE : FALSE;
 }
 
 bool WebWindow::visible() const {

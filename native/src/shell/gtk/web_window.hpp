@@ -32,6 +32,8 @@ public:
     // False: the window manager is told the window takes no input focus, and GTK refuses it.
     void set_focusable(bool focusable);
     [[nodiscard]] bool visible() const;
+    // Sees the keys of a window that holds the keyboard first; true takes the key.
+    void set_key_filter(std::function<bool(const GdkEventKey&)> filter);
 
     [[nodiscard]] GtkWindow* window() const { return m_window; }
     [[nodiscard]] WebKitWebView* view() const { return m_view; }
@@ -44,6 +46,7 @@ private:
     static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean retry_grab(gpointer self);
+    static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
     bool grab_keyboard();
     void release_keyboard();
     [[nodiscard]] int scale() const;
@@ -60,6 +63,7 @@ private:
     int m_grab_tries = 0;
     std::optional<std::pair<gint, gint>> m_position;  // the last place asked for, logical
     std::function<void()> m_on_closed;
+    std::function<bool(const GdkEventKey&)> m_key_filter;
 };
 
 }  // namespace glimra::shell::gtk
