@@ -75,6 +75,7 @@ TEST_F(OutputTest, CopyHidesTheOverlayThenPutsTheDecodedImageOnTheClipboard) {
     EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
 
     // Told once per copy, under one tag so each replaces the last, and short-lived.
+    fake.desktop.before_clipboard = nullptr;
     shell.invoke("overlay_ready");
     ASSERT_TRUE(shell.invoke("copy_image", png).has_value());
     const auto notes = fake.desktop.replacing_notes();
