@@ -37,11 +37,7 @@ async function withCapture(body) {
   }
 }
 
-async function selectArea(glimra, id, [x, y, w, h]) {
-  await glimra.session.run('xdotool', ['mousemove', String(x + 40), String(y + 40)]);
-  await glimra.captureWith('Print', id);
-  await glimra.drag(x, y, x + w, y + h);
-}
+const selectArea = (glimra, id, area) => glimra.selectArea(id, area);
 
 async function imageSize(session, file) {
   return (await session.run('identify', ['-format', '%w %h', file])).trim();

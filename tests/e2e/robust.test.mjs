@@ -7,9 +7,10 @@ import { Session, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
 import { showPattern } from './lib/pattern.mjs';
 
-async function withPatternCapture(W, H, body, { monitors = null } = {}) {
-  const session = await new Session().start({ width: W, height: H, monitors });
-  await showPattern(session, W, H);
+// Glimra on a 1600 x 900 screen with a known pattern; `body` gets the overlay's id.
+async function withGlimra(body, { monitors = null } = {}) {
+  const session = await new Session().start({ width: 1600, height: 900, monitors });
+  await showPattern(session, 1600, 900);
   const glimra = new Glimra(session).start();
   try {
     await body({ session, glimra, id: await glimra.overlayId() });
@@ -19,19 +20,13 @@ async function withPatternCapture(W, H, body, { monitors = null } = {}) {
   }
 }
 
-async function selectArea(glimra, id, [x, y, w, h]) {
-  await glimra.session.run('xdotool', ['mousemove', String(x + 40), String(y + 40)]);
-  await glimra.captureWith('Print', id);
-  await glimra.drag(x, y, x + w, y + h);
-}
-
 const dialogs = async (session) => (await session.run('xdotool',
   ['search', '--onlyvisible', '--name', '^Save screenshot$'], { allowFail: true }))
   .trim().split('\n').filter(Boolean);
 
 test('after a cancelled save the overlay comes back with the keyboard, and Print meanwhile is ignored', async () => {
-  await withPatternCapture(1600, 900, async ({ session, glimra, id }) => {
-    await selectArea(glimra, id, [200, 150, 300, 200]);
+  await withGlimra(async ({ session, glimra, id }) => {
+    await glimra.selectArea(id, [200, 150, 300, 200]);
     await glimra.pressUntilHidden('ctrl+s', id);
     const dialog = await waitFor('the save dialog', async () => (await dialogs(session))[0]);
     // Print while the dialog runs must neither freeze the dialog nor leave the overlay deaf.
@@ -46,8 +41,8 @@ test('after a cancelled save the overlay comes back with the keyboard, and Print
 });
 
 test('Print on the shown overlay with the pointer on another monitor captures that monitor', async () => {
-  await withPatternCapture(1600, 900, async ({ session, glimra, id }) => {
-    await selectArea(glimra, id, [100, 100, 200, 200]);
+  await withGlimra(async ({ session, glimra, id }) => {
+    await glimra.selectArea(id, [100, 100, 200, 200]);
     assert.equal((await glimra.geometry(id)).x, 0);
     await session.run('xdotool', ['mousemove', '1200', '400']);
     await session.run('xdotool', ['key', 'Print']);
@@ -60,10 +55,7 @@ test('Print on the shown overlay with the pointer on another monitor captures th
 });
 
 test('a killed page process prints one line and the next Print shows the overlay', async () => {
-  const session = await new Session().start({ width: 1600, height: 900 });
-  const glimra = new Glimra(session).start();
-  try {
-    const id = await glimra.overlayId();
+  await withGlimra(async ({ session, glimra, id }) => {
     await glimra.captureWith('Print', id);
     await glimra.pressUntilHidden('Escape', id);
     // The web processes are children of the program this test started.
@@ -76,17 +68,11 @@ test('a killed page process prints one line and the next Print shows the overlay
     assert.equal(glimra.stderr.trim().split('\n').length, 1, glimra.stderr);
     await glimra.captureWith('Print', id);
     await glimra.pressUntilHidden('Escape', id);
-  } finally {
-    await glimra.stop();
-    await session.stop();
-  }
+  });
 });
 
 test('Escape pressed the moment the overlay is viewable closes it every time', async () => {
-  const session = await new Session().start({ width: 1600, height: 900 });
-  const glimra = new Glimra(session).start();
-  try {
-    const id = await glimra.overlayId();
+  await withGlimra(async ({ session, glimra, id }) => {
     await glimra.captureWith('Print', id);
     await glimra.pressUntilHidden('Escape', id);
     const shown = () => glimra.visible(id).catch(() => false);
@@ -97,8 +83,5 @@ test('Escape pressed the moment the overlay is viewable closes it every time', a
       await waitFor(`the overlay to hide (round ${round})`, async () => !(await shown()),
         { timeout: 5000 });
     }
-  } finally {
-    await glimra.stop();
-    await session.stop();
-  }
+  });
 });

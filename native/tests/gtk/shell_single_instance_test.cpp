@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/gtk_shell_testing.hpp"
@@ -148,6 +150,92 @@ TEST_F(ShellSingleInstance, AFolderOthersMayEnterIsRefused) {
     chmod(folder().c_str(), 0700);
     ASSERT_FALSE(claimed);
     EXPECT_NE(claimed.error().find("refusing " + folder()), std::string::npos) << claimed.error();
+}
+
+// A raw local client of the instance socket, as any program of the user could open.
+class RawClient {
+public:
+    // Connected once the running copy has taken it from its queue; the loop must run.
+    RawClient() : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socket_path().c_str());
+        spin_until([&] {
+            m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+            return m_connected || errno != EAGAIN;
+        });
+    }
+    ~RawClient() { close(m_fd); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+    bool connected() const { return m_connected; }
+    void send_text(const std::string& text) {
+        (void)::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+    // True once the other end has closed this connection.
+    bool dropped() {
+        char c;
+        const ssize_t n = recv(m_fd, &c, 1, 0);
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    }
+    std::string answer() {
+        char buffer[16] = {};
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+TEST_F(ShellSingleInstance, IdleLongAndManyClientsAreDroppedAndASecondStartStillGetsThrough) {
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    int calls = 0;
+    auto claimed = shell->claim_single_instance([&] { ++calls; });
+    ASSERT_TRUE(claimed && *claimed);
+
+    RawClient idle;
+    RawClient long_line;
+    RawClient wrong;
+    ASSERT_TRUE(idle.connected() && long_line.connected() && wrong.connected());
+    long_line.send_text(std::string(1 << 20, 'x'));  // no line end, far beyond a line
+    wrong.send_text("capture please\n");
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    for (int i = 0; i < 100; ++i) crowd.push_back(std::make_unique<RawClient>());
+
+    EXPECT_TRUE(spin_until([&] { return long_line.dropped() && wrong.dropped(); }));
+    EXPECT_TRUE(spin_until([&] { return idle.dropped(); })) << "an idle client is kept";
+    EXPECT_EQ(calls, 0);
+
+    RawClient good;
+    good.send_text("capture\n");
+    std::string answer;
+    EXPECT_TRUE(spin_until([&] { return !(answer += good.answer()).empty(); }));
+    EXPECT_EQ(answer, "ok\n");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ShellSingleInstance, ASecondStartNextToACopyThatDoesNotAnswerSaysSoInBoundedTime) {
+    std::filesystem::create_directories(folder());
+    chmod(folder().c_str(), 0700);
+    // Listening but never answering, as a copy stuck in a long call would.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socket_path().c_str());
+    unlink(addr.sun_path);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    auto claimed = shell->claim_single_instance([] {});
+    close(fd);
+    unlink(addr.sun_path);
+    ASSERT_FALSE(claimed);
+    EXPECT_EQ(claimed.error(),
+              "the running copy of Glimra does not answer on " + socket_path() + " (waited 3 s)");
 }
 
 }  // namespace

@@ -109,6 +109,13 @@ export class Glimra {
     await waitFor('the overlay to hide', hidden);
   }
 
+  // A capture with the pointer inside `rect` ([x, y, w, h]), then `rect` dragged out.
+  async selectArea(id, [x, y, w, h]) {
+    await this.session.run('xdotool', ['mousemove', String(x + 40), String(y + 40)]);
+    await this.captureWith('Print', id);
+    await this.drag(x, y, x + w, y + h);
+  }
+
   async drag(x0, y0, x1, y1) {
     const x = (...a) => this.session.run('xdotool', a);
     await x('mousemove', String(x0), String(y0));

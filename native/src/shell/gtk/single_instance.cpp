@@ -1,6 +1,9 @@
 #include "shell/gtk/single_instance.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -12,13 +15,24 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <glib-unix.h>
+
 namespace glimra::shell::gtk {
 
 namespace {
 
 constexpr std::string_view request_line = "capture";
 constexpr std::string_view ack_line = "ok\n";
-constexpr int ack_timeout_ms = 5000;
+// A second start gives up on a running copy that takes longer than this to answer.
+constexpr int answer_timeout_ms = 3000;
+// The protocol is one short line; anything longer is not from a copy of Glimra.
+constexpr std::size_t max_line = 64;
+// A client that has not sent its line by then is dropped, so idle ones cannot pile up.
+constexpr guint idle_timeout_ms = 2000;
+constexpr std::size_t max_clients = 32;
+// While accept fails for want of descriptors, it is tried again after this, doubling.
+constexpr guint first_backoff_ms = 50;
+constexpr guint last_backoff_ms = 2000;
 
 class Fd {
 public:
@@ -46,14 +60,33 @@ sockaddr_un socket_address(const std::string& path) {
     return addr;
 }
 
+int remaining_ms(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(0, left.count()));
+}
+
+std::string not_answering(const std::string& path) {
+    return "the running copy of Glimra does not answer on " + path + " (waited " +
+           std::to_string(answer_timeout_ms / 1000) + " s)";
+}
+
 // True when a running copy took the message; false when nobody listens (none, or stale).
+// Every wait is bounded: a copy that is stuck, or whose queue is full, is said so.
 std::expected<bool, std::string> tell_running_copy(const std::string& path) {
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_timeout_ms);
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) return std::unexpected(errno_text("socket"));
     const sockaddr_un addr = socket_address(path);
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    // A full queue refuses a non-blocking connect with EAGAIN; ask again until the deadline.
+    while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         if (errno == ENOENT || errno == ECONNREFUSED) return false;
-        return std::unexpected(errno_text("could not reach the running copy"));
+        if (errno != EAGAIN && errno != EINTR) {
+            return std::unexpected(errno_text("could not reach the running copy"));
+        }
+        if (remaining_ms(deadline) == 0) return std::unexpected(not_answering(path));
+        ::poll(nullptr, 0, 20);
     }
     ucred peer{};
     socklen_t len = sizeof peer;
@@ -66,12 +99,18 @@ std::expected<bool, std::string> tell_running_copy(const std::string& path) {
         static_cast<ssize_t>(line.size())) {
         return std::unexpected(errno_text("could not reach the running copy"));
     }
-    // The answer only says the message arrived; a copy too busy to answer still runs.
-    pollfd wait{fd.get(), POLLIN, 0};
-    if (::poll(&wait, 1, ack_timeout_ms) > 0) {
-        char ack[8];
-        (void)::recv(fd.get(), ack, sizeof ack, 0);
+    char ack[8] = {};
+    std::size_t got = 0;
+    while (got < ack_line.size()) {
+        pollfd wait{fd.get(), POLLIN, 0};
+        if (::poll(&wait, 1, remaining_ms(deadline)) <= 0) {
+            return std::unexpected(not_answering(path));
+        }
+        const ssize_t n = ::recv(fd.get(), ack + got, sizeof ack - got, 0);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
     }
+    if (std::string_view(ack, got) != ack_line) return std::unexpected(not_answering(path));
     return true;
 }
 
@@ -100,9 +139,7 @@ std::expected<std::string, std::string> private_runtime_folder() {
 }
 
 SingleInstance::SingleInstance(std::string path, std::function<void()> on_second_start)
-    : m_path(std::move(path)),
-      m_on_second_start(std::move(on_second_start)),
-      m_cancel(adopt(g_cancellable_new())) {}
+    : m_path(std::move(path)), m_on_second_start(std::move(on_second_start)) {}
 
 std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::claim(
     std::function<void()> on_second_start) {
@@ -136,77 +173,112 @@ std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::clai
 }
 
 std::expected<void, std::string> SingleInstance::listen(int fd) {
-    g_autoptr(GError) error = nullptr;
-    GObjectPtr<GSocket> socket = adopt(g_socket_new_from_fd(fd, &error));
-    if (!socket) {
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
         ::close(fd);
-        return std::unexpected(std::string("instance socket: ") + error->message);
+        return std::unexpected(errno_text("instance socket"));
     }
-    m_service = adopt(g_socket_service_new());
-    if (!g_socket_listener_add_socket(G_SOCKET_LISTENER(m_service.get()), socket.get(), nullptr,
-                                      &error)) {
-        return std::unexpected(std::string("instance socket: ") + error->message);
-    }
-    g_signal_connect(m_service.get(), "incoming", G_CALLBACK(&SingleInstance::on_incoming), this);
-    g_socket_service_start(m_service.get());
+    m_listen_fd = fd;
+    watch_listener();
     return {};
 }
 
+void SingleInstance::watch_listener() {
+    m_listen_watch = g_unix_fd_add(m_listen_fd, G_IO_IN, &SingleInstance::on_acceptable, this);
+}
+
 SingleInstance::~SingleInstance() {
-    g_cancellable_cancel(m_cancel.get());
-    if (m_service) {
-        g_signal_handlers_disconnect_by_data(m_service.get(), this);
-        g_socket_service_stop(m_service.get());
-        g_socket_listener_close(G_SOCKET_LISTENER(m_service.get()));
-    }
+    if (m_listen_watch) g_source_remove(m_listen_watch);
+    if (m_backoff_timer) g_source_remove(m_backoff_timer);
+    while (!m_clients.empty()) drop(m_clients.begin()->first);
+    if (m_listen_fd >= 0) ::close(m_listen_fd);
     ::unlink(m_path.c_str());
 }
 
-namespace {
-
-struct LineRead {
-    SingleInstance* instance;
-    GObjectPtr<GSocketConnection> connection;
-    GObjectPtr<GDataInputStream> input;
-};
-
-}  // namespace
-
-gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
-                                     gpointer self) {
-    g_autoptr(GError) error = nullptr;
-    GSocket* socket = g_socket_connection_get_socket(connection);
-    GObjectPtr<GCredentials> peer = adopt(g_socket_get_credentials(socket, &error));
-    if (!peer || g_credentials_get_unix_user(peer.get(), nullptr) != ::getuid()) {
-        g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-        return TRUE;
-    }
+gboolean SingleInstance::on_acceptable(gint, GIOCondition, gpointer self) {
     auto* instance = static_cast<SingleInstance*>(self);
-    auto* read = new LineRead{
-        instance, retain(connection),
-        adopt(g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection))))};
-    g_data_input_stream_read_line_async(read->input.get(), G_PRIORITY_DEFAULT,
-                                        instance->m_cancel.get(), &SingleInstance::on_line, read);
-    return TRUE;
+    for (;;) {
+        const int client =
+            ::accept4(instance->m_listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client >= 0) {
+            instance->m_backoff_ms = 0;
+            instance->take(client);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return G_SOURCE_CONTINUE;
+        // Out of descriptors (or memory): the pending client stays queued, and trying again
+        // at once would only spin. Wait, longer each time, and say so once.
+        if (instance->m_backoff_ms == 0) {
+            std::fprintf(stderr, "instance socket: %s; waiting before taking more\n",
+                         std::strerror(errno));
+        }
+        instance->m_backoff_ms =
+            std::clamp(instance->m_backoff_ms * 2, first_backoff_ms, last_backoff_ms);
+        instance->m_listen_watch = 0;
+        instance->m_backoff_timer =
+            g_timeout_add(instance->m_backoff_ms, &SingleInstance::on_backoff_over, instance);
+        return G_SOURCE_REMOVE;
+    }
 }
 
-void SingleInstance::on_line(GObject* stream, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<LineRead> read(static_cast<LineRead*>(data));
-    g_autoptr(GError) error = nullptr;
-    g_autofree gchar* line =
-        g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(stream), result, nullptr, &error);
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return;  // shutting down: `read->instance` is gone
+gboolean SingleInstance::on_backoff_over(gpointer self) {
+    auto* instance = static_cast<SingleInstance*>(self);
+    instance->m_backoff_timer = 0;
+    instance->watch_listener();
+    return G_SOURCE_REMOVE;
+}
+
+void SingleInstance::take(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (m_clients.size() >= max_clients ||
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) {
+        ::close(fd);
+        return;
     }
-    const bool capture = line && std::string_view(line) == request_line;
+    Client& client = m_clients[fd];
+    client.owner = this;
+    client.fd = fd;
+    client.watch = g_unix_fd_add(fd, G_IO_IN, &SingleInstance::on_readable, &client);
+    client.timer = g_timeout_add(idle_timeout_ms, &SingleInstance::on_idle, &client);
+}
+
+void SingleInstance::drop(int fd) {
+    const auto it = m_clients.find(fd);
+    if (it == m_clients.end()) return;
+    if (it->second.watch) g_source_remove(it->second.watch);
+    if (it->second.timer) g_source_remove(it->second.timer);
+    ::close(fd);
+    m_clients.erase(it);
+}
+
+gboolean SingleInstance::on_idle(gpointer data) {
+    auto* client = static_cast<Client*>(data);
+    client->timer = 0;
+    client->owner->drop(client->fd);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean SingleInstance::on_readable(gint, GIOCondition, gpointer data) {
+    auto* client = static_cast<Client*>(data);
+    SingleInstance* instance = client->owner;
+    char buffer[max_line];
+    const ssize_t n = ::recv(client->fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
+    if (n > 0) client->line.append(buffer, static_cast<std::size_t>(n));
+    const auto end = client->line.find('\n');
+    if (n > 0 && end == std::string::npos && client->line.size() <= max_line) {
+        return G_SOURCE_CONTINUE;
+    }
+    // A whole line, the end of the stream, an error, or more than a line may be: done.
+    const bool capture = end != std::string::npos && client->line.substr(0, end) == request_line;
     if (capture) {
-        GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(read->connection.get()));
-        g_output_stream_write_all(out, ack_line.data(), ack_line.size(), nullptr, nullptr, nullptr);
+        (void)::send(client->fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
     }
-    g_io_stream_close(G_IO_STREAM(read->connection.get()), nullptr, nullptr);
-    if (capture && read->instance->m_on_second_start) {
-        read->instance->m_on_second_start();
-    }
+    client->watch = 0;
+    instance->drop(client->fd);  // `client` is gone from here on
+    if (capture && instance->m_on_second_start) instance->m_on_second_start();
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace glimra::shell::gtk

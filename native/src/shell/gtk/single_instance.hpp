@@ -1,8 +1,11 @@
 #pragma once
 // One running copy per user: a Unix socket in a private folder of $XDG_RUNTIME_DIR. A later
-// start connects, says "capture", waits for the answer and leaves; the running copy captures.
+// start connects, says "capture", waits (a bounded time) for the answer and leaves; the
+// running copy captures. Clients are few, slow ones are dropped and lines are short, so no
+// local program can make the running copy spin, grow or stop answering.
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -25,16 +28,31 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
 private:
+    struct Client {
+        SingleInstance* owner = nullptr;
+        int fd = -1;
+        std::string line;
+        guint watch = 0;
+        guint timer = 0;
+    };
+
     SingleInstance(std::string path, std::function<void()> on_second_start);
     std::expected<void, std::string> listen(int fd);
-    static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
-                                gpointer self);
-    static void on_line(GObject* stream, GAsyncResult* result, gpointer data);
+    void watch_listener();
+    void take(int fd);
+    void drop(int fd);
+    static gboolean on_acceptable(gint fd, GIOCondition, gpointer self);
+    static gboolean on_backoff_over(gpointer self);
+    static gboolean on_readable(gint fd, GIOCondition, gpointer client);
+    static gboolean on_idle(gpointer client);
 
     std::string m_path;
     std::function<void()> m_on_second_start;
-    GObjectPtr<GSocketService> m_service;
-    GObjectPtr<GCancellable> m_cancel;
+    int m_listen_fd = -1;
+    guint m_listen_watch = 0;
+    guint m_backoff_timer = 0;
+    guint m_backoff_ms = 0;           // 0 while accept works
+    std::map<int, Client> m_clients;  // node-based: the sources hold pointers to entries
 };
 
 }  // namespace glimra::shell::gtk
