@@ -138,8 +138,7 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     m_managers.emplace(manager, view);
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebHost::on_load_changed), this);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebHost::on_process_ended),
-                     this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebHost::on_process_ended), this);
     lock_navigation(view);
     if (transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
@@ -186,8 +185,8 @@ void WebHost::on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationR
     const auto it = host->m_views.find(view);
     if (it == host->m_views.end()) return;
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
-                      : reason == WEBKIT_WEB_PROCESS_CRASHED           ? "crashed"
-                                                                       : "was ended";
+                      : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
+                                                                         : "was ended";
     const char* uri = webkit_web_view_get_uri(view);
     std::fprintf(stderr, "web page process %s: loading %s again\n", why, uri ? uri : "the page");
     it->second.loaded = false;
