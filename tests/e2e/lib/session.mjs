@@ -1,7 +1,7 @@
 // A private desktop for one test file: Xvfb (-noreset), Openbox with our own configuration, a
 // session bus, and fresh HOME / XDG folders. Everything started here is ended by PID.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -49,10 +49,7 @@ export class Session {
       mkdirSync(join(home, d), { recursive: true });
     }
     writeFileSync(join(home, '.config/user-dirs.dirs'), 'XDG_PICTURES_DIR="$HOME/Pictures"\n');
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`,
-      '-noreset', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    this.children.push(xvfb);
-    const display = await readLine(xvfb.stdio[3]);
+    const display = await this.startXvfb(width, height);
     this.env = {
       PATH: process.env.PATH, HOME: home, DISPLAY: `:${display}`, XDG_RUNTIME_DIR: runtime,
       XDG_CONFIG_HOME: join(home, '.config'), XDG_STATE_HOME: join(home, '.local/state'),
@@ -74,6 +71,22 @@ export class Session {
           .includes('window id'));
     }
     return this;
+  }
+
+  // A display number of our own choosing, never whatever Xvfb would pick (it once took :0).
+  // A number already taken makes Xvfb end before it says it is ready; then another is chosen.
+  async startXvfb(width, height) {
+    for (let attempt = 0; attempt < 10; attempt++) {
+      const n = 200 + Math.floor(Math.random() * 700);
+      if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
+      const xvfb = spawn('Xvfb', [`:${n}`, '-displayfd', '3', '-screen', '0',
+        `${width}x${height}x24`, '-noreset', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+      this.children.push(xvfb);
+      const said = await readLine(xvfb.stdio[3]).catch(() => '');
+      if (said === String(n)) return said;
+    }
+    throw new Error('no free X display');
   }
 
   spawn(cmd, args, options = {}) {
