@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SchemeResponse response = serve_image(*state, path);
     if (response.headers.size() != 3) std::abort();
     if (response.status != 200 && response.status != 404) std::abort();
-    if (response.status == 200 && route_image_path(path).source != ImageSource::Frozen) std::abort();
+    if (response.status == 200 && route_image_path(path).source != ImageSource::Frozen)
+        std::abort();
     return 0;
 }
