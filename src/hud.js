@@ -29,4 +29,7 @@ async function poll() {
   }
 }
 
+// Widths change when a font arrives after the text, or with the window's size.
+document.fonts.addEventListener("loadingdone", fit);
+new ResizeObserver(fit).observe(document.querySelector(".pill"));
 setInterval(poll, pollMs);

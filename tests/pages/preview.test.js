@@ -13,10 +13,15 @@ after(() => env.close());
 const SCROLL = "glim/scroll";
 const LOG = "Open the scroll log";
 
+// Every test's page also records what the content security policy refused: nothing, checked
+// when the page is closed through `done`.
 async function openPreview(w, h, options = {}) {
   env.servers.setImage(SCROLL, bmpOf(w, h, flatGrey));
   const page = await openPage(env, "preview.html", options);
+  const refused = [];
+  page.on("console", (m) => { if (/Content Security Policy/i.test(m.text())) refused.push(m.text()); });
   await waitMeta(page, w, h);
+  page.done = async () => { assert.deepEqual(refused, []); await page.context().close(); };
   return page;
 }
 
@@ -52,7 +57,7 @@ test("a 1280 x 5400 result: title, meta with the multiplication sign, a fresh im
   await reload(page);
   await waitMeta(page, 640, 300);
   assert.notEqual(await page.evaluate(() => document.getElementById("shot").src), src);
-  await page.context().close();
+  await page.done();
 });
 
 test("the note is plain text with the log link, and comes and goes across reloads with the zoom kept", async () => {
@@ -86,7 +91,7 @@ test("the note is plain text with the log link, and comes and goes across reload
   }
   await page.click("#zoom");
   assert.deepEqual(await zoomState(page), ["Fit", "Toggle fit width / actual size", true]);
-  await page.context().close();
+  await page.done();
 });
 
 test("copy and save answer in the toast; a cancelled save shows none; each toast hides on its own time", async () => {
@@ -127,7 +132,7 @@ test("copy and save answer in the toast; a cancelled save shows none; each toast
   assert.equal(await toast(), "Copy failed: again");
   await page.clock.runFor(1);
   assert.equal(await toast(), null);
-  await page.context().close();
+  await page.done();
 });
 
 test("Ctrl+C and Ctrl+S (and Meta) are the page's copy and save, never the browser's", async () => {
@@ -156,7 +161,7 @@ test("Ctrl+C and Ctrl+S (and Meta) are the page's copy and save, never the brows
   await page.keyboard.press("s");
   assert.deepEqual((await page.evaluate(() => window.seen.prevented)).slice(-2), [false, false]);
   assert.equal(await count(page, "save_scroll_result"), 3);
-  await page.context().close();
+  await page.done();
 });
 
 test("with fit off an image wider than the window scrolls sideways, the header staying put", async () => {
@@ -180,5 +185,5 @@ test("with fit off an image wider than the window scrolls sideways, the header s
   const end = await at(99999);
   assert.ok(end.x > 1500, `scrolled to ${end.x}`);
   assert.deepEqual([end.right, end.header], [18, 0]);
-  await page.context().close();
+  await page.done();
 });
