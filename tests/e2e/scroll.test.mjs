@@ -1,0 +1,194 @@
+// The scrolling capture end to end: a real GTK 3 scrolled window and a real xterm, scrolled by
+// the program itself after Print, a drag over the window and W; the stitched PNG, copied from
+// the preview, must hold the scrolled content's true pixels down to its bottom.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Session, root, waitFor, sleep } from './lib/session.mjs';
+import { Glimra } from './lib/glimra.mjs';
+import { writePattern, differingPixels } from './lib/pattern.mjs';
+
+const logPath = (session) => join(session.env.XDG_STATE_HOME, 'Glimra', 'scroll-log.txt');
+
+function readLog(session) {
+  try { return readFileSync(logPath(session), 'utf8').split('\n'); } catch { return null; }
+}
+
+// Lines from a child's stdout, and a wait for the first one matching.
+function lineReader(child) {
+  const lines = [];
+  let partial = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (d) => {
+    partial += d;
+    const parts = partial.split('\n');
+    partial = parts.pop();
+    lines.push(...parts);
+  });
+  return {
+    lines,
+    next: (re) => waitFor(`a line matching ${re}`, () => lines.find((l) => re.test(l)),
+      { timeout: 20000 }),
+  };
+}
+
+// Print, a drag over (x0, y0)-(x1, y1), then W; resolves with the finished log's lines.
+async function scrollCapture(glimra, session, overlay, [x0, y0, x1, y1]) {
+  await glimra.captureWith('Print', overlay);
+  await glimra.drag(x0, y0, x1, y1);
+  await glimra.pressUntilHidden('w', overlay);
+  return waitFor('the scroll log', () => {
+    const lines = readLog(session);
+    return lines && /^(result|error)/.test(lines.at(-1)) ? lines : null;
+  }, { timeout: 120000, every: 200 });
+}
+
+// The area the capture watched, as the log's first line tells it.
+function region(lines) {
+  const m = lines[0].match(/region x(\d+) y(\d+) (\d+)x(\d+)$/);
+  return m.slice(1).map(Number);
+}
+
+// The result, copied from the preview window as a user would, read back from the clipboard.
+// `shown(id)` tells when the preview window displays the result.
+async function copiedResult(glimra, session, width, height, shown) {
+  const preview = await waitFor('the preview', async () => (await session.run('xdotool',
+    ['search', '--name', `^Scrolling capture \\(${width} x ${height}\\)$`], { allowFail: true }))
+    .trim().split('\n').filter(Boolean)[0]);
+  await waitFor('the preview to have the focus', async () =>
+    (await glimra.activeWindow()) === preview);
+  // The page takes keys once its script has run, which is before it shows the image.
+  await waitFor('the preview to show the result', () => shown(preview),
+    { timeout: 20000, every: 200 });
+  // Ctrl+C is the preview's Copy.
+  await session.run('xdotool', ['key', 'ctrl+c']);
+  await waitFor('the copied image', async () => /image\/png/.test(await session.run('xclip',
+    ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { allowFail: true })),
+  { timeout: 10000, every: 200 });
+  const png = await session.run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'],
+    { encoding: 'buffer' });
+  const file = join(session.dir, 'result.png');
+  writeFileSync(file, png);
+  return file;
+}
+
+test('a GTK scrolled window is scrolled to its bottom and stitched pixel for pixel', async () => {
+  const session = await new Session().start({ width: 1280, height: 1024 });
+  const content = join(session.dir, 'content.ppm');
+  const [cw, ch] = [600, 2400];
+  writePattern(content, cw, ch);
+  const glimra = new Glimra(session).start();
+  try {
+    const overlay = await glimra.overlayId();
+    const scroller = session.spawn('/usr/bin/python3',
+      [join(root, 'tests/e2e/lib/scroll_window.py'), content, '640', '520'],
+      { stdio: ['ignore', 'pipe', 'inherit'], env: { ...session.env, GTK_OVERLAY_SCROLLING: '0' } });
+    const out = lineReader(scroller);
+    const [vx, vy] = (await out.next(/^ready /)).split(' ').slice(1).map(Number);
+
+    const lines = await scrollCapture(glimra, session, overlay, [vx + 30, vy + 40, vx + 430, vy + 360]);
+    const [rx, ry, rw, rh] = region(lines);
+    assert.equal(lines[1], 'modifier keys released: true');
+    assert.match(lines[2], /^cursor at \(\d+,\d+\) target child 0x[0-9a-f]+ root 0x[0-9a-f]+$/);
+    assert.doesNotMatch(lines[2], / 0x0\b/, 'a window was found under the area');
+    assert.match(lines[3], /^step 0: Wheel x2 -> Rows\(\d+\)$/);
+    assert.equal(lines.at(-2), 'page stopped moving: reached the bottom');
+
+    // The page is at its bottom, and the result runs from the first frame to there.
+    const values = out.lines.filter((l) => l.startsWith('value '));
+    const [value, max] = values.at(-1).split(' ').slice(1).map(Number);
+    assert.equal(value, max);
+    const [width, height] = lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
+    assert.equal(width, rw);
+    assert.equal(height, rh + max);
+    // Only the pattern brings thousands of colours into the preview.
+    const png = await copiedResult(glimra, session, width, height, async (id) => Number(
+      await session.run('convert', [`x:${id}`, '-format', '%k', 'info:'], { allowFail: true })) > 5000);
+    assert.equal(await differingPixels(session, png, content, rx - vx, ry - vy, width, height), 0);
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+});
+
+// The xterms' background, a colour nothing else on the screen has.
+const background = '#123456';
+
+// An xterm holding `lines` numbered lines of differing text, its cursor hidden (it is drawn
+// differently with and without the focus).
+function startXterm(session, name, geometry, lines) {
+  const program = `for i in range(1, ${lines + 1}):\n` +
+    `    print(f"{i:03d} " + "glimra scroll test "[: i % 19 + 1] * (i % 4 + 1))\n` +
+    `print("\\x1b[?25l", end="", flush=True)\n` +
+    `import time\ntime.sleep(3600)\n`;
+  session.spawn('xterm', ['-T', name, '-fn', 'fixed', '-geometry', geometry, '-sl', '1000',
+    '-bg', background, '-fg', '#f0e0c0',
+    '-e', '/usr/bin/python3', '-c', program]);
+}
+
+// The client area of the window named `name`: its id and geometry on the root.
+async function windowNamed(glimra, session, name) {
+  const id = (await session.run('xdotool', ['search', '--sync', '--name', `^${name}$`]))
+    .trim().split('\n')[0];
+  return { id, ...(await glimra.geometry(id)) };
+}
+
+// Pixels of a screen rectangle that differ from another screen rectangle of the same size.
+async function screenDiffers(session, shot, [x, y], [x2, y2], w, h) {
+  const a = join(session.dir, 'a.png');
+  const b = join(session.dir, 'b.png');
+  await session.run('convert', [shot, '-crop', `${w}x${h}+${x}+${y}`, '+repage', a]);
+  await session.run('convert', [shot, '-crop', `${w}x${h}+${x2}+${y2}`, '+repage', b]);
+  return differingPixels(session, a, b, 0, 0, w, h);
+}
+
+test('an xterm is scrolled through its scrollback to the bottom and stitched exactly', async () => {
+  const session = await new Session().start({ width: 1400, height: 1500 });
+  const glimra = new Glimra(session).start();
+  try {
+    const overlay = await glimra.overlayId();
+    // The truth: the same lines in an xterm tall enough to show them all at once.
+    startXterm(session, 'glimra-test-truth', '80x90+760+10', 80);
+    startXterm(session, 'glimra-test-xterm', '80x24+40+60', 80);
+    const truth = await windowNamed(glimra, session, 'glimra-test-truth');
+    const small = await windowNamed(glimra, session, 'glimra-test-xterm');
+    const shot = join(session.dir, 'screen.png');
+    const grabScreen = () => session.run('import', ['-window', 'root', shot]);
+
+    // The user scrolls the xterm back to its first line before capturing.
+    await session.run('xdotool', ['mousemove', String(small.x + 200), String(small.y + 150)]);
+    await session.run('xdotool', ['click', '--repeat', '40', '--delay', '5', '4']);
+    await waitFor('the xterm to show its first lines', async () => {
+      await grabScreen();
+      return await screenDiffers(session, shot, [small.x, small.y], [truth.x, truth.y],
+        small.width, small.height) === 0;
+    }, { timeout: 20000, every: 200 });
+    const truthShot = join(session.dir, 'truth.png');  // before the preview can cover it
+    await session.run('convert', [shot, truthShot]);
+
+    const lines = await scrollCapture(glimra, session, overlay,
+      [small.x + 20, small.y + 10, small.x + 420, small.y + 300]);
+    const [rx, ry, rw, rh] = region(lines);
+    assert.match(lines[2], /^cursor at \(\d+,\d+\) target child 0x[0-9a-f]+ root 0x[0-9a-f]+$/);
+    const [child, root] = lines[2].match(/0x[0-9a-f]+/g);
+    assert.notEqual(child, root, 'the VT100 widget inside the xterm shell');
+    assert.equal(Number(root), Number(small.id), "the xterm shell is the top-level");
+    assert.match(lines[3], /^step 0: Wheel x2 -> Rows\(\d+\)$/);
+    assert.equal(lines.at(-2), 'page stopped moving: reached the bottom');
+
+    // 80 lines of 13 pixels plus the hidden cursor's line, from the area's top to the bottom.
+    const [width, height] = lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
+    assert.equal(width, rw);
+    const bottom = 2 + 81 * 13 - (ry - small.y);  // the inner border is 2 pixels
+    assert.ok(height <= bottom && height > bottom - 13 * 24, `height ${height}`);
+    const png = await copiedResult(glimra, session, width, height, async (id) => Number(
+      await session.run('convert', [`x:${id}`, '-fill', 'black', '+opaque', background, '-format',
+        '%[fx:maxima]', 'info:'], { allowFail: true })) > 0);
+    assert.equal(await differingPixels(session, png, truthShot, truth.x + rx - small.x,
+      truth.y + ry - small.y, width, height), 0);
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+});
