@@ -1,5 +1,7 @@
 // Shows the scroll driver's current text. The timer runs for as long as the page is loaded,
 // also while the window is hidden between captures, so a shown pill is at most one poll old.
+import { invoke } from "./lib/bridge.js";
+
 const shown = document.getElementById("t");
 const pollMs = 250;
 const fontPx = 14;
@@ -18,7 +20,7 @@ function fit() {
 
 async function poll() {
   try {
-    const text = await window.glimra.invoke("hud_text");
+    const text = await invoke("hud_text");
     // An empty text means nothing new to say.
     if (typeof text === "string" && text !== "" && text !== shown.textContent) {
       shown.textContent = text;

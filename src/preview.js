@@ -1,5 +1,6 @@
 // Shows the last scrolling capture with its size and note, and copies or saves it.
-const bridge = window.glimra;
+import * as bridge from "./lib/bridge.js";
+
 const area = document.getElementById("area");
 const shot = document.getElementById("shot");
 const meta = document.getElementById("meta");
@@ -13,6 +14,7 @@ const toastMs = 1800;
 let fit = true;
 let noteRequest = 0;  // answers to an older request are dropped
 
+// Not the shared toast, which restarts its timer: here each message keeps its own hide time.
 function toast(text) {
   toastBox.textContent = text;
   toastBox.hidden = false;
