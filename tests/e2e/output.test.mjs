@@ -3,8 +3,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, root, sleep, waitFor } from './lib/session.mjs';
-import { Glimra } from './lib/glimra.mjs';
+import { Session, root, waitFor } from './lib/session.mjs';
+import { Glimra, answerSaveDialog } from './lib/glimra.mjs';
 import { showPattern, differingPixels } from './lib/pattern.mjs';
 
 const W = 1600, H = 900;
@@ -76,32 +76,10 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
   });
 });
 
-const dialogOpen = async (session) => (await session.run('xdotool',
-  ['search', '--onlyvisible', '--name', '^Save screenshot$'], { allowFail: true })).trim() !== '';
-
-// Ctrl+S, then in the dialog either Escape or the path typed into the name field and Enter.
-// Enter is repeated while the dialog stays: GTK drops an Enter that comes before it has
-// loaded the typed folder, and for an existing file the second one answers the "Replace"
-// question, which is its default.
+// Ctrl+S on the overlay, then the dialog answered.
 async function saveThroughDialog(session, glimra, id, path, { cancel = false } = {}) {
   await glimra.pressUntilHidden('ctrl+s', id);
-  const dialog = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
-    '^Save screenshot$'])).trim().split('\n')[0];
-  await sleep(600);
-  await session.run('xdotool', ['windowactivate', '--sync', dialog], { allowFail: true });
-  if (cancel) {
-    await session.run('xdotool', ['key', 'Escape']);
-  } else {
-    await session.run('xdotool', ['key', 'ctrl+a']);
-    await session.run('xdotool', ['type', '--delay', '5', path]);
-    await sleep(500);
-    for (let attempt = 0; attempt < 4 && await dialogOpen(session); attempt++) {
-      await session.run('xdotool', ['key', 'Return']);
-      await waitFor('the dialog to close', async () => !(await dialogOpen(session)),
-        { timeout: 1500 }).catch(() => {});
-    }
-  }
-  await waitFor('the dialog to close', async () => !(await dialogOpen(session)));
+  await answerSaveDialog(session, path, { cancel });
 }
 
 test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a file is replaced', async () => {
