@@ -3,52 +3,12 @@
 // the preview, must hold the scrolled content's true pixels down to its bottom.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, root, waitFor, sleep } from './lib/session.mjs';
+import { Session, root, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
 import { writePattern, differingPixels } from './lib/pattern.mjs';
-
-const logPath = (session) => join(session.env.XDG_STATE_HOME, 'Glimra', 'scroll-log.txt');
-
-function readLog(session) {
-  try { return readFileSync(logPath(session), 'utf8').split('\n'); } catch { return null; }
-}
-
-// Lines from a child's stdout, and a wait for the first one matching.
-function lineReader(child) {
-  const lines = [];
-  let partial = '';
-  child.stdout.setEncoding('utf8');
-  child.stdout.on('data', (d) => {
-    partial += d;
-    const parts = partial.split('\n');
-    partial = parts.pop();
-    lines.push(...parts);
-  });
-  return {
-    lines,
-    next: (re) => waitFor(`a line matching ${re}`, () => lines.find((l) => re.test(l)),
-      { timeout: 20000 }),
-  };
-}
-
-// Print, a drag over (x0, y0)-(x1, y1), then W; resolves with the finished log's lines.
-async function scrollCapture(glimra, session, overlay, [x0, y0, x1, y1]) {
-  await glimra.captureWith('Print', overlay);
-  await glimra.drag(x0, y0, x1, y1);
-  await glimra.pressUntilHidden('w', overlay);
-  return waitFor('the scroll log', () => {
-    const lines = readLog(session);
-    return lines && /^(result|error)/.test(lines.at(-1)) ? lines : null;
-  }, { timeout: 120000, every: 200 });
-}
-
-// The area the capture watched, as the log's first line tells it.
-function region(lines) {
-  const m = lines[0].match(/region x(\d+) y(\d+) (\d+)x(\d+)$/);
-  return m.slice(1).map(Number);
-}
+import { lineReader, scrollCapture, region } from './lib/scroll.mjs';
 
 // The result, copied from the preview window as a user would, read back from the clipboard.
 // `shown(id)` tells when the preview window displays the result.
