@@ -2,13 +2,22 @@
 // injected and posted input to Wine windows only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "app/capture_flow.hpp"
+#include "app/run.hpp"
+#include "app/scroll_log.hpp"
+#include "core/png.hpp"
 #include "platform/win32/win32_input.hpp"
 #include "platform/win32/win32_platform.hpp"
+#include "platform/win32/win32_text.hpp"
+#include "shell/headless/headless_shell.hpp"
 
 namespace glimra::platform::win32 {
 namespace {
@@ -27,13 +36,37 @@ struct Seen {
     bool injected = false;
 };
 
+// A tall page whose every row differs (green and blue count rows) and has detail (red runs
+// across), as RGBA.
+core::RgbaImage page_content(std::uint32_t w, std::uint32_t h) {
+    core::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            auto* p = &img.pixels[(std::size_t{y} * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 3 + y);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>((y >> 8) * 16 + x / 16);
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
 // A top-level window with a child pane filling it, on a thread of its own with a message loop.
-// It scrolls its content by 40 rows per wheel notch or arrow key and records what arrived.
+// The pane shows a tall page, scrolled by 40 rows per wheel notch or arrow key and held within
+// the page; everything that arrives is recorded.
 class ScrollTarget {
 public:
     static constexpr RECT rect{200, 150, 500, 350};
+    static constexpr LONG width = rect.right - rect.left;
+    static constexpr LONG height = rect.bottom - rect.top;
+    static constexpr LONG page_height = 1200;
 
-    ScrollTarget() : m_thread([this] { run(); }) {
+    ScrollTarget() : m_page(page_content(width, page_height)), m_bgra(m_page.pixels) {
+        for (std::size_t i = 0; i < m_bgra.size(); i += 4) {
+            std::swap(m_bgra[i], m_bgra[i + 2]);
+        }
+        m_thread = std::thread([this] { run(); });
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_ready; });
     }
@@ -75,6 +108,7 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_offset;
     }
+    const core::RgbaImage& page() const { return m_page; }
 
 private:
     // The hooks run on the target's thread, which has this one target.
@@ -116,6 +150,10 @@ private:
                 return 0;
             }
         }
+        if (message == WM_PAINT && self && window == self->m_pane) {
+            self->paint();
+            return 0;
+        }
         if (message == WM_DESTROY && self && window == self->m_top) {
             PostQuitMessage(0);
         }
@@ -129,16 +167,38 @@ private:
             m_changed.notify_all();
             return;
         }
+        const int before = m_offset;
         if (seen.message == WM_MOUSEWHEEL) {
             m_offset -= GET_WHEEL_DELTA_WPARAM(seen.wparam) / WHEEL_DELTA * 40;
         } else if (seen.message == WM_KEYDOWN && (seen.wparam == VK_DOWN || seen.wparam == VK_UP)) {
             m_offset += seen.wparam == VK_DOWN ? 40 : -40;
+        }
+        m_offset = std::clamp(m_offset, 0, int{page_height - height});
+        if (m_offset != before) {
+            InvalidateRect(m_pane, nullptr, FALSE);
         }
         if (seen.message == WM_SETFOCUS || seen.message == WM_KILLFOCUS) {
             m_focused = seen.message == WM_SETFOCUS;
         }
         m_seen.push_back(seen);
         m_changed.notify_all();
+    }
+
+    // The page's rows from the offset on, top-down.
+    void paint() {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_pane, &ps);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        const std::size_t first = std::size_t{static_cast<std::size_t>(offset())} * width * 4;
+        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, &m_bgra[first], &info,
+                          DIB_RGB_COLORS);
+        EndPaint(m_pane, &ps);
     }
 
     void run() {
@@ -179,12 +239,18 @@ private:
     std::vector<Seen> m_seen;
     bool m_focused = false;
     int m_offset = 0;
+    const core::RgbaImage m_page;
+    std::vector<std::uint8_t> m_bgra;
     HWND m_top = nullptr;
     HWND m_pane = nullptr;
     std::thread m_thread;
 };
 
 thread_local ScrollTarget* ScrollTarget::hooked_target = nullptr;
+
+std::filesystem::path fs_path(const std::string& utf8) {
+    return std::filesystem::path(to_wide(utf8));
+}
 
 // Whether a pointer message is at the desktop point (x, y) of the target's client area.
 bool at(const Seen& seen, LONG x, LONG y) {
@@ -310,6 +376,47 @@ TEST(Win32InputTest, HeldModifiersAreSeen) {
         ASSERT_EQ(SendInput(1, &press, sizeof press), 1u);
         EXPECT_FALSE(input.modifiers_held()) << vk;
     }
+}
+
+// The whole scrolling capture on the real desktop: the engine aims at the window, scrolls it
+// with the injected wheel, grabs through GDI and stitches until the page stops moving.
+TEST(Win32ScrollCaptureTest, AWindowScrolledByTheWheelIsStitchedToItsTruePixels) {
+    Win32Platform platform;
+    shell::headless::HeadlessShell shell;
+    auto started = app::start(shell, platform.services());
+    ASSERT_TRUE(started) << started.error();
+    app::App& app = **started;
+    ScrollTarget target;
+    platform.services().input.set_cursor(10, 10);
+    app::capture_flow(app);
+
+    // As the overlay sends it: unsigned numbers.
+    const auto u = [](LONG v) { return static_cast<std::uint32_t>(v); };
+    const auto answer =
+        shell.invoke("start_scroll_capture", core::Json{{"x", u(ScrollTarget::rect.left)},
+                                                        {"y", u(ScrollTarget::rect.top)},
+                                                        {"width", u(ScrollTarget::width)},
+                                                        {"height", u(ScrollTarget::height)}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(target.offset(), ScrollTarget::page_height - ScrollTarget::height);
+
+    std::ifstream in(fs_path(app::scroll_log_path(platform.services().desktop)), std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    const std::string text = log.str();
+    EXPECT_NE(text.find("\nstep 0: Wheel x2 -> Rows(80)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\npage stopped moving: reached the bottom\nresult 300x1200"),
+              std::string::npos)
+        << text;
+
+    const auto bytes = app.state.scroll_result.get();
+    ASSERT_TRUE(bytes);
+    auto image = core::decode_png(*bytes);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->width, static_cast<std::uint32_t>(ScrollTarget::width));
+    EXPECT_EQ(image->height, static_cast<std::uint32_t>(ScrollTarget::page_height));
+    EXPECT_TRUE(image->pixels == target.page().pixels);
+    shell.shut_down();
 }
 
 }  // namespace
