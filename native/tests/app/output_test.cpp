@@ -11,6 +11,7 @@
 #include "app/output.hpp"
 #include "app_fixture.hpp"
 #include "core/png.hpp"
+#include "platform/replace_file.hpp"
 
 using namespace glimra;
 using glimra::apptest::AppTest;
@@ -167,7 +168,10 @@ TEST_F(OutputTest, ACancelledOrFailedSaveBringsTheOverlayBackAsItWas) {
     shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
         return std::optional<std::string>((dir / "missing" / "x.png").string());
     };
-    EXPECT_EQ(shell.invoke("save_image", png).error(), "No such file or directory");
+    // The system's own words for a missing folder, whichever system writes the file.
+    const auto missing = platform::replace_file((dir / "missing" / "x.png").string(), {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(shell.invoke("save_image", png).error(), missing.error());
     EXPECT_TRUE(overlay_back_as_it_was());
     EXPECT_TRUE(fake.desktop.notifications().empty());
 }

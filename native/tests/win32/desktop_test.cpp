@@ -12,6 +12,7 @@
 #include "app/output.hpp"
 #include "app/scroll_log.hpp"
 #include "core/png.hpp"
+#include "platform/replace_file.hpp"
 #include "platform/win32/win32_desktop.hpp"
 #include "platform/win32/win32_text.hpp"
 #include "win32_test_support.hpp"
@@ -151,6 +152,27 @@ TEST(Win32DesktopTest, ThePathIsExactlyOneArgumentOfTheCommandLine) {
         }
         LocalFree(args);
     }
+}
+
+TEST(Win32DesktopTest, AReplacedFileIsWholeAndAFailedOneLeavesNothingBehind) {
+    const fs::path folder = fs::temp_directory_path() / "glimra-replace-test";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "Glimra 2025-03-07 14-05-09.png";
+    const std::vector<std::uint8_t> first(3 << 20, 7), second{1, 2, 3};
+    for (const auto* bytes : {&first, &second}) {
+        std::size_t chunks = 0;
+        auto written =
+            replace_file(to_utf8(file.wstring()).value(), *bytes, [&](std::size_t) { ++chunks; });
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_EQ(read_file(file), *bytes);
+        EXPECT_GE(chunks, 1u);
+    }
+    auto missing = replace_file(to_utf8((folder / "missing" / "x.png").wstring()).value(), second);
+    ASSERT_FALSE(missing);
+    EXPECT_FALSE(missing.error().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace
