@@ -3,9 +3,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <utility>
 
 #include "app/capture_flow.hpp"
 #include "core/png.hpp"
+#include "core/png_encoder.hpp"
 #include "core/save_name.hpp"
 #include "platform/replace_file.hpp"
 
@@ -18,6 +21,29 @@ CommandResult path_or_null(std::expected<std::optional<std::string>, std::string
         return std::unexpected(saved.error());
     }
     return *saved ? core::Json(**saved) : core::Json(nullptr);
+}
+
+std::expected<core::RgbaImage, std::string> decoded(const core::SharedBytes& png) {
+    const std::vector<std::uint8_t> none;
+    return core::decode_png(png ? *png : none);
+}
+
+std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage& image) {
+    auto png = core::encode_png_fast(image);
+    if (!png) {
+        return std::unexpected(png.error());
+    }
+    return core::share_bytes(std::move(*png));
+}
+
+std::expected<void, std::string> put_on_clipboard(App& app, const core::RgbaImage& image,
+                                                  core::SharedBytes png) {
+    if (auto copied = app.platform.desktop.set_clipboard_image(image, std::move(png)); !copied) {
+        return copied;
+    }
+    // The overlay is gone by now: without this nothing says the copy worked.
+    app.platform.desktop.notify_replacing(copied_note(image.width, image.height));
+    return {};
 }
 
 }  // namespace
@@ -54,21 +80,16 @@ std::string save_folder(platform::Desktop& desktop) {
 }
 
 std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedBytes& png) {
-    const std::vector<std::uint8_t> none;
-    auto image = core::decode_png(png ? *png : none);
+    auto image = decoded(png);
     if (!image) {
         return std::unexpected(image.error());
     }
-    if (auto copied = app.platform.desktop.set_clipboard_image(*image, png); !copied) {
-        return copied;
-    }
-    // The overlay is gone by now: without this nothing says the copy worked.
-    app.platform.desktop.notify_replacing(copied_note(image->width, image->height));
-    return {};
+    return put_on_clipboard(app, *image, png);
 }
 
-std::expected<std::optional<std::string>, std::string> save_with_dialog(
-    App& app, const core::SharedBytes& png, std::string_view prefix) {
+std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app,
+                                                                        const PngSource& png,
+                                                                        std::string_view prefix) {
     shell::SaveDialogOptions options{
         .title = "Save screenshot",
         .filter_name = "PNG image",
@@ -90,8 +111,12 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(
     if (!*chosen) {
         return std::nullopt;
     }
+    auto bytes = png();
+    if (!bytes) {
+        return std::unexpected(bytes.error());
+    }
     const std::vector<std::uint8_t> none;
-    if (auto written = platform::replace_file(**chosen, png ? *png : none); !written) {
+    if (auto written = platform::replace_file(**chosen, *bytes ? **bytes : none); !written) {
         return std::unexpected(written.error());
     }
     return *chosen;
@@ -121,18 +146,33 @@ CommandResult with_overlay_aside(App& app, NullMeans null_means,
     return result;
 }
 
+// The page hands over a PNG that is cheap to make (stored, not compressed); what reaches the
+// clipboard or a file is encoded here, in parallel strips and as RGB when opaque.
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
-    const auto bytes = core::share_bytes(std::move(png));
     return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
-        auto copied = copy_to_clipboard(app, bytes);
+        auto image = core::decode_png(std::exchange(png, {}));
+        if (!image) {
+            return std::unexpected(image.error());
+        }
+        auto fast = encoded_fast(*image);
+        if (!fast) {
+            return std::unexpected(fast.error());
+        }
+        auto copied = put_on_clipboard(app, *image, std::move(*fast));
         return copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error()));
     });
 }
 
 CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
-    const auto bytes = core::share_bytes(std::move(png));
-    return with_overlay_aside(app, NullMeans::Cancelled, [&] {
-        return path_or_null(save_with_dialog(app, bytes, core::region_prefix));
+    return with_overlay_aside(app, NullMeans::Cancelled, [&]() -> CommandResult {
+        auto image = core::decode_png(std::exchange(png, {}));
+        if (!image) {
+            return std::unexpected(image.error());
+        }
+        // Encoded while the user picks a path.
+        auto encoding = std::async(std::launch::async, [&image] { return encoded_fast(*image); });
+        return path_or_null(save_with_dialog(
+            app, [&] { return encoding.get(); }, core::region_prefix));
     });
 }
 
@@ -150,7 +190,9 @@ CommandResult save_scroll_result(App& app) {
     if (core::is_empty(bytes)) {
         return std::unexpected("no scrolling capture to save");
     }
-    return path_or_null(save_with_dialog(app, bytes, core::scroll_prefix));
+    return path_or_null(save_with_dialog(
+        app, [&]() -> std::expected<core::SharedBytes, std::string> { return bytes; },
+        core::scroll_prefix));
 }
 
 }  // namespace glimra::app

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,13 @@ platform::Notification copied_note(std::uint32_t width, std::uint32_t height);
 // Puts the decoded image on the clipboard, then says so in a notification.
 std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedBytes& png);
 
+// The PNG to write, asked for once a path is chosen.
+using PngSource = std::function<std::expected<core::SharedBytes, std::string>()>;
+
 // The saved path, or nullopt when the user cancelled.
-std::expected<std::optional<std::string>, std::string> save_with_dialog(
-    App& app, const core::SharedBytes& png, std::string_view prefix);
+std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app,
+                                                                        const PngSource& png,
+                                                                        std::string_view prefix);
 
 // Background-task bodies of the four output commands.
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png);

@@ -134,7 +134,7 @@ TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
         return std::optional<std::string>(picked.string());
     };
     EXPECT_EQ(shell.invoke("save_image", png).value(), picked.string());
-    EXPECT_EQ(read_file(picked), png);
+    EXPECT_EQ(core::decode_png(read_file(picked)).value().pixels, image.pixels);
     EXPECT_TRUE(overlay_hidden_and_told());
 
     ASSERT_EQ(shell.dialogs.size(), 1u);
@@ -153,7 +153,19 @@ TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
     const std::vector<std::uint8_t> other =
         core::encode_png(core::RgbaImage{1, 1, {9, 9, 9, 9}}).value();
     EXPECT_EQ(shell.invoke("save_image", other).value(), picked.string());
-    EXPECT_EQ(read_file(picked), other);
+    EXPECT_EQ(core::decode_png(read_file(picked)).value().pixels,
+              (std::vector<std::uint8_t>{9, 9, 9, 9}));
+
+    // The page's PNG is not what lands in the file: an opaque image is written as RGB.
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    const core::RgbaImage opaque{1, 1, {9, 9, 9, 255}};
+    EXPECT_EQ(shell.invoke("save_image", core::encode_png(opaque).value()).value(),
+              picked.string());
+    const auto written = read_file(picked);
+    ASSERT_GT(written.size(), 25u);
+    EXPECT_EQ(written[25], 2) << "colour type";
+    EXPECT_EQ(core::decode_png(written).value().pixels, opaque.pixels);
 }
 
 TEST_F(OutputTest, ACancelledOrFailedSaveBringsTheOverlayBackAsItWas) {
