@@ -27,6 +27,7 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
     v["n," t "," s] = field("n") (field("failed") > 0 ? " (" field("failed") " failed)" : "")
   }
 }
+/^resources / && FILENAME ~ /latency/ { v["pss," $2 "," screen] = $3; v["cpu," $2 "," screen] = $4 }
 /^RESULT target=/ { v["out," field("target")] = field("median") " / " field("min") " (n=" field("n") ")" }
 /^SPLIT / {
   op = field("op"); s = field("size"); st = field("step")
@@ -53,6 +54,11 @@ END {
     t = ts[i]
     printf "  %-40s %-18s %-18s\n", "    " names[t], cell("first," t "," small), cell("first," t "," big)
   }
+  printf "\nAfter the runs above and two idle seconds: Pss over all processes, MB; CPU per capture, ms\n"
+  printf "  %-40s %-18s %-18s\n", "Glimra, Pss", cell("pss,glimra," small), cell("pss,glimra," big)
+  printf "  %-40s %-18s %-18s\n", "Flameshot daemon, Pss", cell("pss,flameshot," small), cell("pss,flameshot," big)
+  printf "  %-40s %-18s %-18s\n", "Glimra, CPU per capture", cell("cpu,glimra," small), cell("cpu,glimra," big)
+  printf "  %-40s %-18s %-18s\n", "Flameshot daemon, CPU per capture", cell("cpu,flameshot," small), cell("cpu,flameshot," big)
   printf "\nGlimra native steps in process (grab_desktop of the whole screen, encode_bmp), ms\n"
   printf "  %-40s %-18s %-18s\n", "grab_desktop", cell("grab," small), cell("grab," big)
   printf "  %-40s %-18s %-18s\n", "grab_desktop, first call", cell("grabfirst," small), cell("grabfirst," big)

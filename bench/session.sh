@@ -47,6 +47,36 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
+# A process and every process under it (WebKit's web and network processes are children).
+tree() {
+  local pid=$1 child
+  echo "$pid"
+  for child in $(ps -o pid= --ppid "$pid"); do tree "$child"; done
+}
+# Proportional set size in kB summed over a tree, and its user + system CPU time in ms.
+pss_kb() {
+  local sum=0 pid kb
+  for pid in $(tree "$1"); do
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
+    sum=$((sum + ${kb:-0}))
+  done
+  echo "$sum"
+}
+cpu_ms() {
+  local sum=0 pid ticks hz
+  hz=$(getconf CLK_TCK)
+  for pid in $(tree "$1"); do
+    ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || true)
+    sum=$((sum + ${ticks:-0}))
+  done
+  echo $((sum * 1000 / hz))
+}
+# After the timed runs and two idle seconds: "resources NAME pss_mb cpu_ms_per_capture".
+resources() {
+  local name=$1 pid=$2 cpu0=$3 captures=$4
+  echo "resources $name $(( $(pss_kb "$pid") / 1024 )) $(( ($(cpu_ms "$pid") - cpu0) / captures ))"
+}
+
 case "$mode" in
   latency)
     flameshot >"$work/flameshot.log" 2>&1 &
@@ -78,8 +108,21 @@ case "$mode" in
 esac
 
 set +e
+if [ "$mode" = latency ]; then
+  # Both programs idle and ready before their CPU time starts to count.
+  sleep 2
+  cpu_flameshot=$(cpu_ms "${pids[1]}") cpu_glimra=$(cpu_ms "${pids[2]}")
+fi
 "${run[@]}"
 rc=$?
+if [ $rc -eq 0 ] && [ "$mode" = latency ]; then
+  sleep 2
+  # The watcher makes one first capture and then the timed runs of each program.
+  captures=$(( $(printf '%s\n' "$@" | awk 'prev == "--runs" {print $1} {prev = $1}' | tail -1) + 1 ))
+  [ "$captures" -gt 1 ] || captures=11
+  resources flameshot "${pids[1]}" "$cpu_flameshot" "$captures"
+  resources glimra "${pids[2]}" "$cpu_glimra" "$captures"
+fi
 if [ $rc -eq 0 ] && [ "$mode" = latency ]; then
   "$bin/hotkey_latency/bench_capture_split" --runs 20
   rc=$?
