@@ -19,6 +19,10 @@ let hooks = { finish: () => {}, close: () => {}, scroll: () => {} };
 let pending = null; // the latest move not yet applied
 let frameQueued = false;
 let frameTimer = 0;
+// Keys that came while a press of the pointer was still being handled. The engine queues
+// pointer and key events apart, so an Enter typed right after letting go can arrive before
+// the release itself: it is kept and run once the gesture has ended, never dropped.
+let heldKeys = [];
 // A display that gives frames slowly (WebKitGTK under a virtual X server gives about one
 // a second) must not hold a drag back: a move waits for a frame no longer than this.
 const FRAME_WAIT_MS = 20;
@@ -138,7 +142,18 @@ function onFrame() {
   flushMove();
 }
 
+function gestureOpen() {
+  return S.phase === "selecting" || !!S.drag || !!S.draft;
+}
+
 function onPointerUp(e) {
+  endGesture(e);
+  const keys = heldKeys;
+  heldKeys = [];
+  keys.forEach((k) => runKey(k));
+}
+
+function endGesture(e) {
   flushMove();
   if (S.phase === "selecting") {
     if (!S.sel || S.sel.w < 4 || S.sel.h < 4) {
@@ -195,19 +210,40 @@ const KEYS = [
   { when: (c, key) => key.startsWith("arrow"), prevent: true, run: (e, key) => nudge(e, key) },
 ];
 
+// What a key handler needs of the event, kept past the event itself.
+function keyOf(e) {
+  return {
+    ctrl: e.ctrlKey || e.metaKey,
+    key: (e.key || "").toLowerCase(), // some synthetic key events carry no key name
+    shiftKey: e.shiftKey,
+    altKey: e.altKey,
+  };
+}
+
+function runKey(k) {
+  if (S.phase !== "selected") return;
+  const row = KEYS.find((r) => r.when(k.ctrl, k.key, k));
+  if (row) row.run(k, k.key);
+}
+
 function onKeyDown(e) {
   if (e.key === "Escape") {
     e.preventDefault();
+    heldKeys = [];
     hooks.close();
     return;
   }
-  if (S.phase !== "selected") return;
-  const ctrl = e.ctrlKey || e.metaKey;
-  const key = (e.key || "").toLowerCase(); // some synthetic key events carry no key name
-  const row = KEYS.find((r) => r.when(ctrl, key, e));
+  const k = keyOf(e);
+  const row = KEYS.find((r) => r.when(k.ctrl, k.key, k));
   if (!row) return;
+  if (gestureOpen() && !e.repeat) {
+    if (row.prevent) e.preventDefault();
+    heldKeys.push(k);
+    return;
+  }
+  if (S.phase !== "selected") return;
   if (row.prevent) e.preventDefault();
-  row.run(e, key);
+  row.run(k, k.key);
 }
 
 export function wireInput(h) {
@@ -221,4 +257,5 @@ export function wireInput(h) {
 // Drops a move left from before a reset.
 export function dropPendingMove() {
   pending = null;
+  heldKeys = [];
 }

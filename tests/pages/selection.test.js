@@ -267,3 +267,23 @@ test("a drag or a handle that ends on the last column or row takes it in", async
   await o.drag([[1100, 600], [1279, 719]]);
   assert.deepEqual((await o.state()).sel, { x: 1000, y: 500, w: 280, h: 220 });
 });
+
+test("a key that comes before the release of the drag acts on the finished area", async () => {
+  // The engine queues pointer and key events apart: Enter typed right after letting go can be
+  // handled before the release. It must wait for the release, not be lost.
+  for (const [key, command] of [["Enter", "copy_image"], ["Control+s", "save_image"]]) {
+    await o.resetPage();
+    await o.script(command, [{ hide: false, value: null }]);
+    const before = await o.count(command);
+    await o.move(300, 200);
+    await o.mouse.down();
+    await o.move(420, 290);
+    await o.keyboard.press(key);
+    assert.equal(await o.count(command), before, `${key} waits for the release`);
+    await o.mouse.up();
+    await o.page.waitForFunction(([c, n]) => window.__fake.commands().filter((x) => x === c).length > n,
+      [command, before]);
+    const png = await o.lastPng(command);
+    assert.deepEqual([png.width, png.height], [120, 90], `${key} exports the finished area`);
+  }
+});
