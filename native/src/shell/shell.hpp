@@ -79,6 +79,7 @@ enum class ShortcutState { Pressed, Released };
 struct TrayMenuItem {
     std::string id;  // empty for a separator
     std::string label;
+    std::optional<bool> checked{};  // set for a check item: its state
 };
 
 struct TrayConfig {
@@ -158,6 +159,9 @@ public:
     virtual std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
     virtual std::expected<void, std::string> create_tray(const TrayConfig& config,
                                                          TrayHandlers handlers) = 0;
+    // Shows a check item's state. Choosing the item only calls the handler, which says here
+    // what the state has become.
+    virtual void set_tray_item_checked(std::string_view id, bool checked) = 0;
     // Any thread: blocks a worker while the dialog runs on the main thread. nullopt = cancelled.
     virtual std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) = 0;

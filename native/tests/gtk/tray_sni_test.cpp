@@ -145,6 +145,8 @@ struct MenuChild {
     gint id = 0;
     std::string label;
     std::string type;
+    std::string toggle_type;
+    gint toggle_state = -1;  // absent
 };
 
 std::vector<MenuChild> menu_children(const std::string& item) {
@@ -170,30 +172,46 @@ std::vector<MenuChild> menu_children(const std::string& item) {
         if (g_variant_lookup(props, "type", "&s", &text)) {
             entry.type = text;
         }
+        if (g_variant_lookup(props, "toggle-type", "&s", &text)) {
+            entry.toggle_type = text;
+        }
+        g_variant_lookup(props, "toggle-state", "i", &entry.toggle_state);
         g_variant_unref(props);
         children.push_back(entry);
     }
     return children;
 }
 
-TEST_F(TraySni, DbusmenuHasTheFourEntriesInOrderAndClicksReachTheHandler) {
+TEST_F(TraySni, DbusmenuHasTheEntriesInOrderAndClicksReachTheHandler) {
     auto watcher = start_watcher();
     const std::string item = create_registered_tray();
     const auto children = menu_children(item);
-    ASSERT_EQ(children.size(), 4u);
+    ASSERT_EQ(children.size(), 5u);
     EXPECT_EQ(children[0].label, "Capture area   (PrtScn / Alt+Shift+A)");
     EXPECT_EQ(children[1].label, "Open screenshots folder");
-    EXPECT_EQ(children[2].type, "separator");
-    EXPECT_EQ(children[3].label, "Quit Glimra");
+    EXPECT_EQ(children[2].label, "Start with the desktop");
+    EXPECT_EQ(children[3].type, "separator");
+    EXPECT_EQ(children[4].label, "Quit Glimra");
+    EXPECT_EQ(children[0].toggle_type, "");
+    EXPECT_EQ(children[2].toggle_type, "checkmark");
+    EXPECT_EQ(children[2].toggle_state, 0);
 
-    for (std::size_t i : {3u, 0u, 1u}) {
+    for (std::size_t i : {4u, 0u, 1u, 2u}) {
         EXPECT_TRUE(call_method(
             item, "/MenuBar", "com.canonical.dbusmenu", "Event",
             g_variant_new("(isvu)", children[i].id, "clicked", g_variant_new_int32(0), 0u)));
     }
-    EXPECT_TRUE(spin_until([&] { return m_record.menu_items.size() == 3; }));
-    EXPECT_EQ(m_record.menu_items, (std::vector<std::string>{"quit", "capture", "folder"}));
+    EXPECT_TRUE(spin_until([&] { return m_record.menu_items.size() == 4; }));
+    EXPECT_EQ(m_record.menu_items,
+              (std::vector<std::string>{"quit", "capture", "folder", "autostart"}));
     EXPECT_EQ(m_record.left_clicks, 0);
+
+    // A click only asks; the state shown is the one the program sets.
+    EXPECT_EQ(menu_children(item)[2].toggle_state, 0);
+    m_tray->set_checked("autostart", true);
+    EXPECT_TRUE(spin_until([&] { return menu_children(item)[2].toggle_state == 1; }));
+    m_tray->set_checked("autostart", false);
+    EXPECT_TRUE(spin_until([&] { return menu_children(item)[2].toggle_state == 0; }));
 }
 
 TEST_F(TraySni, ContextMenuOpensTheItemsOwnMenu) {

@@ -77,7 +77,8 @@ TEST_F(TrayStatusIcon, RightClickOpensTheMenuAndAnEntryReachesTheHandler) {
     GtkWidget* menu = open_popup_menu();
     EXPECT_EQ(menu_labels(menu),
               (std::vector<std::string>{"Capture area   (PrtScn / Alt+Shift+A)",
-                                        "Open screenshots folder", "---", "Quit Glimra"}));
+                                        "Open screenshots folder", "Start with the desktop", "---",
+                                        "Quit Glimra"}));
     EXPECT_EQ(m_record.left_clicks, 0) << "the right button starts no capture";
 
     GtkWidget* folder = menu_item_labelled(menu, "Open screenshots folder");
@@ -87,6 +88,26 @@ TEST_F(TrayStatusIcon, RightClickOpensTheMenuAndAnEntryReachesTheHandler) {
     EXPECT_EQ(m_record.menu_items, std::vector<std::string>{"folder"});
     EXPECT_TRUE(spin_until([] { return open_popup_menu() == nullptr; }));
     EXPECT_EQ(m_record.left_clicks, 0);
+}
+
+TEST_F(TrayStatusIcon, TheCheckItemAsksAndShowsWhatTheProgramSets) {
+    ASSERT_TRUE(click_at(m_icon, 3));
+    ASSERT_TRUE(spin_until([] { return open_popup_menu() != nullptr; }));
+    GtkWidget* check = menu_item_labelled(open_popup_menu(), "Start with the desktop");
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(check));
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(check)));
+    ASSERT_TRUE(click_at(screen_centre(check), 1));
+    EXPECT_TRUE(spin_until([&] { return m_record.menu_items.size() == 1; }));
+    EXPECT_EQ(m_record.menu_items, std::vector<std::string>{"autostart"});
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(check)))
+        << "GTK's own toggle is undone until the program says";
+
+    m_tray->set_checked("autostart", true);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(check)));
+    EXPECT_EQ(m_record.menu_items.size(), 1u) << "setting the state is no choice of the user's";
+    m_tray->set_checked("autostart", false);
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(check)));
 }
 
 TEST_F(TrayStatusIcon, GoesAwayWithTheTray) {

@@ -132,6 +132,14 @@ std::expected<void, std::string> GtkShell::build(const AppConfig& config) {
 
 int GtkShell::run() {
     g_main_loop_run(m_loop);
+    // The icon goes as soon as the user has quit: handing the clipboard to a clipboard manager
+    // comes after this and can take seconds.
+    m_tray.reset();
+    gdk_display_flush(gdk_display_get_default());
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+    }
     return m_exit_code.load();
 }
 
@@ -186,6 +194,12 @@ std::expected<void, std::string> GtkShell::create_tray(const TrayConfig& config,
     if (!tray) return std::unexpected(tray.error());
     m_tray = std::move(*tray);
     return {};
+}
+
+void GtkShell::set_tray_item_checked(std::string_view id, bool checked) {
+    if (m_tray) {
+        m_tray->set_checked(id, checked);
+    }
 }
 
 }  // namespace glimra::shell::gtk

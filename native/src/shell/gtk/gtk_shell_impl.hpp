@@ -67,6 +67,7 @@ public:
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> create_tray(const TrayConfig& config,
                                                  TrayHandlers handlers) override;
+    void set_tray_item_checked(std::string_view id, bool checked) override;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;
 

@@ -26,6 +26,12 @@ public:
 
     std::expected<void, std::string> start();
     void watcher_changed(bool present);
+    void set_checked(std::string_view id, bool checked) override {
+        m_menu.set_checked(id, checked);
+        if (m_item) {
+            m_item->set_checked(id, checked);
+        }
+    }
 
 private:
     MenuCallback menu_callback() {

@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/shell.hpp"
 
@@ -15,6 +16,8 @@ public:
     static std::expected<std::unique_ptr<Tray>, std::string> create(const TrayConfig& config,
                                                                     TrayHandlers handlers);
     virtual ~Tray() = default;
+    // The state of a check item of the menu, in both forms of the menu.
+    virtual void set_checked(std::string_view id, bool checked) = 0;
 };
 
 }  // namespace glimra::shell::gtk

@@ -46,11 +46,44 @@ PopupMenu::PopupMenu(const std::vector<TrayMenuItem>& items, MenuCallback on_ite
             continue;
         }
         auto& bound = m_entries.emplace_back(std::make_unique<MenuEntry>(entry.id, &m_on_item));
-        GtkWidget* item = gtk_menu_item_new_with_label(entry.label.c_str());
-        g_signal_connect(item, "activate", G_CALLBACK(on_popup_item), bound.get());
+        GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.label.c_str())
+                                        : gtk_menu_item_new_with_label(entry.label.c_str());
+        if (entry.checked) {
+            auto& check = m_checks.emplace_back(std::make_unique<CheckItem>());
+            check->owner = this;
+            check->id = entry.id;
+            check->item = item;
+            check->restore =
+                g_signal_connect(item, "activate", G_CALLBACK(restore_check), check.get());
+            check->choose =
+                g_signal_connect(item, "activate", G_CALLBACK(on_popup_item), bound.get());
+            set_checked(entry.id, *entry.checked);
+        } else {
+            g_signal_connect(item, "activate", G_CALLBACK(on_popup_item), bound.get());
+        }
         gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
     }
     gtk_widget_show_all(m_menu.get());
+}
+
+void PopupMenu::set_checked(std::string_view id, bool checked) {
+    for (const auto& check : m_checks) {
+        if (check->id == id) {
+            check->checked = checked;
+            // Setting the state activates the item, which is not a choice of the user's.
+            g_signal_handler_block(check->item, check->restore);
+            g_signal_handler_block(check->item, check->choose);
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(check->item), checked);
+            g_signal_handler_unblock(check->item, check->choose);
+            g_signal_handler_unblock(check->item, check->restore);
+        }
+    }
+}
+
+void PopupMenu::restore_check(GtkMenuItem*, gpointer data) {
+    // A click only asks: the handler says through set_checked what the state has become.
+    const auto* check = static_cast<const CheckItem*>(data);
+    check->owner->set_checked(check->id, check->checked);
 }
 
 void PopupMenu::popup() {
@@ -91,11 +124,29 @@ DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& ite
                                            dbusmenu_label(entry.label).c_str());
             handler = g_signal_connect(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                                        G_CALLBACK(on_dbusmenu_item), bound.get());
+            if (entry.checked) {
+                dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                               DBUSMENU_MENUITEM_TOGGLE_CHECK);
+            }
         }
         dbusmenu_menuitem_child_append(m_root.get(), item.get());
-        m_items.push_back({std::move(item), handler});
+        m_items.push_back({std::move(item), handler, entry.id});
+        if (entry.checked) {
+            set_checked(entry.id, *entry.checked);
+        }
     }
     dbusmenu_server_set_root(m_server.get(), m_root.get());
+}
+
+void DbusMenu::set_checked(std::string_view id, bool checked) {
+    for (const auto& item : m_items) {
+        if (!id.empty() && item.id == id) {
+            // The host shows what we say; a click only asks.
+            dbusmenu_menuitem_property_set_int(item.item.get(), DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                               checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                       : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+        }
+    }
 }
 
 DbusMenu::~DbusMenu() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/gtk/tray_support.hpp"
@@ -30,13 +31,26 @@ public:
     // Opens at a point of the screen, with no event to go by (a host's request over D-Bus).
     void popup_at(int x, int y);
     [[nodiscard]] GtkWidget* widget() const { return m_menu.get(); }
+    // Without calling the item's handler.
+    void set_checked(std::string_view id, bool checked);
 
 private:
     static void place_at_point(GtkMenu* menu, gint* x, gint* y, gboolean* push_in, gpointer self);
 
+    struct CheckItem {
+        PopupMenu* owner = nullptr;
+        std::string id;
+        GtkWidget* item = nullptr;  // owned by m_menu
+        gulong restore = 0;         // puts back the state GTK toggled on activation
+        gulong choose = 0;
+        bool checked = false;
+    };
+    static void restore_check(GtkMenuItem* item, gpointer check);
+
     MenuCallback m_on_item;
     std::pair<int, int> m_point;
     std::vector<std::unique_ptr<MenuEntry>> m_entries;
+    std::vector<std::unique_ptr<CheckItem>> m_checks;
     WidgetRef m_menu;  // after m_entries: destroyed first, with the signals that use them
 };
 
@@ -48,10 +62,13 @@ public:
     DbusMenu(const DbusMenu&) = delete;
     DbusMenu& operator=(const DbusMenu&) = delete;
 
+    void set_checked(std::string_view id, bool checked);
+
 private:
     struct Item {
         GObjectPtr<DbusmenuMenuitem> item;
         gulong handler = 0;
+        std::string id;
     };
     MenuCallback m_on_item;
     std::vector<std::unique_ptr<MenuEntry>> m_entries;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/tray_support.hpp"
@@ -35,6 +36,7 @@ public:
     // Registers with the watcher whenever one is present and the bus name is ours.
     void set_watcher_present(bool present);
     [[nodiscard]] const std::string& bus_name() const { return m_bus_name; }
+    void set_checked(std::string_view id, bool checked) { m_menu.set_checked(id, checked); }
 
     // For the D-Bus vtable.
     GVariant* property(const char* name) const;

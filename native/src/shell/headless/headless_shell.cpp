@@ -313,6 +313,17 @@ std::expected<void, std::string> HeadlessShell::create_tray(const TrayConfig& co
     return {};
 }
 
+void HeadlessShell::set_tray_item_checked(std::string_view id, bool checked) {
+    if (!tray_config) {
+        return;
+    }
+    for (auto& item : tray_config->menu) {
+        if (item.id == id && item.checked) {
+            item.checked = checked;
+        }
+    }
+}
+
 std::expected<std::optional<std::string>, std::string> HeadlessShell::save_dialog(
     const SaveDialogOptions& options) {
     // Like a real dialog: shown on the main thread while the calling task waits.

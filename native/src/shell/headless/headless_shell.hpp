@@ -97,6 +97,8 @@ public:
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> create_tray(const TrayConfig& config,
                                                  TrayHandlers handlers) override;
+    // Kept in tray_config's menu.
+    void set_tray_item_checked(std::string_view id, bool checked) override;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;
 
