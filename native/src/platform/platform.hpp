@@ -118,6 +118,11 @@ public:
     virtual void notify(const std::string& summary, const std::string& body) = 0;
     // Like notify(), replacing the last notification with the same tag where the desktop can.
     virtual void notify_replacing(const Notification& note) { notify(note.summary, note.body); }
+    // Whether the program starts with the user's desktop session, and changing that.
+    virtual bool starts_with_desktop() { return false; }
+    virtual std::expected<void, std::string> set_start_with_desktop(bool) {
+        return std::unexpected("starting with the desktop is not supported here");
+    }
 };
 
 class Clock {

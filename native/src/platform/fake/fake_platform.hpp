@@ -117,6 +117,9 @@ public:
     void notify(const std::string& summary, const std::string& body) override;
     // Recorded in notifications() too, as "summary: body".
     void notify_replacing(const Notification& note) override;
+    bool starts_with_desktop() override;
+    std::expected<void, std::string> set_start_with_desktop(bool start) override;
+    std::optional<std::string> autostart_error;  // set_start_with_desktop fails with this
 
     // Recorded, under the lock (tasks run on other threads).
     std::optional<core::RgbaImage> clipboard();
@@ -130,6 +133,7 @@ private:
     std::vector<Opened> m_opened;
     std::vector<std::string> m_notifications;
     std::vector<Notification> m_replacing;
+    bool m_autostart = false;
 };
 
 // Time moves only when someone sleeps.

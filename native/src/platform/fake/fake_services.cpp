@@ -99,6 +99,20 @@ void FakeDesktop::notify_replacing(const Notification& note) {
     m_replacing.push_back(note);
 }
 
+bool FakeDesktop::starts_with_desktop() {
+    std::lock_guard lock(m_mutex);
+    return m_autostart;
+}
+
+std::expected<void, std::string> FakeDesktop::set_start_with_desktop(bool start) {
+    std::lock_guard lock(m_mutex);
+    if (autostart_error) {
+        return std::unexpected(*autostart_error);
+    }
+    m_autostart = start;
+    return {};
+}
+
 std::vector<Notification> FakeDesktop::replacing_notes() {
     std::lock_guard lock(m_mutex);
     return m_replacing;

@@ -35,6 +35,10 @@ public:
     // Passes the id the server gave the tag's last notification as replaces_id. A note sent
     // while the previous one of its tag awaits its id waits for that id, so none is missed.
     void notify_replacing(const Notification& note) override;
+    // An entry of ours in the XDG autostart folder ($XDG_CONFIG_HOME/autostart) that starts
+    // this very binary.
+    bool starts_with_desktop() override;
+    std::expected<void, std::string> set_start_with_desktop(bool start) override;
 
     struct NotifyTags;  // shared with replies that arrive on the main loop
 
