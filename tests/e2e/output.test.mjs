@@ -3,30 +3,16 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, root, waitFor } from './lib/session.mjs';
-import { Glimra, answerSaveDialog } from './lib/glimra.mjs';
+import { Session, waitFor } from './lib/session.mjs';
+import { Glimra, answerSaveDialog, notificationServer } from './lib/glimra.mjs';
 import { showPattern, differingPixels } from './lib/pattern.mjs';
 
 const W = 1600, H = 900;
 
-// A notification server of the test's own, its calls read back as JSON lines.
-async function startNotifications(session) {
-  const file = join(session.dir, 'notifications.jsonl');
-  session.spawn('/usr/bin/python3', [join(root, 'tests/tray/notification_server.py'), file]);
-  await waitFor('the notification server', async () => (await session.run('gdbus', ['call',
-    '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-    '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications']))
-    .includes('true'));
-  return (count) => waitFor(`${count} notifications`, () => {
-    const lines = existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
-    return lines.length >= count && lines.map((l) => JSON.parse(l));
-  });
-}
-
 async function withCapture(body) {
   const session = await new Session().start({ width: W, height: H });
   const pattern = await showPattern(session, W, H);
-  const notifications = await startNotifications(session);
+  const notifications = await notificationServer(session);
   const glimra = new Glimra(session).start();
   try {
     const id = await glimra.overlayId();

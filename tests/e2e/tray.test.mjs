@@ -2,9 +2,10 @@
 // own, and the XEmbed icon docked in trayer when no watcher runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Session, root, sleep, waitFor } from './lib/session.mjs';
-import { Glimra } from './lib/glimra.mjs';
+import { Glimra, clipboardManager, grabKey, notificationServer } from './lib/glimra.mjs';
 
 async function gdbus(session, dest, path, method, ...args) {
   return session.run('gdbus', ['call', '--session', '--dest', dest, '--object-path', path,
@@ -19,13 +20,17 @@ async function registeredItem(session) {
   return m && m[1];
 }
 
-test('the StatusNotifierItem captures on Activate, lists its menu and quits with 0', async () => {
+async function nameHasOwner(session, name) {
+  return (await gdbus(session, 'org.freedesktop.DBus', '/org/freedesktop/DBus',
+    'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
+}
+
+// A session with a watcher of the test's own and Glimra's item registered with it.
+async function withItem(body, { before = async () => {} } = {}) {
   const session = await new Session().start({ width: 1600, height: 900 });
-  // Debian's python3, which has the GObject bindings.
   session.spawn('/usr/bin/python3', [join(root, 'tests/tray/sni_watcher.py')]);
-  await waitFor('the watcher', async () => (await gdbus(session, 'org.freedesktop.DBus',
-    '/org/freedesktop/DBus', 'org.freedesktop.DBus.NameHasOwner',
-    'org.kde.StatusNotifierWatcher')).includes('true'));
+  await waitFor('the watcher', () => nameHasOwner(session, 'org.kde.StatusNotifierWatcher'));
+  await before(session);
   const glimra = new Glimra(session).start();
   try {
     const id = await glimra.overlayId();
@@ -35,32 +40,107 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
       : [item, '/StatusNotifierItem'];
     const prop = (name) => gdbus(session, service, path, 'org.freedesktop.DBus.Properties.Get',
       'org.kde.StatusNotifierItem', name);
+    const menuPath = (await prop('Menu')).match(/objectpath '([^']+)'/)[1];
+    const menu = async () => {
+      const layout = await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.GetLayout',
+        '0', 'int32 -1', '@as []');
+      return [...layout.matchAll(/\((\d+), \{([^}]*)\}, @av \[\]\)/g)].map(([, n, props]) => ({
+        id: Number(n),
+        label: (props.match(/'label': <'([^']*)'>/) || [])[1],
+        separator: /'type': <'separator'>/.test(props),
+        checked: (props.match(/'toggle-state': <(\d+)>/) || [])[1],
+      }));
+    };
+    const click = async (label) => {
+      const entry = (await menu()).find((e) => e.label === label);
+      await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.Event', String(entry.id),
+        'clicked', '<0>', 'uint32 0');
+    };
+    await body({ session, glimra, id, service, path, prop, menu, click });
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+}
+
+test('the StatusNotifierItem captures on Activate, lists its menu and quits with 0', async () => {
+  await withItem(async ({ session, glimra, id, path, service, prop, menu, click }) => {
     assert.match(await prop('ItemIsMenu'), /false/);
     assert.match(await prop('ToolTip'), /Glimra by Tarnby Works/);
-    const menuPath = (await prop('Menu')).match(/objectpath '([^']+)'/)[1];
-
-    const layout = await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.GetLayout',
-      '0', 'int32 -1', '@as []');
-    const entries = [...layout.matchAll(/\((\d+), \{([^}]*)\}, @av \[\]\)/g)].map(([, n, props]) => ({
-      id: Number(n),
-      label: (props.match(/'label': <'([^']*)'>/) || [])[1],
-      separator: /'type': <'separator'>/.test(props),
-    }));
+    const entries = await menu();
     assert.deepEqual(entries.map((e) => (e.separator ? '---' : e.label)), [
-      'Capture area   (PrtScn / Alt+Shift+A)', 'Open screenshots folder', '---', 'Quit Glimra']);
+      'Capture area   (PrtScn / Alt+Shift+A)', 'Open screenshots folder', 'Start with the desktop',
+      '---', 'Quit Glimra']);
 
     await gdbus(session, service, path, 'org.kde.StatusNotifierItem.Activate', '0', '0');
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
     await glimra.pressUntilHidden('Escape', id);
 
-    const quit = entries.find((e) => e.label === 'Quit Glimra');
-    await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.Event', String(quit.id),
-      'clicked', '<0>', 'uint32 0');
+    await click('Quit Glimra');
     assert.equal(await Promise.race([glimra.exited, sleep(10000).then(() => 'still running')]), 0);
-  } finally {
-    await glimra.stop();
-    await session.stop();
-  }
+  });
+});
+
+test('"Start with the desktop" writes and removes an autostart entry that starts this program', async () => {
+  await withItem(async ({ session, glimra, menu, click }) => {
+    const entry = join(session.env.XDG_CONFIG_HOME, 'autostart', 'works.tarnby.glimra.desktop');
+    const mark = async () => (await menu()).find((e) => e.label === 'Start with the desktop').checked;
+    assert.equal(await mark(), '0');
+    assert.equal(existsSync(entry), false);
+
+    await click('Start with the desktop');
+    await waitFor('the check mark', async () => (await mark()) === '1');
+    const text = readFileSync(entry, 'utf8');
+    assert.ok(text.split('\n').includes(`Exec=${glimra.binary}`), text);
+    await session.run('desktop-file-validate', [entry]);  // throws on any error
+
+    await click('Start with the desktop');
+    await waitFor('the check mark to go', async () => (await mark()) === '0');
+    assert.equal(existsSync(entry), false);
+    assert.equal(glimra.stderr, '');
+  });
+});
+
+test('quitting with a slow clipboard manager takes the tray icon away before the hand-over', async () => {
+  let manager;
+  await withItem(async ({ session, glimra, id, service, click }) => {
+    await session.run('xdotool', ['mousemove', '400', '300']);
+    await glimra.captureWith('Print', id);
+    await glimra.drag(300, 200, 420, 260);
+    await glimra.pressUntilHidden('Return', id);
+    await waitFor('the image on the clipboard', async () => (await session.run('xclip',
+      ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { allowFail: true })).includes('image/png'));
+
+    await click('Quit Glimra');
+    await manager.saw('store');
+    // The manager holds the hand-over until told: the icon must already be gone.
+    await waitFor('the item to leave the bus', async () => !(await nameHasOwner(session, service)));
+    assert.equal(glimra.child.exitCode, null, 'still handing the clipboard over');
+    manager.release();
+    await manager.saw('stored');
+    assert.equal(await Promise.race([glimra.exited, sleep(10000).then(() => 'still running')]), 0);
+  }, { before: async (session) => { manager = await clipboardManager(session); } });
+});
+
+test('with Print held by another program the menu names only Alt+Shift+A and one notification says so', async () => {
+  let notifications;
+  await withItem(async ({ glimra, id, menu }) => {
+    assert.equal((await menu())[0].label, 'Capture area   (Alt+Shift+A)');
+    const [note] = await notifications(1);
+    assert.equal(note.body,
+      'PrtScn is in use by another program: capture with Alt+Shift+A or the tray icon');
+    await glimra.captureWith('alt+shift+a', id);
+    await glimra.pressUntilHidden('Escape', id);
+    assert.equal((await notifications(1)).length, 1, 'said once');
+    assert.match(glimra.stderr, /^could not register PrtScn: .+\n$/);
+  }, {
+    before: async (session) => {
+      notifications = await notificationServer(session);
+      const holder = session.spawn(grabKey, ['Print'], { stdio: ['ignore', 'pipe', 'inherit'] });
+      holder.stdout.setEncoding('utf8');
+      await new Promise((resolve) => holder.stdout.once('data', resolve));  // "grabbed"
+    },
+  });
 });
 
 test('without a watcher the icon docks in trayer: left click captures, right click opens the menu', async () => {

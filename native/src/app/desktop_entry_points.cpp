@@ -19,16 +19,58 @@ void on_shortcut(App& app, const shell::Shortcut& shortcut, shell::ShortcutState
     capture_flow(app);
 }
 
-shell::TrayConfig tray_config() {
+std::string capture_label(const std::vector<shell::Shortcut>& working) {
+    std::string label = "Capture area";
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        label += (i == 0 ? "   (" : " / ") + working[i].text();
+    }
+    return working.empty() ? label : label + ")";
+}
+
+shell::TrayConfig tray_config(const std::vector<shell::Shortcut>& working, bool autostart) {
     return {
         .id = "main",
         .tooltip = "Glimra by Tarnby Works",
-        .menu = {{"capture", "Capture area   (PrtScn / Alt+Shift+A)"},
+        .menu = {{"capture", capture_label(working)},
                  {"folder", "Open screenshots folder"},
+                 {"autostart", "Start with the desktop", autostart},
                  {"", ""},
                  {"quit", "Quit Glimra"}},
     };
 }
+
+std::optional<platform::Notification> refused_shortcuts_note(
+    const std::vector<shell::Shortcut>& refused, const std::vector<shell::Shortcut>& working) {
+    if (refused.empty()) {
+        return std::nullopt;
+    }
+    std::string body;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        body += (i == 0 ? "" : " and ") + refused[i].text();
+    }
+    body += refused.size() == 1 ? " is in use by another program: capture with "
+                                : " are in use by other programs: capture with ";
+    for (const auto& shortcut : working) {
+        body += shortcut.text() + " or ";
+    }
+    body += working.empty() ? "a click on the tray icon" : "the tray icon";
+    return platform::Notification{.tag = "shortcuts", .summary = "Glimra", .body = body};
+}
+
+namespace {
+
+void toggle_autostart(App& app) {
+    auto& desktop = app.platform.desktop;
+    if (auto changed = desktop.set_start_with_desktop(!desktop.starts_with_desktop()); !changed) {
+        std::fprintf(stderr, "could not change starting with the desktop: %s\n",
+                     changed.error().c_str());
+        desktop.notify("Glimra", "Something went wrong: " + changed.error());
+    }
+    // The check mark shows what is on disk now, whatever happened.
+    app.shell.set_tray_item_checked("autostart", desktop.starts_with_desktop());
+}
+
+}  // namespace
 
 void on_tray_menu(App& app, const std::string& id) {
     if (id == "capture") {
@@ -40,24 +82,37 @@ void on_tray_menu(App& app, const std::string& id) {
         });
     } else if (id == "folder") {
         app.platform.desktop.open_path(save_folder(app.platform.desktop), platform::OpenAs::Folder);
+    } else if (id == "autostart") {
+        toggle_autostart(app);
     } else if (id == "quit") {
         app.shell.quit(0);
     }
 }
 
 void set_up_desktop(App& app) {
-    shell::TrayHandlers handlers{
-        .left_click = [&app] { capture_flow(app); },
-        .menu_item = [&app](const std::string& id) { on_tray_menu(app, id); },
-    };
-    if (auto tray = app.shell.create_tray(tray_config(), std::move(handlers)); !tray) {
-        std::fprintf(stderr, "could not create the tray icon: %s\n", tray.error().c_str());
-    }
+    // Shortcuts first, so the tray's capture entry names only those that work.
+    std::vector<shell::Shortcut> working;
+    std::vector<shell::Shortcut> refused;
     for (const auto& shortcut : {print_screen, alt_shift_a}) {
         if (auto registered = app.shell.register_shortcut(shortcut); !registered) {
             std::fprintf(stderr, "could not register %s: %s\n", shortcut.text().c_str(),
                          registered.error().c_str());
+            refused.push_back(shortcut);
+        } else {
+            working.push_back(shortcut);
         }
+    }
+    shell::TrayHandlers handlers{
+        .left_click = [&app] { capture_flow(app); },
+        .menu_item = [&app](const std::string& id) { on_tray_menu(app, id); },
+    };
+    const auto config = tray_config(working, app.platform.desktop.starts_with_desktop());
+    if (auto tray = app.shell.create_tray(config, std::move(handlers)); !tray) {
+        std::fprintf(stderr, "could not create the tray icon: %s\n", tray.error().c_str());
+    }
+    // Otherwise only a terminal would say why a key does nothing.
+    if (auto note = refused_shortcuts_note(refused, working)) {
+        app.platform.desktop.notify_replacing(*note);
     }
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 // The program's ways in from the desktop: global shortcuts and the tray icon.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/app.hpp"
 
 namespace glimra::app {
@@ -10,10 +14,15 @@ inline const shell::Shortcut escape{shell::Shortcut::None, "Escape"};
 
 void on_shortcut(App& app, const shell::Shortcut& shortcut, shell::ShortcutState state);
 
-// Set-up hook: the tray icon first, then the two capture shortcuts.
+// Set-up hook: the two capture shortcuts, then the tray icon.
 void set_up_desktop(App& app);
 
-shell::TrayConfig tray_config();
+// "Capture area" and, in parentheses, the capture shortcuts that work.
+std::string capture_label(const std::vector<shell::Shortcut>& working);
+shell::TrayConfig tray_config(const std::vector<shell::Shortcut>& working, bool autostart);
+// What the desktop is told once when capture shortcuts could not be registered.
+std::optional<platform::Notification> refused_shortcuts_note(
+    const std::vector<shell::Shortcut>& refused, const std::vector<shell::Shortcut>& working);
 void on_tray_menu(App& app, const std::string& id);
 
 }  // namespace glimra::app

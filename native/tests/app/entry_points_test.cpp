@@ -14,8 +14,13 @@ TEST_F(AppTest, TheTrayHasItsMenuAndALeftClickCaptures) {
     EXPECT_EQ(menu, (std::vector<std::pair<std::string, std::string>>{
                         {"capture", "Capture area   (PrtScn / Alt+Shift+A)"},
                         {"folder", "Open screenshots folder"},
+                        {"autostart", "Start with the desktop"},
                         {"", ""},
                         {"quit", "Quit Glimra"}}));
+    for (const auto& item : shell.tray_config->menu) {
+        EXPECT_EQ(item.checked.has_value(), item.id == "autostart") << item.id;
+    }
+    EXPECT_TRUE(fake.desktop.notifications().empty()) << "nothing to say when both keys work";
     shell.tray->left_click();
     EXPECT_EQ(shell.emitted().size(), 1u);
 }
@@ -61,16 +66,75 @@ TEST_F(AppTest, ASecondStartCaptures) {
     EXPECT_EQ(shell.emitted().size(), 1u);
 }
 
-TEST(AppStart, ARefusedShortcutPrintsOneLineAndTheOtherStillWorks) {
+TEST(AppStart, ARefusedShortcutIsSaidOnceAndLeftOutOfTheTrayMenu) {
+    struct Case {
+        std::vector<std::string> refused;
+        std::string stderr_text;
+        std::string label;
+        std::string note;  // empty: none
+    };
+    const std::string taken = "the key is already grabbed by another program";
+    const Case cases[] = {
+        {{"Print"},
+         "could not register PrtScn: " + taken + "\n",
+         "Capture area   (Alt+Shift+A)",
+         "PrtScn is in use by another program: capture with Alt+Shift+A or the tray icon"},
+        {{"a"},
+         "could not register Alt+Shift+A: " + taken + "\n",
+         "Capture area   (PrtScn)",
+         "Alt+Shift+A is in use by another program: capture with PrtScn or the tray icon"},
+        {{"Print", "a"},
+         "could not register PrtScn: " + taken + "\ncould not register Alt+Shift+A: " + taken +
+             "\n",
+         "Capture area",
+         "PrtScn and Alt+Shift+A are in use by other programs: capture with a click on the tray "
+         "icon"},
+    };
+    for (const auto& c : cases) {
+        platform::fake::FakePlatform fake;
+        shell::headless::HeadlessShell shell;
+        for (const auto& key : c.refused) {
+            shell.shortcut_failures[key] = taken;
+        }
+        ::testing::internal::CaptureStderr();
+        auto app = app::start(shell, fake.services());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderr_text);
+        ASSERT_TRUE(app.has_value());
+        EXPECT_EQ(shell.shortcuts.size(), 2u - c.refused.size());
+        ASSERT_TRUE(shell.tray_config.has_value());
+        EXPECT_EQ(shell.tray_config->menu[0].label, c.label);
+        const auto notes = fake.desktop.replacing_notes();
+        ASSERT_EQ(notes.size(), 1u) << c.label;
+        EXPECT_EQ(notes[0].summary, "Glimra");
+        EXPECT_EQ(notes[0].body, c.note);
+    }
+}
+
+TEST(AppStart, StartWithTheDesktopIsACheckItemThatShowsWhatIsSet) {
     platform::fake::FakePlatform fake;
+    ASSERT_TRUE(fake.desktop.set_start_with_desktop(true).has_value());
     shell::headless::HeadlessShell shell;
-    shell.shortcut_failures["Print"] = "the key is already grabbed by another program";
-    ::testing::internal::CaptureStderr();
     auto app = app::start(shell, fake.services());
+    ASSERT_TRUE(app.has_value() && *app);
+    const auto checked = [&] { return shell.tray_config->menu[2].checked; };
+    EXPECT_EQ(checked(), true) << "read at start-up";
+
+    shell.tray->menu_item("autostart");
+    EXPECT_FALSE(fake.desktop.starts_with_desktop());
+    EXPECT_EQ(checked(), false);
+    shell.tray->menu_item("autostart");
+    EXPECT_TRUE(fake.desktop.starts_with_desktop());
+    EXPECT_EQ(checked(), true);
+
+    // A failure leaves the mark as the desktop has it, and is said.
+    fake.desktop.autostart_error = "Permission denied";
+    ::testing::internal::CaptureStderr();
+    shell.tray->menu_item("autostart");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "could not register PrtScn: the key is already grabbed by another program\n");
-    ASSERT_TRUE(app.has_value());
-    EXPECT_EQ(shell.shortcuts, (std::vector<shell::Shortcut>{app::alt_shift_a}));
+              "could not change starting with the desktop: Permission denied\n");
+    EXPECT_EQ(checked(), true);
+    EXPECT_EQ(fake.desktop.notifications().back(),
+              "Glimra: Something went wrong: Permission denied");
 }
 
 // Without its image scheme the overlay would open on nothing: the start fails and says why.

@@ -1,5 +1,7 @@
 #include "desktop_test_support.hpp"
 
+#include "app/desktop_entry_points.hpp"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <gdk/gdkx.h>
@@ -263,12 +265,7 @@ bool tray_manager_running() {
 }  // namespace
 
 shell::TrayConfig program_tray_config() {
-    return {.id = "main",
-            .tooltip = "Glimra by Tarnby Works",
-            .menu = {{"capture", "Capture area   (PrtScn / Alt+Shift+A)"},
-                     {"folder", "Open screenshots folder"},
-                     {"", ""},
-                     {"quit", "Quit Glimra"}}};
+    return app::tray_config({app::print_screen, app::alt_shift_a}, false);
 }
 
 shell::TrayHandlers record_into(TrayRecord& record) {

@@ -127,7 +127,7 @@ void write_file(const std::string& path, const std::string& content);
 
 // --- the tray under test ---
 
-// The program's own tray: id, tooltip and the four menu entries.
+// The program's own tray, with both shortcuts working and the check item off.
 shell::TrayConfig program_tray_config();
 
 // What the tray's handlers were called with.

@@ -1,9 +1,37 @@
 // Driving the real program inside a Session.
-import { join } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { binary, root, sleep, waitFor } from './session.mjs';
 
 export const grabKey = process.env.GLIMRA_GRABKEY ||
   join(root, 'build/ci/native/tests/glimra_grab_key');
+const clipboardManagerBinary = join(dirname(grabKey), 'glimra_clipboard_manager');
+
+// A clipboard manager that answers a store only when released; `saw(word)` waits for a line.
+export async function clipboardManager(session) {
+  const child = session.spawn(clipboardManagerBinary, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let lines = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (d) => { lines += d; });
+  const saw = (word) => waitFor(`the clipboard manager's "${word}"`,
+    () => lines.split('\n').includes(word), { timeout: 20000 });
+  await saw('ready');
+  return { saw, release: () => child.stdin.write('go\n') };
+}
+
+// A notification server of the test's own; `(count)` waits for that many calls, as objects.
+export async function notificationServer(session) {
+  const file = join(session.dir, 'notifications.jsonl');
+  session.spawn('/usr/bin/python3', [join(root, 'tests/tray/notification_server.py'), file]);
+  await waitFor('the notification server', async () => (await session.run('gdbus', ['call',
+    '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.Notifications']))
+    .includes('true'));
+  return (count) => waitFor(`${count} notifications`, () => {
+    const lines = existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
+    return lines.length >= count && lines.map((l) => JSON.parse(l));
+  });
+}
 
 const dialogOpen = async (session) => (await session.run('xdotool',
   ['search', '--onlyvisible', '--name', '^Save screenshot$'], { allowFail: true })).trim() !== '';
@@ -36,6 +64,7 @@ export class Glimra {
   constructor(session) {
     this.session = session;
     this.stderr = '';
+    this.binary = binary;
   }
 
   start() {
