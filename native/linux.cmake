@@ -57,3 +57,5 @@ target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell PkgConfig::GTK PkgCon
 
 add_executable(glimra ${GLIMRA_SRC}/main.cpp)
 target_link_libraries(glimra PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11)
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/install.cmake)

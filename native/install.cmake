@@ -1,0 +1,40 @@
+# Installed like a desktop program: the binary, its desktop entry, the icons in the hicolor
+# theme, the AppStream metainfo and a man page made from --help. `cpack` turns the same rules
+# into a Debian package.
+include(GNUInstallDirs)
+
+set(GLIMRA_APP_ID works.tarnby.glimra)
+set(GLIMRA_ICONS ${CMAKE_CURRENT_SOURCE_DIR}/icons)
+set(GLIMRA_DESKTOP_FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+
+install(TARGETS glimra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Every size we draw, under the name the desktop entry asks for.
+foreach(icon "32x32.png:32x32" "128x128.png:128x128" "128x128@2x.png:256x256")
+  string(REPLACE ":" ";" icon ${icon})
+  list(GET icon 0 file)
+  list(GET icon 1 size)
+  install(FILES ${GLIMRA_ICONS}/${file} RENAME ${GLIMRA_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+endforeach()
+install(FILES ${GLIMRA_ICONS}/icon.svg RENAME ${GLIMRA_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The man page is --help and --version as help2man lays them out (both run without a display).
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+  set(GLIMRA_MAN ${CMAKE_CURRENT_BINARY_DIR}/glimra.1)
+  add_custom_command(
+    OUTPUT ${GLIMRA_MAN}
+    COMMAND ${HELP2MAN} --no-info --section=1 --output=${GLIMRA_MAN}
+            "--name=tray screenshot tool: capture, annotate, copy or save an area of the screen"
+            $<TARGET_FILE:glimra>
+    DEPENDS glimra
+    VERBATIM)
+  add_custom_target(glimra_man ALL DEPENDS ${GLIMRA_MAN})
+  install(FILES ${GLIMRA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
