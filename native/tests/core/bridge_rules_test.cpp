@@ -157,3 +157,21 @@ TEST(SaveName, PrefixAndLocalTime) {
     EXPECT_EQ(proposed_file_name(region_prefix, t), "Glimra 2025-03-07 14-05-09.png");
     EXPECT_EQ(proposed_file_name(scroll_prefix, t), "Glimra scroll 2025-03-07 14-05-09.png");
 }
+
+TEST(SaveName, ATypedNameWithoutThePngExtensionGetsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/shot", "/home/u/shot.png"},
+        {"/home/u/shot.png", "/home/u/shot.png"},
+        {"/home/u/shot.PNG", "/home/u/shot.PNG"},
+        {"/home/u/shot.Png", "/home/u/shot.Png"},
+        {"/home/u/shot.", "/home/u/shot..png"},
+        {"/home/u/v1.2 notes", "/home/u/v1.2 notes.png"},
+        {"/home/u/photo.jpg", "/home/u/photo.jpg.png"},  // what it holds is a PNG all the same
+        {"/home/u/.png", "/home/u/.png.png"},
+        {"/home/u.png/shot", "/home/u.png/shot.png"},
+        {"shot", "shot.png"},
+    };
+    for (const auto& [typed, saved] : cases) {
+        EXPECT_EQ(with_extension(typed, "png"), saved) << typed;
+    }
+}

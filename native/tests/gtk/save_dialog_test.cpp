@@ -180,5 +180,59 @@ TEST_F(SaveDialog, AnExistingFileIsReplacedOnlyAfterConfirmation) {
     EXPECT_EQ(read_file(existing), "old") << "replacing is the caller's write";
 }
 
+std::string chooser_name() {
+    GtkWidget* chooser = open_chooser();
+    if (chooser == nullptr) {
+        return "<no chooser>";
+    }
+    gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+    std::string text = name != nullptr ? name : "";
+    g_free(name);
+    return text;
+}
+
+TEST_F(SaveDialog, ANameTypedWithoutTheExtensionGetsIt) {
+    auto result = run([&] {
+        keys({"key", "ctrl+a", "type", "--delay", "5", "shot"});
+        std::this_thread::sleep_for(200ms);
+        keys({"key", "Return"});
+    });
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(*result, m_dir.file("shot.png"));
+}
+
+TEST_F(SaveDialog, ANameCompletedToAnExistingFileIsAskedAbout) {
+    write_file(m_dir.file("shot.png"), "old");
+    for (const bool replace : {false, true}) {
+        bool asked = false;
+        std::string name_after_cancel;
+        auto result = run([&] {
+            keys({"key", "ctrl+a", "type", "--delay", "5", "shot"});
+            std::this_thread::sleep_for(200ms);
+            keys({"key", "Return"});
+            asked = wait_on_main(confirmation_shown);
+            std::this_thread::sleep_for(200ms);
+            if (replace) {
+                keys({"key", "Return"});  // "Replace" is the default answer
+                return;
+            }
+            keys({"key", "Escape"});  // back to the chooser, with the whole name
+            wait_on_main([] { return !confirmation_shown() && open_chooser() != nullptr; });
+            name_after_cancel = on_main_thread([] { return chooser_name(); });
+            std::this_thread::sleep_for(200ms);
+            keys({"key", "Escape"});
+        });
+        EXPECT_TRUE(asked) << replace;
+        ASSERT_TRUE(result.has_value()) << result.error();
+        if (replace) {
+            EXPECT_EQ(*result, m_dir.file("shot.png"));
+        } else {
+            EXPECT_EQ(name_after_cancel, "shot.png");
+            EXPECT_EQ(*result, std::nullopt);
+        }
+        EXPECT_EQ(read_file(m_dir.file("shot.png")), "old");
+    }
+}
+
 }  // namespace
 }  // namespace glimra::test

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "core/save_name.hpp"
+
 namespace glimra::shell::gtk {
 
 namespace {
@@ -37,7 +39,10 @@ void add_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> run_save_dialog(
+namespace {
+
+// One round of the chooser: the path accepted, nullopt for every other answer.
+std::expected<std::optional<std::string>, std::string> choose_path(
     const SaveDialogOptions& options) {
     g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
         options.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
@@ -64,6 +69,50 @@ std::expected<std::optional<std::string>, std::string> run_save_dialog(
         return std::unexpected("the chosen location is not a local file");
     }
     return std::string(path);
+}
+
+// The chooser's own question, for a name it never saw: the extension was added after it.
+bool confirm_replace(const std::string& path) {
+    GText name(g_path_get_basename(path.c_str()));
+    GText folder(g_path_get_dirname(path.c_str()));
+    GText folder_name(g_path_get_basename(folder.get()));
+    GtkWidget* question = gtk_message_dialog_new(
+        nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        "A file named \u201c%s\u201d already exists. Do you want to replace it?", name.get());
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(question),
+        "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
+        folder_name.get());
+    gtk_dialog_add_buttons(GTK_DIALOG(question), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_keep_above(GTK_WINDOW(question), TRUE);
+    const gint answer = gtk_dialog_run(GTK_DIALOG(question));
+    gtk_widget_destroy(question);
+    return answer == GTK_RESPONSE_ACCEPT;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> run_save_dialog(
+    const SaveDialogOptions& options) {
+    SaveDialogOptions round = options;
+    for (;;) {
+        auto chosen = choose_path(round);
+        if (!chosen || !*chosen || round.filter_extension.empty()) {
+            return chosen;
+        }
+        const std::string path = core::with_extension(**chosen, round.filter_extension);
+        if (path == **chosen || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ||
+            confirm_replace(path)) {
+            return path;
+        }
+        // Not replaced: back to the chooser, with the whole name where it was typed.
+        GText folder(g_path_get_dirname(path.c_str()));
+        GText name(g_path_get_basename(path.c_str()));
+        round.folder = folder.get();
+        round.file_name = name.get();
+    }
 }
 
 }  // namespace glimra::shell::gtk
