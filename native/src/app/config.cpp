@@ -1,6 +1,6 @@
 #include "app/config.hpp"
 
-#include "core/command_line.hpp"
+#include "core/version.hpp"
 
 namespace glimra::app {
 

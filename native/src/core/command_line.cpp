@@ -1,5 +1,7 @@
 #include "core/command_line.hpp"
 
+#include "core/version.hpp"
+
 #include <algorithm>
 #include <array>
 #include <utility>

@@ -22,14 +22,12 @@ std::filesystem::path autostart_path() {
 }  // namespace
 
 bool X11Desktop::starts_with_desktop() {
-    gchar* text = nullptr;
+    g_autofree gchar* text = nullptr;
     gsize length = 0;
     if (!g_file_get_contents(autostart_path().c_str(), &text, &length, nullptr)) {
         return false;
     }
-    const bool enabled = core::autostart_enabled(std::string_view(text, length));
-    g_free(text);
-    return enabled;
+    return core::autostart_enabled(std::string_view(text, length));
 }
 
 std::expected<void, std::string> X11Desktop::set_start_with_desktop(bool start) {
@@ -50,13 +48,11 @@ std::expected<void, std::string> X11Desktop::set_start_with_desktop(bool start) 
         return std::unexpected(entry.error());
     }
     std::filesystem::create_directories(path.parent_path(), error);
-    GError* failure = nullptr;
+    g_autoptr(GError) failure = nullptr;
     // Written whole through a temporary file, so a session never reads half an entry.
     if (!g_file_set_contents(path.c_str(), entry->c_str(), static_cast<gssize>(entry->size()),
                              &failure)) {
-        std::string message = failure->message;
-        g_error_free(failure);
-        return std::unexpected(message);
+        return std::unexpected(std::string(failure->message));
     }
     return {};
 }

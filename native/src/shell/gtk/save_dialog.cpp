@@ -37,10 +37,6 @@ void add_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
     gtk_file_chooser_add_filter(chooser, filter);
 }
 
-}  // namespace
-
-namespace {
-
 // One round of the chooser: the path accepted, nullopt for every other answer.
 std::expected<std::optional<std::string>, std::string> choose_path(
     const SaveDialogOptions& options) {
@@ -73,16 +69,16 @@ std::expected<std::optional<std::string>, std::string> choose_path(
 
 // The chooser's own question, for a name it never saw: the extension was added after it.
 bool confirm_replace(const std::string& path) {
-    GText name(g_path_get_basename(path.c_str()));
-    GText folder(g_path_get_dirname(path.c_str()));
-    GText folder_name(g_path_get_basename(folder.get()));
+    g_autofree gchar* name = g_path_get_basename(path.c_str());
+    g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+    g_autofree gchar* folder_name = g_path_get_basename(folder);
     GtkWidget* question = gtk_message_dialog_new(
         nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-        "A file named \u201c%s\u201d already exists. Do you want to replace it?", name.get());
+        "A file named \u201c%s\u201d already exists. Do you want to replace it?", name);
     gtk_message_dialog_format_secondary_text(
         GTK_MESSAGE_DIALOG(question),
         "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
-        folder_name.get());
+        folder_name);
     gtk_dialog_add_buttons(GTK_DIALOG(question), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
@@ -108,10 +104,10 @@ std::expected<std::optional<std::string>, std::string> run_save_dialog(
             return path;
         }
         // Not replaced: back to the chooser, with the whole name where it was typed.
-        GText folder(g_path_get_dirname(path.c_str()));
-        GText name(g_path_get_basename(path.c_str()));
-        round.folder = folder.get();
-        round.file_name = name.get();
+        g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+        g_autofree gchar* name = g_path_get_basename(path.c_str());
+        round.folder = folder;
+        round.file_name = name;
     }
 }
 
