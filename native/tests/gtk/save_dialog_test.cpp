@@ -191,12 +191,17 @@ std::string chooser_name() {
     return text;
 }
 
-TEST_F(SaveDialog, ANameTypedWithoutTheExtensionGetsIt) {
-    auto result = run([&] {
-        keys({"key", "ctrl+a", "type", "--delay", "5", "shot"});
-        std::this_thread::sleep_for(200ms);
-        keys({"key", "Return"});
+// As if "shot" were typed and Save clicked: what happens after the chooser answers is ours.
+void answer_with_name(const char* name) {
+    on_main_thread([name] {
+        GtkWidget* chooser = open_chooser();
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     });
+}
+
+TEST_F(SaveDialog, ANameTypedWithoutTheExtensionGetsIt) {
+    auto result = run([] { answer_with_name("shot"); });
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, m_dir.file("shot.png"));
 }
@@ -207,9 +212,7 @@ TEST_F(SaveDialog, ANameCompletedToAnExistingFileIsAskedAbout) {
         bool asked = false;
         std::string name_after_cancel;
         auto result = run([&] {
-            keys({"key", "ctrl+a", "type", "--delay", "5", "shot"});
-            std::this_thread::sleep_for(200ms);
-            keys({"key", "Return"});
+            answer_with_name("shot");
             asked = wait_on_main(confirmation_shown);
             std::this_thread::sleep_for(200ms);
             if (replace) {
