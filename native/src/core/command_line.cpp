@@ -23,9 +23,10 @@ constexpr std::array options{
 };
 
 // The overlay's keyboard, as its page handles it.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> overlay_keys{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> overlay_keys{{
     {"Enter, Ctrl+C", "copy the selection to the clipboard"},
     {"Ctrl+S", "save the selection as a PNG file"},
+    {"W", "scrolling capture of the window under the selection"},
     {"Esc", "close the overlay"},
     {"Ctrl+Z", "undo"},
     {"Ctrl+Y, Ctrl+Shift+Z", "redo"},
