@@ -31,7 +31,7 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
   const shots = process.env.GLIMRA_SCREENSHOTS;
   try {
     const overlay = await glimra.overlayId();
-    const scroller = session.spawn('python3',
+    const scroller = session.spawn('/usr/bin/python3',
       [join(root, 'tests/e2e/lib/scroll_window.py'), content, '640', '520'],
       { stdio: ['ignore', 'pipe', 'inherit'], env: { ...session.env, GTK_OVERLAY_SCROLLING: '0' } });
     const out = lineReader(scroller);
