@@ -13,6 +13,7 @@
 #include "app_fixture.hpp"
 #include "core/png.hpp"
 #include "core/scroll_driver.hpp"
+#include "scroll_page_content.hpp"
 
 namespace glimra {
 namespace {
@@ -24,20 +25,7 @@ using platform::fake::ScrollPageConfig;
 using Kind = InputEvent::Kind;
 using std::chrono::milliseconds;
 
-// Every row distinct (green and blue count rows) and with detail (red runs across).
-core::RgbaImage page_content(std::uint32_t w, std::uint32_t h) {
-    core::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            auto* p = &img.pixels[(std::size_t{y} * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 3 + y);
-            p[1] = static_cast<std::uint8_t>(y);
-            p[2] = static_cast<std::uint8_t>((y >> 8) * 16 + x / 16);
-            p[3] = 255;
-        }
-    }
-    return img;
-}
+using apptest::scroll_page_content;
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -76,7 +64,7 @@ protected:
     }
     ScrollPageConfig content(std::uint32_t height) {
         ScrollPageConfig config;
-        config.content = page_content(view.width, height);
+        config.content = scroll_page_content(view.width, height);
         return config;
     }
 
@@ -205,7 +193,7 @@ TEST_F(ScrollCaptureTest, NothingMovesSoTheUserIsAskedThenEscEndsWithOneFrame) {
     EXPECT_EQ(app->state.hud_text.get(), core::hud_manual);
     EXPECT_EQ(app->state.scroll_note.get(), core::note_not_moved);
     const auto image = result();
-    EXPECT_TRUE(image.pixels == apptest::crop(page_content(160, 800), 0, 0, 160, 200));
+    EXPECT_TRUE(image.pixels == apptest::crop(scroll_page_content(160, 800), 0, 0, 160, 200));
     // Esc was the stop key only while the capture ran.
     EXPECT_TRUE(shell.shortcuts.empty() || std::find(shell.shortcuts.begin(), shell.shortcuts.end(),
                                                      app::escape) == shell.shortcuts.end());

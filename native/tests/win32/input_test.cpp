@@ -17,6 +17,7 @@
 #include "platform/win32/win32_input.hpp"
 #include "platform/win32/win32_platform.hpp"
 #include "platform/win32/win32_text.hpp"
+#include "scroll_page_content.hpp"
 #include "shell/headless/headless_shell.hpp"
 
 namespace glimra::platform::win32 {
@@ -36,21 +37,7 @@ struct Seen {
     bool injected = false;
 };
 
-// A tall page whose every row differs (green and blue count rows) and has detail (red runs
-// across), as RGBA.
-core::RgbaImage page_content(std::uint32_t w, std::uint32_t h) {
-    core::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            auto* p = &img.pixels[(std::size_t{y} * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 3 + y);
-            p[1] = static_cast<std::uint8_t>(y);
-            p[2] = static_cast<std::uint8_t>((y >> 8) * 16 + x / 16);
-            p[3] = 255;
-        }
-    }
-    return img;
-}
+using glimra::apptest::scroll_page_content;
 
 // A top-level window with a child pane filling it, on a thread of its own with a message loop.
 // The pane shows a tall page, scrolled by 40 rows per wheel notch or arrow key and held within
@@ -62,7 +49,7 @@ public:
     static constexpr LONG height = rect.bottom - rect.top;
     static constexpr LONG page_height = 1200;
 
-    ScrollTarget() : m_page(page_content(width, page_height)), m_bgra(m_page.pixels) {
+    ScrollTarget() : m_page(scroll_page_content(width, page_height)), m_bgra(m_page.pixels) {
         for (std::size_t i = 0; i < m_bgra.size(); i += 4) {
             std::swap(m_bgra[i], m_bgra[i + 2]);
         }
