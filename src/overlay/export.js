@@ -1,26 +1,21 @@
 // The selected area with its annotations as PNG bytes, and handing it to the native side.
 import { makeCanvas } from "../lib/dom.js";
 import { invoke } from "../lib/bridge.js";
+import { storedPng } from "../lib/stored_png.js";
 import { S } from "./state.js";
 import { drawObject } from "./tools.js";
 import { commitText } from "./textbox.js";
 
 export function exportPng() {
-  return new Promise((resolve, reject) => {
-    const { sel } = S;
-    const out = makeCanvas(sel.w, sel.h);
-    const c = out.getContext("2d");
-    c.drawImage(S.img, sel.x, sel.y, sel.w, sel.h, 0, 0, sel.w, sel.h);
-    c.translate(-sel.x, -sel.y);
-    for (const o of S.objects) drawObject(c, o);
-    out.toBlob((blob) => {
-      if (!blob) {
-        reject(new Error("export failed"));
-        return;
-      }
-      blob.arrayBuffer().then((buf) => resolve(new Uint8Array(buf)), reject);
-    }, "image/png");
-  });
+  const { sel } = S;
+  const out = makeCanvas(sel.w, sel.h);
+  const c = out.getContext("2d", { willReadFrequently: true });
+  c.drawImage(S.img, sel.x, sel.y, sel.w, sel.h, 0, 0, sel.w, sel.h);
+  c.translate(-sel.x, -sel.y);
+  for (const o of S.objects) drawObject(c, o);
+  const pixels = c.getImageData(0, 0, sel.w, sel.h).data;
+  out.width = 0; // gives the area's memory back at once
+  return storedPng(sel.w, sel.h, pixels);
 }
 
 // The native side hides the overlay when the image has gone to the clipboard or a
@@ -31,7 +26,7 @@ export async function finish(kind, showToast) {
   commitText();
   S.busy = true;
   try {
-    const bytes = await exportPng();
+    const bytes = exportPng();
     await invoke(kind === "copy" ? "copy_image" : "save_image", bytes);
   } catch (err) {
     showToast("Something went wrong: " + String(err));

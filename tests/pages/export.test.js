@@ -102,9 +102,9 @@ test("a failed export or command shows the error and clears busy", async () => {
   const o = await openOverlay(env);
   const cases = [
     {
-      name: "encoder yields nothing", key: "Control+c",
+      name: "the pixels cannot be read", key: "Control+c",
       arrange: () => o.page.evaluate(() => {
-        HTMLCanvasElement.prototype.toBlob = function (cb) { setTimeout(() => cb(null), 0); };
+        CanvasRenderingContext2D.prototype.getImageData = function () { throw new Error("export failed"); };
       }),
       toast: "Something went wrong: Error: export failed", keepsState: true,
     },
