@@ -49,6 +49,10 @@ function decodePng(buf) {
     const len = buf.readUInt32BE(pos);
     const name = buf.toString("ascii", pos + 4, pos + 8);
     const data = buf.subarray(pos + 8, pos + 8 + len);
+    // Strict decoders refuse a chunk whose checksum is wrong, so this one does too.
+    if (zlib.crc32(buf.subarray(pos + 4, pos + 8 + len)) !== buf.readUInt32BE(pos + 8 + len)) {
+      throw new Error(`bad CRC in ${name} at ${pos}`);
+    }
     if (name === "IHDR") {
       width = data.readUInt32BE(0); height = data.readUInt32BE(4);
       depth = data[8]; type = data[9]; interlace = data[12];
