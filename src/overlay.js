@@ -1,6 +1,6 @@
 // Overlay page: the frozen screen, the area selection, annotations, magnifier,
 // toolbars, text entry and the PNG export. The pieces live in ./overlay/.
-import { $, show, makeCanvas } from "./lib/dom.js";
+import { $, show } from "./lib/dom.js";
 import { invoke, listen, schemeUrl } from "./lib/bridge.js";
 import { createToast } from "./lib/toast.js";
 import { S, COLORS } from "./overlay/state.js";
@@ -10,9 +10,9 @@ import { hideBars, placeBars } from "./overlay/bars.js";
 import { cancelText, wireTextBox } from "./overlay/textbox.js";
 import { applyTool, setTool, setSize, setColor, undo, redo, updateUndo } from "./overlay/controls.js";
 import { finish } from "./overlay/export.js";
+import { dropCopies } from "./overlay/copies.js";
 import { wireInput, dropPendingMove } from "./overlay/input.js";
 
-const PIXEL = 12; // blur block size
 const showToast = createToast($("toast"));
 
 function loadFrozen() {
@@ -25,18 +25,10 @@ function loadFrozen() {
 
 function adoptImage(next) {
   const W = next.naturalWidth, H = next.naturalHeight;
+  dropCopies();
   S.img = next;
   S.W = W;
   S.H = H;
-  S.srcCtx = makeCanvas(W, H).getContext("2d", { willReadFrequently: true });
-  S.srcCtx.drawImage(next, 0, 0);
-  // Pixelated copy: one flat block per cell of a grid anchored at the image's corner.
-  const small = makeCanvas(Math.max(1, Math.ceil(W / PIXEL)), Math.max(1, Math.ceil(H / PIXEL)));
-  small.getContext("2d").drawImage(next, 0, 0, small.width, small.height);
-  S.pixCanvas = makeCanvas(W, H);
-  const pc = S.pixCanvas.getContext("2d");
-  pc.imageSmoothingEnabled = false;
-  pc.drawImage(small, 0, 0, W, H);
   reset();
   adoptLayers(next);
   render();
@@ -111,6 +103,7 @@ function wire() {
   });
   listen("capture-ready", loadFrozen);
   listen("overlay-hidden", () => {
+    dropCopies();
     clearLayers();
     reset();
   });

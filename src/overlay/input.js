@@ -4,7 +4,7 @@ import { $, show } from "../lib/dom.js";
 import { S, toImg } from "./state.js";
 import { norm, clampSel, inside, hitHandle, reachEdge } from "./geometry.js";
 import { TOOLS, TOOL_KEYS } from "./tools.js";
-import { render, paintDraft } from "./render.js";
+import { render, paintDraft, ensureLayers } from "./render.js";
 import { updateLoupe } from "./magnifier.js";
 import { hideBars, placeBars } from "./bars.js";
 import { commitText } from "./textbox.js";
@@ -42,6 +42,7 @@ function startTool(p) {
 
 function onPointerDown(e) {
   if (e.button !== 0 || !S.img || S.busy) return;
+  ensureLayers();
   flushMove();
   if (S.textAt) {
     commitText();

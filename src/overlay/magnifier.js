@@ -2,6 +2,7 @@
 // a read-out of the position and colour of the pixel under the pointer.
 import { $, show } from "../lib/dom.js";
 import { S, toImg } from "./state.js";
+import { readable } from "./copies.js";
 import { clamp } from "./geometry.js";
 
 const LOUPE_N = 21; // source pixels across
@@ -39,7 +40,7 @@ export function updateLoupe(e, on) {
   }
   const p = toImg(e);
   paintCells(p);
-  const d = S.srcCtx.getImageData(clamp(p.x, 0, S.W - 1), clamp(p.y, 0, S.H - 1), 1, 1).data;
+  const d = readable().getImageData(clamp(p.x, 0, S.W - 1), clamp(p.y, 0, S.H - 1), 1, 1).data;
   const hex = ("#" + hex2(d[0]) + hex2(d[1]) + hex2(d[2])).toUpperCase();
   $("loupe-pos").textContent = p.x + ", " + p.y;
   $("loupe-swatch").style.background = hex;

@@ -37,9 +37,18 @@ export function adoptLayers(img) {
   paintStage();
 }
 
+// A hidden overlay keeps no full-size layer (about 100 MB at 4K); a press on the same image
+// makes them again.
 export function clearLayers() {
-  for (const c of [shade, stage, draftLayer]) c.getContext("2d").clearRect(0, 0, S.W, S.H);
+  for (const c of [shade, stage, draftLayer]) {
+    c.width = 0;
+    c.height = 0;
+  }
   draftArea = null;
+}
+
+export function ensureLayers() {
+  if (S.img && shade.width === 0) adoptLayers(S.img);
 }
 
 // The committed objects, from scratch: after undo and redo and for a new image.

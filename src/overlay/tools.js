@@ -2,6 +2,7 @@
 // how a move updates the draft, what the release keeps, how its object paints and
 // which rectangle a draft of it covers (for repainting only that).
 import { S, SIZES, k, lw } from "./state.js";
+import { pixelated } from "./copies.js";
 import { boxOf, grow } from "./geometry.js";
 import { openText, FONT_FAMILY, textOutline } from "./textbox.js";
 
@@ -107,7 +108,7 @@ function drawBlur(c, o) {
   // Only the part over the image has pixels to copy; engines differ on source rects beyond it.
   const x0 = Math.max(0, r.x), y0 = Math.max(0, r.y);
   const x1 = Math.min(S.W, r.x + r.w), y1 = Math.min(S.H, r.y + r.h);
-  if (x1 > x0 && y1 > y0) c.drawImage(S.pixCanvas, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+  if (x1 > x0 && y1 > y0) c.drawImage(pixelated(), x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
 }
 
 const stepRadius = (o) => (10 + 2 * SIZES[o.size].w) * k();
