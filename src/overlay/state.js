@@ -10,8 +10,8 @@ export const SIZES = [
 
 export const S = {
   img: null, // the frozen image, replaced only when a new one has loaded
-  srcCtx: null, // readable copy, for pixel colours
-  pixCanvas: null, // pixelated copy, for the blur
+  srcCtx: null, // readable copy, for pixel colours (made on first use, copies.js)
+  pixCanvas: null, // pixelated copy, for the blur (likewise)
   W: 0,
   H: 0,
   phase: "idle", // "idle", "selecting" or "selected"
