@@ -8,10 +8,13 @@ import { render, adoptLayers, clearLayers, paintDraft } from "./overlay/render.j
 import { updateLoupe } from "./overlay/magnifier.js";
 import { hideBars, placeBars } from "./overlay/bars.js";
 import { cancelText, wireTextBox } from "./overlay/textbox.js";
-import { applyTool, setTool, setSize, setColor, undo, redo, updateUndo } from "./overlay/controls.js";
+import { applyTool, setTool, setSize, setColor, setFill, undo, redo, updateUndo } from "./overlay/controls.js";
 import { finish } from "./overlay/export.js";
 import { dropCopies } from "./overlay/copies.js";
 import { wireInput, dropPendingMove } from "./overlay/input.js";
+import { wirePicker, pickerOpen, closePicker } from "./overlay/picker.js";
+import { wireWheel, hideBadge } from "./overlay/wheel.js";
+import { helpOpen, showHelp, showKeyHint, hideKeyHint } from "./overlay/help.js";
 
 const showToast = createToast($("toast"));
 
@@ -32,7 +35,10 @@ function adoptImage(next) {
   reset();
   adoptLayers(next);
   render();
-  invoke("overlay_ready");
+  // The first capture ever is told so in the answer, and points to the key help.
+  invoke("overlay_ready").then((r) => {
+    if (r && r.keyHint) showKeyHint();
+  }, () => {});
 }
 
 function reset() {
@@ -40,6 +46,10 @@ function reset() {
   dropPendingMove();
   Object.assign(S, { phase: "idle", sel: null, anchor: null, drag: null, draft: null, objects: [], redoStack: [], busy: false });
   applyTool("move");
+  closePicker();
+  showHelp(false);
+  hideKeyHint();
+  hideBadge();
   hideBars();
   show($("size-tag"), false);
   show($("hint"), true);
@@ -52,6 +62,13 @@ function reset() {
 
 function closeOverlay() {
   invoke("close_overlay");
+}
+
+// Escape closes an open panel first, the overlay only when none is open.
+function escape() {
+  if (helpOpen()) showHelp(false);
+  else if (pickerOpen()) closePicker();
+  else closeOverlay();
 }
 
 async function scrollCapture() {
@@ -73,7 +90,7 @@ function buildColors() {
     b.style.background = c;
     b.setAttribute("aria-label", c);
     b.addEventListener("click", () => setColor(c));
-    box.appendChild(b);
+    box.insertBefore(b, $("more-colors"));
   });
 }
 
@@ -81,7 +98,13 @@ function wire() {
   buildColors();
   const copy = () => finish("copy", showToast);
   const save = () => finish("save", showToast);
-  for (const b of document.querySelectorAll("[data-tool]")) b.addEventListener("click", () => setTool(b.dataset.tool));
+  for (const b of document.querySelectorAll("[data-tool]")) {
+    b.addEventListener("click", () => {
+      closePicker(); // on to drawing with the colour chosen
+      setTool(b.dataset.tool);
+    });
+  }
+  $("fill").addEventListener("click", () => setFill(!S.fill));
   for (const b of document.querySelectorAll("[data-size]")) b.addEventListener("click", () => setSize(Number(b.dataset.size)));
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
@@ -89,9 +112,19 @@ function wire() {
   $("act-save").addEventListener("click", save);
   $("act-scroll").addEventListener("click", scrollCapture);
   $("act-close").addEventListener("click", closeOverlay);
-  for (const el of [$("toolbar"), $("actions"), $("text-input")]) el.addEventListener("pointerdown", (e) => e.stopPropagation());
+  for (const el of [$("toolbar"), $("actions"), $("text-input"), $("keys-help")]) {
+    el.addEventListener("pointerdown", (e) => e.stopPropagation());
+  }
+  $("keys-help").addEventListener("click", () => showHelp(false));
   wireTextBox();
-  wireInput({ finish: (kind) => (kind === "copy" ? copy() : save()), close: closeOverlay, scroll: scrollCapture });
+  wirePicker();
+  wireWheel();
+  wireInput({
+    finish: (kind) => (kind === "copy" ? copy() : save()),
+    close: escape,
+    scroll: scrollCapture,
+    help: () => showHelp(!helpOpen()),
+  });
   window.addEventListener("resize", () => {
     render();
     if (S.phase === "selected") placeBars();

@@ -3,19 +3,21 @@
 import { $, show } from "../lib/dom.js";
 import { S, toImg } from "./state.js";
 import { norm, clampSel, inside, hitHandle, reachEdge } from "./geometry.js";
-import { TOOLS, TOOL_KEYS } from "./tools.js";
+import { TOOLS } from "./tools.js";
+import { hooks, keyOf, findKey } from "./keys.js";
 import { render, paintDraft, ensureLayers } from "./render.js";
 import { updateLoupe } from "./magnifier.js";
 import { hideBars, placeBars } from "./bars.js";
 import { commitText } from "./textbox.js";
-import { setTool, setSize, undo, redo, addObject } from "./controls.js";
+import { pickerOpen, pickAt } from "./picker.js";
+import { helpOpen, showHelp } from "./help.js";
+import { addObject } from "./controls.js";
 
 const CURSORS = {
   nw: "nwse-resize", se: "nwse-resize", ne: "nesw-resize", sw: "nesw-resize",
   n: "ns-resize", s: "ns-resize", e: "ew-resize", w: "ew-resize",
 };
 
-let hooks = { finish: () => {}, close: () => {}, scroll: () => {} };
 let pending = null; // the latest move not yet applied
 let frameQueued = false;
 let frameTimer = 0;
@@ -49,6 +51,17 @@ function onPointerDown(e) {
     return;
   }
   const p = toImg(e);
+  // A press that closes the key help does nothing else; with the colour popover open it
+  // takes the colour of the pixel pressed.
+  if (helpOpen()) {
+    showHelp(false);
+    return;
+  }
+  if (pickerOpen()) {
+    pickAt(p);
+    updateLoupe(e, false);
+    return;
+  }
   document.body.setPointerCapture(e.pointerId);
   if (startsSelection(p)) {
     S.phase = "selecting";
@@ -103,7 +116,8 @@ function dragTo(p) {
 
 function applyMove(e) {
   const p = toImg(e);
-  updateLoupe(e, S.phase === "idle" || S.phase === "selecting" || (!!S.drag && S.drag.mode === "resize"));
+  const picking = pickerOpen() && !e.target.closest?.(".bar, #picker");
+  updateLoupe(e, picking || S.phase === "idle" || S.phase === "selecting" || (!!S.drag && S.drag.mode === "resize"));
   if (S.phase === "selecting") {
     selectTo(p, e.shiftKey);
     render();
@@ -184,71 +198,32 @@ function endGesture(e) {
   }
 }
 
-function nudge(e, key) {
-  const step = e.shiftKey ? 10 : 1;
-  const d = { arrowleft: [-step, 0], arrowright: [step, 0], arrowup: [0, -step], arrowdown: [0, step] }[key];
-  if (!d) return;
-  const [dx, dy] = d;
-  const { sel } = S;
-  S.sel = e.altKey
-    ? clampSel({ x: sel.x, y: sel.y, w: sel.w + dx, h: sel.h + dy })
-    : clampSel({ x: sel.x + dx, y: sel.y + dy, w: sel.w, h: sel.h });
-  render();
-  placeBars();
-}
-
-// The first matching row wins; `prevent` stops the browser's own use of the key.
-const KEYS = [
-  { when: (c, key) => c && key === "c", prevent: true, run: () => hooks.finish("copy") },
-  { when: (c, key) => key === "enter", prevent: true, run: () => hooks.finish("copy") },
-  { when: (c, key) => c && key === "s", prevent: true, run: () => hooks.finish("save") },
-  { when: (c, key, e) => c && (key === "y" || (e.shiftKey && key === "z")), prevent: true, run: redo },
-  { when: (c, key) => c && key === "z", prevent: true, run: undo },
-  { when: (c, key) => !c && key.length === 1 && !!TOOL_KEYS[key], run: (e, key) => setTool(TOOL_KEYS[key]) },
-  { when: (c, key) => !c && key === "s", run: () => setSize((S.sizeIdx + 1) % 3) },
-  { when: (c, key) => !c && (key === "1" || key === "2" || key === "3"), run: (e, key) => setSize(Number(key) - 1) },
-  { when: (c, key) => !c && key === "w", prevent: true, run: () => hooks.scroll() },
-  { when: (c, key) => key.startsWith("arrow"), prevent: true, run: (e, key) => nudge(e, key) },
-];
-
-// What a key handler needs of the event, kept past the event itself.
-function keyOf(e) {
-  return {
-    ctrl: e.ctrlKey || e.metaKey,
-    key: (e.key || "").toLowerCase(), // some synthetic key events carry no key name
-    shiftKey: e.shiftKey,
-    altKey: e.altKey,
-  };
-}
-
 function runKey(k) {
   if (S.phase !== "selected") return;
-  const row = KEYS.find((r) => r.when(k.ctrl, k.key, k));
-  if (row) row.run(k, k.key);
+  const row = findKey(k);
+  if (row) row.run(k);
 }
 
 function onKeyDown(e) {
-  if (e.key === "Escape") {
-    e.preventDefault();
-    heldKeys = [];
-    hooks.close();
+  const k = keyOf(e);
+  const row = findKey(k);
+  if (!row) return;
+  if (row.prevent) e.preventDefault();
+  if (row.always) {
+    if (k.key === "escape") heldKeys = [];
+    row.run(k);
     return;
   }
-  const k = keyOf(e);
-  const row = KEYS.find((r) => r.when(k.ctrl, k.key, k));
-  if (!row) return;
   if (gestureOpen() && !e.repeat) {
-    if (row.prevent) e.preventDefault();
     heldKeys.push(k);
     return;
   }
   if (S.phase !== "selected") return;
-  if (row.prevent) e.preventDefault();
-  row.run(k, k.key);
+  row.run(k);
 }
 
 export function wireInput(h) {
-  hooks = h;
+  Object.assign(hooks, h);
   window.addEventListener("pointerdown", onPointerDown);
   window.addEventListener("pointermove", onPointerMove);
   window.addEventListener("pointerup", onPointerUp);

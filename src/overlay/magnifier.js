@@ -32,6 +32,12 @@ function paintCells(p) {
   c.strokeRect(80, 80, 8, 8);
 }
 
+// The colour of the pixel at an image point, held to the image, as "#RRGGBB".
+export function pixelHex(p) {
+  const d = readable().getImageData(clamp(p.x, 0, S.W - 1), clamp(p.y, 0, S.H - 1), 1, 1).data;
+  return ("#" + hex2(d[0]) + hex2(d[1]) + hex2(d[2])).toUpperCase();
+}
+
 export function updateLoupe(e, on) {
   if (!on || !S.img) {
     show(loupe, false);
@@ -40,8 +46,7 @@ export function updateLoupe(e, on) {
   }
   const p = toImg(e);
   paintCells(p);
-  const d = readable().getImageData(clamp(p.x, 0, S.W - 1), clamp(p.y, 0, S.H - 1), 1, 1).data;
-  const hex = ("#" + hex2(d[0]) + hex2(d[1]) + hex2(d[2])).toUpperCase();
+  const hex = pixelHex(p);
   $("loupe-pos").textContent = p.x + ", " + p.y;
   $("loupe-swatch").style.background = hex;
   $("loupe-hex").textContent = hex;

@@ -7,6 +7,11 @@ export const SIZES = [
   { label: "M", w: 4, font: 22, tip: "Medium · 2" },
   { label: "L", w: 7, font: 32, tip: "Thick · 3" },
 ];
+// The stroke widths the wheel steps through, in CSS pixels: the named sizes and the
+// ones between and beyond them.
+export const WIDTHS = [1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24];
+// Fill of boxes and ellipses: the stroke colour, light enough to read what lies under it.
+export const FILL_ALPHA = 0.35;
 
 export const S = {
   img: null, // the frozen image, replaced only when a new one has loaded
@@ -20,7 +25,8 @@ export const S = {
   drag: null, // {mode: "move" | "resize", handle, start, orig}
   tool: "move",
   color: COLORS[0],
-  sizeIdx: 1,
+  width: SIZES[1].w, // stroke width in CSS pixels; a named size or a wheel step
+  fill: false, // boxes and ellipses filled
   objects: [],
   redoStack: [],
   draft: null,
@@ -44,6 +50,19 @@ export function toCss(v) {
   return v / k();
 }
 
+// The named size the current width is, or -1 between them.
+export function sizeIdx() {
+  return SIZES.findIndex((s) => s.w === S.width);
+}
+
+// Font size for a stroke width: through the named sizes' own, straight on beyond them.
+export function fontFor(w) {
+  const above = SIZES.findIndex((s) => s.w >= w);
+  const i = Math.max(1, above < 0 ? SIZES.length - 1 : above);
+  const a = SIZES[i - 1], b = SIZES[i];
+  return a.font + ((w - a.w) * (b.font - a.font)) / (b.w - a.w);
+}
+
 export function lw() {
-  return SIZES[S.sizeIdx].w * k();
+  return S.width * k();
 }

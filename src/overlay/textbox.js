@@ -1,7 +1,7 @@
 // The text tool's box. Its content origin is the anchor, and it shows the outline the
 // committed text will have, so a commit changes nothing the user can see.
 import { $, show } from "../lib/dom.js";
-import { S, SIZES, k, toCss } from "./state.js";
+import { S, fontFor, k, toCss } from "./state.js";
 import { addObject } from "./controls.js";
 import { render } from "./render.js";
 
@@ -15,7 +15,7 @@ export function textOutline(color, font) {
 }
 
 function applyLook() {
-  const f = SIZES[S.sizeIdx].font;
+  const f = fontFor(S.width);
   const outline = textOutline(S.color, f * k());
   box.style.fontSize = f + "px";
   box.style.color = S.color;
@@ -31,7 +31,7 @@ export function restyleText() {
 export function openText(p) {
   commitText();
   S.textAt = p;
-  const f = SIZES[S.sizeIdx].font;
+  const f = fontFor(S.width);
   box.value = "";
   box.style.left = toCss(p.x) - BORDER + "px";
   box.style.top = toCss(p.y) - BORDER + "px";
@@ -54,7 +54,7 @@ export function commitText() {
   if (!S.textAt) return;
   const text = box.value.replace(/[ \t\r\n]+$/, "");
   if (text) {
-    addObject({ type: "text", x: S.textAt.x, y: S.textAt.y, text, color: S.color, font: SIZES[S.sizeIdx].font * k() });
+    addObject({ type: "text", x: S.textAt.x, y: S.textAt.y, text, color: S.color, font: fontFor(S.width) * k() });
   }
   cancelText();
   render();

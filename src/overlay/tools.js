@@ -1,7 +1,7 @@
 // The annotation tools, one entry each: the key that picks it, how a press starts it,
 // how a move updates the draft, what the release keeps, how its object paints and
 // which rectangle a draft of it covers (for repainting only that).
-import { S, SIZES, k, lw } from "./state.js";
+import { S, FILL_ALPHA, k, lw } from "./state.js";
 import { pixelated } from "./copies.js";
 import { boxOf, grow } from "./geometry.js";
 import { openText, FONT_FAMILY, textOutline } from "./textbox.js";
@@ -38,18 +38,33 @@ const path = (type, draw, reach) => ({
   bounds: (o) => grow(ptsBounds(o.pts), reach(o)),
 });
 
-// Two-point tools: a press and a drag give the two ends.
-const span = (type, draw, reach, snap = false) => ({
-  start: (p) => ({ type, x1: p.x, y1: p.y, x2: p.x, y2: p.y, color: S.color, w: lw() }),
-  update: (d, p, shift) => {
+// What Shift does to the far end of a two-point draft.
+function snap45(d, p) {
+  const q = Math.PI / 4;
+  const a = Math.round(Math.atan2(p.y - d.y1, p.x - d.x1) / q) * q;
+  const len = Math.hypot(p.x - d.x1, p.y - d.y1);
+  d.x2 = d.x1 + Math.cos(a) * len;
+  d.y2 = d.y1 + Math.sin(a) * len;
+}
+
+// The larger side on both axes, each keeping its direction, as a Shift selection does.
+function square(d, p) {
+  const dx = p.x - d.x1, dy = p.y - d.y1;
+  const m = Math.max(Math.abs(dx), Math.abs(dy));
+  d.x2 = d.x1 + (dx < 0 ? -1 : 1) * m;
+  d.y2 = d.y1 + (dy < 0 ? -1 : 1) * m;
+}
+
+// Two-point tools: a press and a drag give the two ends. Shapes take the fill setting
+// current when they start.
+const span = (type, draw, reach, { shift = null, fills = false } = {}) => ({
+  start: (p) => ({
+    type, x1: p.x, y1: p.y, x2: p.x, y2: p.y, color: S.color, w: lw(), ...(fills ? { fill: S.fill } : {}),
+  }),
+  update: (d, p, held) => {
     d.x2 = p.x;
     d.y2 = p.y;
-    if (!snap || !shift) return;
-    const q = Math.PI / 4;
-    const a = Math.round(Math.atan2(p.y - d.y1, p.x - d.x1) / q) * q;
-    const len = Math.hypot(p.x - d.x1, p.y - d.y1);
-    d.x2 = d.x1 + Math.cos(a) * len;
-    d.y2 = d.y1 + Math.sin(a) * len;
+    if (shift && held) shift(d, p);
   },
   keep: (d) => Math.hypot(d.x2 - d.x1, d.y2 - d.y1) >= 3,
   draw,
@@ -96,10 +111,31 @@ function drawArrow(c, o) {
   c.fill();
 }
 
+// The fill lies under the outline, which stays at full strength.
+function fillShape(c, o) {
+  if (!o.fill) return;
+  c.globalAlpha = FILL_ALPHA;
+  c.fill();
+  c.globalAlpha = 1;
+}
+
 function drawRect(c, o) {
   const r = boxOf(o);
   c.lineWidth = o.w;
-  c.strokeRect(r.x, r.y, r.w, r.h);
+  c.beginPath();
+  c.rect(r.x, r.y, r.w, r.h);
+  fillShape(c, o);
+  c.stroke();
+}
+
+// The ellipse inside the dragged box; a flat box gives a straight stroke.
+function drawEllipse(c, o) {
+  const r = boxOf(o);
+  c.lineWidth = o.w;
+  c.beginPath();
+  c.ellipse(r.x + r.w / 2, r.y + r.h / 2, r.w / 2, r.h / 2, 0, 0, Math.PI * 2);
+  fillShape(c, o);
+  c.stroke();
 }
 
 function drawBlur(c, o) {
@@ -111,7 +147,8 @@ function drawBlur(c, o) {
   if (x1 > x0 && y1 > y0) c.drawImage(pixelated(), x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
 }
 
-const stepRadius = (o) => (10 + 2 * SIZES[o.size].w) * k();
+// `size` is the stroke width in CSS pixels the step was placed with.
+const stepRadius = (o) => (10 + 2 * o.size) * k();
 
 function drawStep(c, o) {
   const f = k();
@@ -149,27 +186,37 @@ function drawText(c, o) {
   });
 }
 
+// In toolbar order; `name` is the tool's name in its tip and in the key help.
 export const TOOLS = {
-  pen: { key: "p", ...path("pen", drawPen, (o) => o.w) },
-  marker: { key: "h", ...path("marker", drawMarker, (o) => 2.25 * o.w) },
-  line: { key: "l", ...span("line", drawLine, (o) => o.w, true) },
-  arrow: { key: "a", ...span("arrow", drawArrow, (o) => Math.max(o.w, headLength(o)), true) },
-  rect: { key: "r", ...span("rect", drawRect, (o) => o.w) },
-  blur: { key: "b", ...span("blur", drawBlur, () => 0) },
+  pen: { key: "p", name: "Pen", ...path("pen", drawPen, (o) => o.w) },
+  line: { key: "l", name: "Line", ...span("line", drawLine, (o) => o.w, { shift: snap45 }) },
+  arrow: {
+    key: "a", name: "Arrow", ...span("arrow", drawArrow, (o) => Math.max(o.w, headLength(o)), { shift: snap45 }),
+  },
+  rect: { key: "r", name: "Box", ...span("rect", drawRect, (o) => o.w, { fills: true }) },
+  ellipse: { key: "e", name: "Ellipse", ...span("ellipse", drawEllipse, (o) => o.w, { shift: square, fills: true }) },
+  marker: { key: "h", name: "Highlighter", ...path("marker", drawMarker, (o) => 2.25 * o.w) },
+  text: { key: "t", name: "Text", open: openText, draw: drawText },
   // Complete at the press: no draft.
   step: {
     key: "n",
+    name: "Numbered step",
     place: (p) => ({
       type: "step", x: p.x, y: p.y, n: S.objects.filter((o) => o.type === "step").length + 1,
-      color: S.color, size: S.sizeIdx,
+      color: S.color, size: S.width,
     }),
     draw: drawStep,
   },
-  text: { key: "t", open: openText, draw: drawText },
+  blur: { key: "b", name: "Blur", ...span("blur", drawBlur, () => 0) },
 };
 
-// Letter to tool; "move" adjusts the selection and has no entry of its own.
-export const TOOL_KEYS = Object.fromEntries([["v", "move"], ...Object.entries(TOOLS).map(([t, e]) => [e.key, t])]);
+// "move" adjusts the selection and draws nothing.
+export const MOVE_TOOL = { key: "v", name: "Adjust area" };
+
+// Letter to tool.
+export const TOOL_KEYS = Object.fromEntries([
+  [MOVE_TOOL.key, "move"], ...Object.entries(TOOLS).map(([t, e]) => [e.key, t]),
+]);
 
 export function drawObject(c, o) {
   c.save();

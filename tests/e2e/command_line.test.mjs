@@ -5,6 +5,9 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { Session, binary, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
 
 function runGlimra(args, env) {
   return new Promise((resolve, reject) => {
@@ -58,5 +61,26 @@ test('next to a running copy only a plain start makes it capture', async () => {
   } finally {
     await glimra.stop();
     await session.stop();
+  }
+});
+
+// The keys --help names, one by one: the first column of its key list.
+function helpKeys(text) {
+  const list = text.split('Keys in the overlay:\n')[1].split('\n\n')[0];
+  return list.split('\n').flatMap((line) => line.trim().split(/\s{2,}/)[0].split(/, | /));
+}
+
+test('--help names exactly the keys the overlay lists under ?', async () => {
+  const { startEnv, openOverlay } = require('../pages/harness.js');
+  const help = await runGlimra(['--help'], { PATH: process.env.PATH, LANG: 'C.UTF-8' });
+  const env = await startEnv();
+  try {
+    const o = await openOverlay(env);
+    await o.keyboard.press('?');
+    const listed = await o.page.evaluate(() => [...document.querySelectorAll('#keys-help kbd')].map((k) => k.textContent));
+    assert.ok(listed.length > 0, 'the key help is shown');
+    assert.deepEqual([...new Set(helpKeys(help.stdout))].sort(), [...new Set(listed)].sort());
+  } finally {
+    await env.close();
   }
 });

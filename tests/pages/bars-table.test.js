@@ -65,3 +65,19 @@ for (const [label, view] of [["1280 px at 100 %", { vw: 1280, vh: 720 }], ["1280
     await o.close();
   });
 }
+
+test("the toolbar is one row that fits a 1280-px monitor at 150 %", async () => {
+  const o = await openOverlay(env, { vw: 853, vh: 480, w: 1280, h: 720 });
+  await o.select(0, 0, 1280, 720);
+  const { bar, tops } = await o.page.evaluate(() => {
+    const r = document.getElementById("toolbar").getBoundingClientRect();
+    const mids = [...document.querySelectorAll("#toolbar button")].map((b) => {
+      const q = b.getBoundingClientRect();
+      return Math.round(q.top + q.height / 2);
+    });
+    return { bar: { x: r.left, w: r.width }, tops: [...new Set(mids)] };
+  });
+  assert.equal(tops.length, 1, `buttons centred on one line: ${tops}`);
+  assert.ok(bar.x >= 4 && bar.x + bar.w <= 853 - 4, `toolbar ${JSON.stringify(bar)} within the screen`);
+  await o.close();
+});

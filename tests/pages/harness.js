@@ -44,20 +44,22 @@ function installBridge(page, servers) {
 }
 
 // Loads the overlay page with the fake bridge into `page`, emits "capture-ready" and waits
-// for `overlay_ready`: the page then shows the frozen image the servers hold.
-async function loadOverlay(page, servers) {
+// for `overlay_ready`: the page then shows the frozen image the servers hold. `answers`
+// ([command, answers] pairs) are scripted before the first capture.
+async function loadOverlay(page, servers, answers = []) {
   await installBridge(page, servers);
+  await page.addInitScript((pairs) => { for (const [c, a] of pairs) window.__fake.script(c, a); }, answers);
   await page.goto(servers.pageUrl);
   await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
   await new Overlay(page, 1).capture();
 }
 
 // Opens the overlay page over a w x h frozen image in a vw x vh viewport.
-async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient } = {}) {
+async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [] } = {}) {
   env.servers.setImage("glim/frozen", bmpOf(w, h, pixel));
   const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
   const page = await context.newPage();
-  await loadOverlay(page, env.servers);
+  await loadOverlay(page, env.servers, answers);
   return new Overlay(page, w / vw);
 }
 

@@ -146,24 +146,24 @@ test("a toolbar near the top shows its tips below the buttons", async () => {
 
 test("bars hide during a drag and follow the area after it and after a window resize", async () => {
   await o.resetPage();
-  await o.select(300, 200, 700, 200);
-  await o.move(600, 300);
+  await o.select(400, 200, 700, 200);
+  await o.move(700, 300);
   await o.mouse.down();
-  await o.move(560, 280);
+  await o.move(660, 280);
   assert.equal(await o.visible("toolbar"), false);
   assert.equal(await o.visible("actions"), false);
   await o.mouse.up();
   let { t, a } = await bars();
-  assert.deepEqual([t.x + t.w, t.y, a.x], [960, 388, 968]);
+  assert.deepEqual([t.x + t.w, t.y, a.x], [1060, 388, 1068]);
 
-  // k becomes 1.25: the area (260, 180, 700, 200) spans 208..768 by 144..304 in CSS pixels.
+  // k becomes 1.25: the area (360, 180, 700, 200) spans 288..848 by 144..304 in CSS pixels.
   await o.page.setViewportSize({ width: 1024, height: 576 });
-  await o.page.waitForFunction(() => parseFloat(document.getElementById("actions").style.left) === 776);
+  await o.page.waitForFunction(() => parseFloat(document.getElementById("actions").style.left) === 856);
   ({ t, a } = await bars());
-  assert.deepEqual([t.x, t.y, a.x, a.y], [4, 312, 776, 304 - a.h]);
-  assert.equal((await o.box("size-tag")).x, 208);
+  assert.deepEqual([t.x, t.y, a.x, a.y], [4, 312, 856, 304 - a.h]);
+  assert.equal((await o.box("size-tag")).x, 288);
   await o.page.setViewportSize({ width: 1280, height: 720 });
-  await o.page.waitForFunction(() => parseFloat(document.getElementById("actions").style.left) === 968);
+  await o.page.waitForFunction(() => parseFloat(document.getElementById("actions").style.left) === 1068);
 });
 
 test("a toolbar wider than the screen keeps its left end on screen", async () => {

@@ -58,7 +58,7 @@ test("each drawing tool keeps a draft only past its minimum", async () => {
     { key: "p", drag: [[100, 100], [110, 104]], kept: true },
     { key: "h", drag: [[100, 100]], kept: false },
     { key: "h", drag: [[100, 100], [101, 100]], kept: true },
-    ...["l", "a", "r", "b"].flatMap((key) => [
+    ...["l", "a", "r", "e", "b"].flatMap((key) => [
       { key, drag: [[100, 100], [102, 102]], kept: false },
       { key, drag: [[100, 100], [103, 100]], kept: true },
     ]),
@@ -238,4 +238,46 @@ test("width, colour and step size follow the size and colour chosen", async () =
   assert.deepEqual(png.at(150, 105), original(150, 105));
   assert.deepEqual(png.at(300, 100 - 12).slice(0, 3), [245, 158, 11], "step radius 14");
   assert.deepEqual(png.at(300, 100 - 17), original(300, 83));
+});
+
+const RED = [239, 68, 68];
+// 35 % of the colour over the grey, as the engine rounds it.
+const tinted = (c) => c.map((v) => Math.round(128 * 0.65 + v * 0.35));
+const near = (got, want, d = 2) => want.every((v, i) => Math.abs(got[i] - v) <= d);
+
+test("an ellipse fills its dragged box's inside; Shift makes it a circle either way", async () => {
+  await fresh("e");
+  await o.drag([[100, 50], [200, 100], [300, 150]]); // centre (200, 100), radii 100 and 50
+  await o.drag([[400, 50], [450, 70], [500, 90]], { shift: true }); // to a 100 x 100 box
+  await o.drag([[800, 150], [760, 140], [750, 140]], { shift: true }); // up and left: (750, 100)..(800, 150)
+  const png = await o.copyPng();
+  const red = (x, y) => near(png.at(x, y), RED, 1);
+  for (const [x, y] of [[300, 100], [100, 100], [200, 50], [200, 150], [271, 135]]) assert.ok(red(x, y), `ellipse through ${x}, ${y}`);
+  assert.deepEqual(png.at(200, 100), original(200, 100), "not filled");
+  assert.deepEqual(png.at(106, 56), original(106, 56), "the box's corner stays clear");
+  for (const [x, y] of [[450, 150], [500, 100], [400, 100], [450, 50]]) assert.ok(red(x, y), `circle through ${x}, ${y}`);
+  assert.deepEqual(png.at(450, 90), original(450, 90), "not the ellipse of the dragged box");
+  for (const [x, y] of [[775, 100], [750, 125], [800, 125], [775, 150]]) assert.ok(red(x, y), `circle up-left through ${x}, ${y}`);
+});
+
+test("the fill toggle fills boxes and ellipses at 35 % under a full outline, and nothing else", async () => {
+  await fresh("r");
+  await o.keyboard.press("f");
+  assert.equal(await o.page.getAttribute("#fill", "aria-pressed"), "true");
+  await o.drag([[100, 30], [200, 80]]);
+  await o.keyboard.press("e");
+  await o.drag([[300, 30], [400, 130]]);
+  await o.keyboard.press("l");
+  await o.drag([[500, 50], [600, 150]]);
+  await o.page.click("#fill"); // off again, by the button
+  await o.keyboard.press("r");
+  await o.drag([[700, 30], [800, 80]]);
+  const png = await o.copyPng();
+  assert.ok(near(png.at(150, 55), tinted(RED)), `box inside ${png.at(150, 55)}`);
+  assert.ok(near(png.at(100, 55), RED, 1), "box outline at full strength");
+  assert.ok(near(png.at(350, 80), tinted(RED)), `ellipse inside ${png.at(350, 80)}`);
+  assert.deepEqual(png.at(305, 35), original(305, 35), "outside the ellipse, inside its box");
+  assert.deepEqual(png.at(580, 60), original(580, 60), "a line closes nothing to fill");
+  assert.deepEqual(png.at(750, 55), original(750, 55), "toggled off: an outline only");
+  assert.equal(await o.page.getAttribute("#fill", "aria-pressed"), "false");
 });

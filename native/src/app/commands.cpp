@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/capture_flow.hpp"
+#include "app/key_hint.hpp"
 #include "app/output.hpp"
 #include "app/scroll_capture.hpp"
 #include "app/scroll_log.hpp"
@@ -32,8 +33,12 @@ std::expected<Prepared, std::string> scroll_area_args(const core::Body& body) {
     return Prepared([area = *area](App& app) { return start_scroll_capture(app, area); });
 }
 
+// The answer tells the page of the first capture ever, which shows the key hint.
 CommandResult cmd_overlay_ready(App& app) {
     overlay_ready(app);
+    if (take_key_hint(app.platform.desktop)) {
+        return core::Json{{"keyHint", true}};
+    }
     return nullptr;
 }
 

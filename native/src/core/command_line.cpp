@@ -22,22 +22,26 @@ constexpr std::array options{
     OptionSpelling{"-V", CommandLineAction::Version},
 };
 
-// The overlay's keyboard, as its page handles it.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> overlay_keys{{
+// The overlay's keyboard, as its page handles it and lists it under ? (a test holds the two
+// together).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> overlay_keys{{
     {"Enter, Ctrl+C", "copy the selection to the clipboard"},
     {"Ctrl+S", "save the selection as a PNG file"},
     {"W", "scrolling capture of the window under the selection"},
-    {"Esc", "close the overlay"},
+    {"Esc", "close the overlay (an open panel first)"},
+    {"?, F1", "show or hide the list of keys"},
     {"Ctrl+Z", "undo"},
     {"Ctrl+Y, Ctrl+Shift+Z", "redo"},
     {"V", "the tool that moves and resizes the selection"},
-    {"P L A R H", "pen, line, arrow, box, highlighter"},
+    {"P L A R E H", "pen, line, arrow, box, ellipse, highlighter"},
     {"T N B", "text, numbered step, pixelating blur"},
+    {"F", "fill boxes and ellipses, on or off"},
     {"S", "next stroke size"},
     {"1 2 3", "thin, medium, thick stroke"},
     {"Arrows", "move the selection by 1 pixel (with Shift: 10)"},
     {"Alt+Arrows", "resize the selection by 1 pixel (with Shift: 10)"},
-    {"Shift", "while dragging: a square, or lines at 45 degrees"},
+    {"Shift", "while dragging: a square, a circle, or lines at 45 degrees"},
+    {"Wheel", "thinner or thicker strokes"},
 }};
 
 constexpr std::string_view usage_line = "Usage: glimra [--help | --version]";

@@ -2,6 +2,9 @@
 #include "app/capture_flow.hpp"
 #include "app/desktop_entry_points.hpp"
 
+#include <filesystem>
+#include <fstream>
+
 #include "app_fixture.hpp"
 #include "core/bmp.hpp"
 #include "core/png.hpp"
@@ -47,6 +50,30 @@ TEST_F(AppTest, OverlayReadyShowsThenRaisesThenFocuses) {
               (std::vector<std::string>{"show overlay", "on-top overlay true", "focus overlay"}));
     const auto w = shell.window("overlay");
     EXPECT_TRUE(w->visible && w->on_top && w->focused);
+}
+
+// The key hint comes with the first capture ever and never again; where the flag cannot be kept
+// there is none.
+TEST_F(AppTest, OverlayReadyAsksForTheKeyHintOnlyOnTheFirstCaptureEver) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-key-hint";
+    std::filesystem::remove_all(dir);
+    fake.desktop.app_data = dir.string();
+    const core::Json first{{"keyHint", true}};
+    app::capture_flow(*app);
+    EXPECT_EQ(shell.invoke("overlay_ready").value(), first);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Glimra" / "key-hint-shown"));
+    app::capture_flow(*app);
+    EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);
+
+    // A state folder that cannot be made: a file stands where it would go.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Glimra").put('x');
+    for (int i = 0; i < 2; ++i) {
+        app::capture_flow(*app);
+        EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AppTest, APointerInTheGapFreezesTheFirstMonitor) {
