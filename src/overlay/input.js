@@ -59,7 +59,6 @@ function onPointerDown(e) {
   }
   if (pickerOpen()) {
     pickAt(p);
-    updateLoupe(e, false);
     return;
   }
   document.body.setPointerCapture(e.pointerId);

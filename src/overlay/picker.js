@@ -4,7 +4,7 @@
 import { $, show } from "../lib/dom.js";
 import { S, COLORS } from "./state.js";
 import { hexHsv, hsvHex } from "./colour.js";
-import { pixelHex } from "./magnifier.js";
+import { pixelHex, updateLoupe } from "./magnifier.js";
 import { setColor } from "./controls.js";
 
 const RECENT_MAX = 8;
@@ -140,6 +140,7 @@ export function closePicker() {
   if (!pickerOpen()) return;
   remember(S.color);
   show(pop, false);
+  updateLoupe(null, false); // it stood for the eyedropper
   more.setAttribute("aria-expanded", "false");
 }
 
