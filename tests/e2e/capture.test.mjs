@@ -2,6 +2,8 @@
 // overlay shows over exactly that monitor once its page has drawn the frozen image.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { Session, binary, waitFor } from './lib/session.mjs';
 import { Glimra, grabKey } from './lib/glimra.mjs';
 
@@ -61,6 +63,22 @@ test('a second start makes the running copy capture and exits 0', async () => {
     const code = await new Promise((resolve) => second.once('exit', resolve));
     assert.equal(code, 0);
     await waitFor('the overlay to show', () => glimra.visible(id));
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+});
+
+test('the first capture ever leaves the key hint\'s flag in the state folder, start-up alone does not', async () => {
+  const session = await new Session().start({ width: 1280, height: 720 });
+  const flag = join(session.env.XDG_STATE_HOME, 'Glimra', 'key-hint-shown');
+  const glimra = new Glimra(session).start();
+  try {
+    const id = await glimra.overlayId();
+    assert.equal(existsSync(flag), false, 'nothing written before a capture');
+    await glimra.captureWith('Print', id);
+    await waitFor('the flag file', () => existsSync(flag));
+    assert.equal(glimra.stderr, '');
   } finally {
     await glimra.stop();
     await session.stop();

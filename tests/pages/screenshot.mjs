@@ -1,5 +1,7 @@
 // Makes docs/overlay.png: the overlay over a made-up desktop, with a selection,
-// the toolbar, the action bar and a few annotations.
+// the toolbar, the action bar and a few annotations; docs/overlay-colours.png: a filled
+// ellipse and box, the colour popover with the magnifier as eyedropper and the width badge;
+// docs/overlay-keys.png: the key help; docs/overlay-first.png: the first capture's hint.
 //   node tests/pages/screenshot.mjs
 import { createRequire } from "node:module";
 
@@ -7,7 +9,7 @@ const require = createRequire(import.meta.url);
 const { startEnv, loadOverlay } = require("./harness.js");
 
 const VW = 1600, VH = 900;
-const OUT = new URL("../../docs/overlay.png", import.meta.url);
+const doc = (name) => new URL(`../../docs/${name}`, import.meta.url).pathname;
 
 const code = [
   ["kw", "export async function"], ["fn", " renderReport"], ["p", "(rows, options) {"],
@@ -62,6 +64,18 @@ function desktopHtml() {
 }
 
 
+async function shot(page, name) {
+  await page.screenshot({ path: doc(name) });
+  console.log(`wrote ${doc(name)}`);
+}
+
+// A new capture of the same screen, as the native side announces it.
+async function capture(page) {
+  const n = await page.evaluate(() => window.__fake.commands().length);
+  await page.evaluate(() => window.__fake.emit("capture-ready", null));
+  await page.waitForFunction((k) => window.__fake.commands().length > k, n);
+}
+
 const env = await startEnv();
 const { servers, browser } = env;
 try {
@@ -97,8 +111,34 @@ try {
   await drag([[960, 580], [1070, 645]]);
   await page.keyboard.press("v");
   await page.hover('[data-tool="arrow"]');
-  await page.screenshot({ path: OUT.pathname });
-  console.log(`wrote ${OUT.pathname}`);
+  await shot(page, "overlay.png");
+
+  await page.evaluate(() => window.__fake.emit("overlay-hidden", null));
+  await capture(page);
+  await drag([[690, 128], [1540, 665]]);
+  await page.keyboard.press("f");
+  await page.keyboard.press("e");
+  await page.click('[data-color="#22c55e"]');
+  await drag([[1130, 330], [1360, 395]]);
+  await page.click('[data-color="#f59e0b"]');
+  await page.keyboard.press("r");
+  await drag([[708, 398], [1522, 436]]);
+  await page.click("#more-colors");
+  await m.click(770, 380); // takes the chart's blue; the popover closes
+  await page.click("#more-colors");
+  await m.move(1310, 240, { steps: 4 });
+  await m.wheel(0, -100);
+  await page.waitForFunction(() => !document.getElementById("width-badge").hidden);
+  await shot(page, "overlay-colours.png");
+
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("?");
+  await shot(page, "overlay-keys.png");
+
+  const first = await context.newPage();
+  await loadOverlay(first, servers, [["overlay_ready", [{ value: { keyHint: true } }]]]);
+  await first.mouse.move(400, 300);
+  await shot(first, "overlay-first.png");
 } finally {
   await env.close();
 }
