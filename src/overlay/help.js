@@ -33,10 +33,14 @@ export function showHelp(on) {
   show(panel, on);
 }
 
+// The answer that asks for the hint comes before the window is on screen, and a slow
+// display may take a while to paint it: the time counts from the first frame shown.
 export function showKeyHint() {
   show(hint, true);
   clearTimeout(hintTimer);
-  hintTimer = setTimeout(hideKeyHint, HINT_MS);
+  requestAnimationFrame(() => {
+    if (!hint.hidden) hintTimer = setTimeout(hideKeyHint, HINT_MS);
+  });
 }
 
 export function hideKeyHint() {

@@ -4,7 +4,7 @@ import { $, show } from "../lib/dom.js";
 import { S } from "./state.js";
 import { stepWidth } from "./controls.js";
 
-const NOTCH = 40; // CSS pixels of scrolling that make one step; a mouse notch is at least this
+const NOTCH = 30; // CSS pixels of scrolling per step; a notch is 44 in WebKitGTK, 100 in Chromium
 const LINE = 40; // pixels per line for wheels that count in lines
 const BADGE_MS = 900;
 const badge = $("width-badge");
