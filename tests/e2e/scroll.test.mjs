@@ -115,6 +115,14 @@ test('an xterm is scrolled through its scrollback to the bottom and stitched exa
     const small = await windowNamed(glimra, session, 'glimra-test-xterm');
     const shot = join(session.dir, 'screen.png');
     const grabScreen = () => session.run('import', ['-window', 'root', shot]);
+    // An xterm jumps to the bottom on new output, so the scroll back waits until the small one
+    // shows its last 24 rows (lines 58-80 and the hidden cursor's row) as the tall one does.
+    const rows = 24 * 13;
+    await waitFor('the xterm to finish its output', async () => {
+      await grabScreen();
+      return await screenDiffers(session, shot, [small.x, small.y + 2],
+        [truth.x, truth.y + 2 + 57 * 13], small.width, rows) === 0;
+    }, { timeout: 20000, every: 200 });
 
     // The user scrolls the xterm back to its first line before capturing.
     await session.run('xdotool', ['mousemove', String(small.x + 200), String(small.y + 150)]);
