@@ -21,9 +21,12 @@ const CURSORS = {
 let pending = null; // the latest move not yet applied
 let frameQueued = false;
 let frameTimer = 0;
-// Keys that came while a press of the pointer was still being handled. The engine queues
-// pointer and key events apart, so an Enter typed right after letting go can arrive before
-// the release itself: it is kept and run once the gesture has ended, never dropped.
+// Keys whose turn has not come yet. The engine hands a key to the page at once but holds
+// each pointer event until the page has taken the one before, so an Enter typed right after
+// a drag can arrive before the drag's press, moves and release. Such a key is kept with its
+// time stamp (taken from the windowing system, the same clock the pointer events carry) and
+// runs once the gesture it followed has ended; one stamped before a press was typed before
+// the gesture and is dropped, as it would have done nothing then.
 let heldKeys = [];
 // A display that gives frames slowly (WebKitGTK under a virtual X server gives about one
 // a second) must not hold a drag back: a move waits for a frame no longer than this.
@@ -44,6 +47,7 @@ function startTool(p) {
 
 function onPointerDown(e) {
   if (e.button !== 0 || !S.img || S.busy) return;
+  heldKeys = heldKeys.filter((k) => k.at > e.timeStamp);
   ensureLayers();
   flushMove();
   if (S.textAt) {
@@ -213,7 +217,8 @@ function onKeyDown(e) {
     row.run(k);
     return;
   }
-  if (gestureOpen() && !e.repeat) {
+  // Without a selection a key can only belong to a gesture whose events are still coming.
+  if ((gestureOpen() || S.phase === "idle") && !e.repeat) {
     heldKeys.push(k);
     return;
   }

@@ -76,6 +76,7 @@ export function keyOf(e) {
     key: (e.key || "").toLowerCase(), // some synthetic key events carry no key name
     shiftKey: e.shiftKey,
     altKey: e.altKey,
+    at: e.timeStamp,
   };
 }
 

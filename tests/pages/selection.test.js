@@ -287,3 +287,31 @@ test("a key that comes before the release of the drag acts on the finished area"
     assert.deepEqual([png.width, png.height], [120, 90], `${key} exports the finished area`);
   }
 });
+
+test("a key typed after a drag but handed over before the drag's events waits for them", async () => {
+  // The engine hands keys over at once but pointer events one by one, so a quick Enter can
+  // reach the page before the press it followed. Its time stamp tells it apart from a key
+  // typed before the drag, which does nothing.
+  const deliver = (keyFirst) => o.page.evaluate((early) => {
+    const key = () => new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true });
+    const before = early ? key() : null;
+    const at = (type, x, y) => new PointerEvent(type, { clientX: x, clientY: y, button: 0,
+      buttons: type === "pointerup" ? 0 : 1, pointerId: 1, pointerType: "mouse", bubbles: true });
+    const drag = [at("pointerdown", 300, 200), at("pointermove", 420, 290), at("pointerup", 420, 290)];
+    const after = early ? null : key();
+    for (const e of [before || after, ...drag]) window.dispatchEvent(e);
+  }, keyFirst);
+  await o.resetPage();
+  await o.script("copy_image", [{ hide: false, value: null }]);
+  const copies = await o.count("copy_image");
+  await deliver(false);
+  await o.page.waitForFunction((n) => window.__fake.commands().filter((x) => x === "copy_image").length > n, copies);
+  const png = await o.lastPng("copy_image");
+  assert.deepEqual([png.width, png.height], [120, 90]);
+
+  await o.resetPage();
+  await deliver(true);
+  const s = await o.state();
+  assert.equal(s.phase, "selected");
+  assert.equal(await o.count("copy_image"), copies + 1, "Enter typed before the drag copies nothing");
+});
