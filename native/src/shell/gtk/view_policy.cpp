@@ -47,6 +47,11 @@ GObjectPtr<WebKitSettings> make_view_settings(bool console_to_stdout) {
     g_object_set(settings.get(), "enable-developer-extras", FALSE,
                  "javascript-can-open-windows-automatically", FALSE,
                  "enable-write-console-messages-to-stdout", console_to_stdout ? TRUE : FALSE,
+                 // Composited, each pointer move waits for a frame of the compositor, and the
+                 // first frames after a show take seconds without a GPU: pointer input queued
+                 // behind them arrives late and keys overtake it. The pages are flat 2D
+                 // drawing, which the plain painting path does at once.
+                 "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
                  nullptr);
     // The overlay page loads while its window is hidden; throttled to 1 s timers it would
     // answer a capture late.
