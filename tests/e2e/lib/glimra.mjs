@@ -111,58 +111,25 @@ export class Glimra {
   }
 
   // One press of `keys` (e.g. "Print", "alt+shift+a") that reaches Glimra, then the shown and
-  // focused overlay. Shortcuts are grabbed a moment after start-up, so the first press goes
-  // to a focused window of the test's own until then: a press it sees reached nobody's grab
-  // and is repeated; one it does not see started the capture.
+  // focused overlay. Shortcuts are grabbed a moment after start-up: the first press waits
+  // until the X server says another client holds the key.
   async captureWith(keys, id) {
     if (!this.shortcutsSeen) {
-      await this.pressUntilGrabbed(keys);
+      const key = keys.split('+').at(-1);
+      await waitFor(`Glimra to hold ${keys}`, () => this.session.run(grabKey, ['--held', key])
+        .then(() => true, () => false), { timeout: 20000 });
       this.shortcutsSeen = true;
-    } else {
-      await this.session.run('xdotool', ['key', keys]);
     }
+    await this.session.run('xdotool', ['key', keys]);
     await waitFor('the overlay to show', () => this.visible(id), { timeout: 30000 });
     // Input goes to the overlay once the window manager has given it the focus.
     await waitFor('the overlay to have the focus', async () => (await this.activeWindow()) === id);
-    await sleep(200);
   }
 
-  async pressUntilGrabbed(keys) {
-    const catcher = this.session.spawn(grabKey, ['--catch'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    let lines = '';
-    catcher.stdout.setEncoding('utf8');
-    catcher.stdout.on('data', (d) => { lines += d; });
-    const presses = () => (lines.match(/press/g) || []).length;
-    try {
-      await waitFor('the key catcher', () => lines.includes('ready'));
-      await waitFor('the key catcher to have the focus', async () => {
-        const active = await this.activeWindow();
-        const name = active && await this.session.run('xdotool', ['getwindowname', active],
-          { allowFail: true });
-        return name.trim() === 'glimra-test-catcher';
-      });
-      for (let attempt = 0; attempt < 100; attempt++) {
-        const before = presses();
-        await this.session.run('xdotool', ['key', keys]);
-        await sleep(200);
-        if (presses() === before) return;
-      }
-      throw new Error(`${keys} never reached Glimra; stderr: ${this.stderr}`);
-    } finally {
-      catcher.kill();
-    }
-  }
-
-  // Presses `keys` on the shown overlay until it hides. Under load a key sent right after the
-  // overlay first shows is now and then not taken by the page (seen about once in ten runs, with
-  // the X focus on the overlay all the same): the press is repeated once, and said so.
+  // Presses `keys` on the shown overlay and waits for it to hide.
   async pressUntilHidden(keys, id) {
-    const hidden = () => this.visible(id).then((v) => !v);
     await this.session.run('xdotool', ['key', keys]);
-    if (await waitFor('the overlay to hide', hidden, { timeout: 4000 }).catch(() => false)) return;
-    console.error(`# ${keys} was not taken by the overlay; pressing it again`);
-    await this.session.run('xdotool', ['key', keys]);
-    await waitFor('the overlay to hide', hidden);
+    await waitFor('the overlay to hide', () => this.visible(id).then((v) => !v));
   }
 
   // A capture with the pointer inside `rect` ([x, y, w, h]), then `rect` dragged out.
@@ -175,13 +142,10 @@ export class Glimra {
   async drag(x0, y0, x1, y1) {
     const x = (...a) => this.session.run('xdotool', a);
     await x('mousemove', String(x0), String(y0));
-    await sleep(50);
     await x('mousedown', '1');
     await x('mousemove', String(Math.round((x0 + x1) / 2)), String(Math.round((y0 + y1) / 2)));
     await x('mousemove', String(x1), String(y1));
-    await sleep(50);
     await x('mouseup', '1');
-    await sleep(100);
   }
 
   async stop() {
