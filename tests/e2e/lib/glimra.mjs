@@ -90,13 +90,25 @@ export class Glimra {
   }
 
   async geometry(id) {
-    const info = await this.session.run('xwininfo', ['-id', id]);
+    const info = await this.windowInfo(id);
     const num = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
     return {
       x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'),
       width: num('Width'), height: num('Height'),
       viewable: /Map State: IsViewable/.test(info),
     };
+  }
+
+  // xwininfo walks up to the window manager's frame, which the manager destroys while the
+  // window unmaps: a read that meets the vanished frame is read again.
+  async windowInfo(id) {
+    for (let reads = 1; ; reads++) {
+      try {
+        return await this.session.run('xwininfo', ['-id', id]);
+      } catch (e) {
+        if (reads === 5 || !/Bad Window/.test(String(e.message))) throw e;
+      }
+    }
   }
 
   async visible(id) { return (await this.geometry(id)).viewable; }
