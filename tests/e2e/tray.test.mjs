@@ -152,11 +152,19 @@ test('without a watcher the icon docks in trayer: left click captures, right cli
     const id = await glimra.overlayId();
     const tray = await waitFor('trayer', async () => (await session.run('xdotool',
       ['search', '--onlyvisible', '--pid', String(trayer.pid)], { allowFail: true })).trim().split('\n')[0]);
+    // The icon takes clicks once Glimra's own window in the tray is viewable.
     const icon = await waitFor('the docked icon', async () => {
       const g = await glimra.geometry(tray).catch(() => null);
-      return g && g.width >= 16 && g.width < 200 && g;
+      if (!g || g.width < 16 || g.width >= 200) return undefined;
+      const mine = (await session.run('xdotool', ['search', '--onlyvisible', '--pid',
+        String(glimra.child.pid)], { allowFail: true })).trim().split('\n').filter(Boolean);
+      for (const w of mine) {
+        const p = await glimra.geometry(w).catch(() => null);
+        if (p && p.viewable && p.x >= g.x && p.y >= g.y && p.x + p.width <= g.x + g.width &&
+          p.y + p.height <= g.y + g.height) return p;
+      }
+      return undefined;
     });
-    await sleep(300);
     const cx = String(icon.x + Math.floor(icon.width / 2)), cy = String(icon.y + Math.floor(icon.height / 2));
     await session.run('xdotool', ['mousemove', cx, cy, 'click', '1']);
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
