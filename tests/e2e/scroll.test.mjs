@@ -17,7 +17,7 @@ async function copiedResult(glimra, session, width, height, shown) {
     ['search', '--name', `^Scrolling capture \\(${width} x ${height}\\)$`], { allowFail: true }))
     .trim().split('\n').filter(Boolean)[0]);
   await waitFor('the preview to have the focus', async () =>
-    (await glimra.activeWindow()) === preview);
+    (await glimra.focusWindow()) === preview);
   // The page takes keys once its script has run, which is before it shows the image.
   await waitFor('the preview to show the result', () => shown(preview),
     { timeout: 20000, every: 200 });

@@ -54,7 +54,7 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
     // The preview: titled with the size, focused, holding the stitched pixels.
     const [width, height] = lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
     const preview = await previewId(session, width, height);
-    await waitFor('the preview to have the focus', async () => (await glimra.activeWindow()) === preview);
+    await waitFor('the preview to have the focus', async () => (await glimra.focusWindow()) === preview);
     const g = await glimra.geometry(preview);
     assert.ok(g.width <= 1280 && g.height <= 1024, `within the monitor: ${JSON.stringify(g)}`);
     const png = await copiedResult(glimra, session, preview);
@@ -82,7 +82,7 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
     assert.ok(second.includes('stopped with Esc'), second.join('\n'));
     const [w2, h2] = second.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
     assert.notEqual(`${w2}x${h2}`, `${width}x${height}`);
-    await waitFor('the preview to have the focus', async () => (await glimra.activeWindow()) === preview);
+    await waitFor('the preview to have the focus', async () => (await glimra.focusWindow()) === preview);
     assert.equal((await session.run('xdotool', ['getwindowname', preview])).trim(), `Scrolling capture (${width} x ${height})`);
     const png2 = await copiedResult(glimra, session, preview, png);
     assert.equal((await session.run('identify', ['-format', '%wx%h', png2])).trim(), `${w2}x${h2}`);

@@ -118,6 +118,13 @@ export class Glimra {
     return out.trim();
   }
 
+  // The window with the X input focus (its top-level), where typed keys go; the window
+  // manager's active window can name a window a moment before the focus moves there.
+  async focusWindow() {
+    const out = await this.session.run('xdotool', ['getwindowfocus'], { allowFail: true });
+    return out.trim();
+  }
+
   async netState(id) {
     return this.session.run('xprop', ['-id', id, '_NET_WM_STATE'], { allowFail: true });
   }
@@ -134,8 +141,7 @@ export class Glimra {
     }
     await this.session.run('xdotool', ['key', keys]);
     await waitFor('the overlay to show', () => this.visible(id), { timeout: 30000 });
-    // Input goes to the overlay once the window manager has given it the focus.
-    await waitFor('the overlay to have the focus', async () => (await this.activeWindow()) === id);
+    await waitFor('the overlay to have the focus', async () => (await this.focusWindow()) === id);
   }
 
   // Presses `keys` on the shown overlay and waits for it to hide.

@@ -86,7 +86,7 @@ const clipboardPng = async (session) => Buffer.from(await session.run('xclip',
 // clipboard into a file. `previous` is the file of an earlier copy, which this one must replace.
 export async function copiedResult(glimra, session, preview, previous = null) {
   await waitFor('the preview to have the focus', async () =>
-    (await glimra.activeWindow()) === preview);
+    (await glimra.focusWindow()) === preview);
   const old = previous ? readFileSync(previous) : Buffer.alloc(0);
   assert.deepEqual(await clipboardPng(session), old, 'the clipboard holds no newer image yet');
   await imageShown(session, preview);
