@@ -1,13 +1,37 @@
-# The Linux desktop: X11 platform backend, GTK 3 + WebKitGTK 4.1 shell, and the program.
+# The Linux desktop: X11 and Wayland platform backends, GTK 3 + WebKitGTK 4.1 shell, and the
+# program.
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xrandr xext xtst)
 pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
+pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client gtk-layer-shell-0)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 file(GLOB GLIMRA_X11_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/x11/*.cpp)
 add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES} ${GLIMRA_POSIX_SOURCES})
 target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK)
+
+# Client code for the protocols the Wayland backend speaks, generated from Debian's XML.
+set(GLIMRA_WL_GEN ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+set(GLIMRA_WL_SOURCES "")
+foreach(xml unstable/xdg-output/xdg-output-unstable-v1.xml)
+  get_filename_component(_name ${xml} NAME_WE)
+  set(_xml ${WAYLAND_PROTOCOLS_DIR}/${xml})
+  add_custom_command(
+    OUTPUT ${GLIMRA_WL_GEN}/${_name}-client-protocol.h ${GLIMRA_WL_GEN}/${_name}-protocol.c
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GLIMRA_WL_GEN}
+    COMMAND ${WAYLAND_SCANNER} client-header ${_xml} ${GLIMRA_WL_GEN}/${_name}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} private-code ${_xml} ${GLIMRA_WL_GEN}/${_name}-protocol.c
+    DEPENDS ${_xml} VERBATIM)
+  list(APPEND GLIMRA_WL_SOURCES ${GLIMRA_WL_GEN}/${_name}-client-protocol.h
+       ${GLIMRA_WL_GEN}/${_name}-protocol.c)
+endforeach()
+file(GLOB GLIMRA_WAYLAND_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/wayland/*.cpp)
+add_library(glimra_platform_wayland STATIC ${GLIMRA_WAYLAND_SOURCES} ${GLIMRA_WL_SOURCES})
+target_include_directories(glimra_platform_wayland PRIVATE ${GLIMRA_WL_GEN})
+target_link_libraries(glimra_platform_wayland PUBLIC glimra_platform_x11 PkgConfig::WAYLAND)
 
 # Pages, the bridge script and the icons, embedded compressed under one prefix, which the shell
 # reads from the same variable. Every page file under src/ keeps its folder path
@@ -53,9 +77,10 @@ add_library(glimra_shell_gtk STATIC ${GLIMRA_GTK_SOURCES} ${GLIMRA_GRESOURCE_C})
 target_compile_definitions(glimra_shell_gtk PUBLIC
   GLIMRA_RESOURCE_PREFIX="${GLIMRA_RESOURCE_PREFIX}")
 target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell PkgConfig::GTK PkgConfig::WEBKIT
-                      PkgConfig::X11LIBS PkgConfig::DBUSMENU)
+                      PkgConfig::X11LIBS PkgConfig::DBUSMENU PkgConfig::WAYLAND)
 
 add_executable(glimra ${GLIMRA_SRC}/main.cpp)
-target_link_libraries(glimra PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11)
+target_link_libraries(glimra PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11
+                      glimra_platform_wayland)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/install.cmake)

@@ -20,7 +20,7 @@ function runGlimra(args, env) {
   });
 }
 
-const usage = 'Usage: glimra [--help | --version]';
+const usage = 'Usage: glimra [--help | --version] [--capture] [--x11 | --wayland]';
 const cases = [
   { args: ['--help'], code: 0, stdout: (out) => out.startsWith(`${usage}\n`) &&
       /Keys in the overlay:/.test(out) && /Ctrl\+S\s+save/.test(out) && /Esc\s+close/.test(out),

@@ -20,6 +20,7 @@ shell::AppConfig app_config() {
     overlay.skip_taskbar = true;
     overlay.focus = false;
     overlay.hold_keyboard = true;
+    overlay.cover_monitor = true;
     return shell::AppConfig{
         .product_name = "Glimra",
         .version = std::string(core::program_version),

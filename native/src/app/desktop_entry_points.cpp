@@ -89,10 +89,10 @@ void on_tray_menu(App& app, const std::string& id) {
     }
 }
 
-void set_up_desktop(App& app) {
-    // Shortcuts first, so the tray's capture entry names only those that work.
-    std::vector<shell::Shortcut> working;
-    std::vector<shell::Shortcut> refused;
+namespace {
+
+void register_shortcuts(App& app, std::vector<shell::Shortcut>& working,
+                        std::vector<shell::Shortcut>& refused) {
     for (const auto& shortcut : {print_screen, alt_shift_a}) {
         if (auto registered = app.shell.register_shortcut(shortcut); !registered) {
             std::fprintf(stderr, "could not register %s: %s\n", shortcut.text().c_str(),
@@ -101,6 +101,22 @@ void set_up_desktop(App& app) {
         } else {
             working.push_back(shortcut);
         }
+    }
+}
+
+}  // namespace
+
+void set_up_desktop(App& app) {
+    // Shortcuts first, so the tray's capture entry names only those that work.
+    std::vector<shell::Shortcut> working;
+    std::vector<shell::Shortcut> refused;
+    if (app.shell.compositor_owns_shortcuts()) {
+        std::fputs(
+            "shortcuts: the compositor owns the keys; bind Print and Alt+Shift+A to "
+            "'glimra --capture' there (glimra --help shows how for sway)\n",
+            stderr);
+    } else {
+        register_shortcuts(app, working, refused);
     }
     shell::TrayHandlers handlers{
         .left_click = [&app] { capture_flow(app); },

@@ -42,7 +42,7 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     return app;
 }
 
-int run(shell::Shell& shell, platform::Platform platform) {
+int run(shell::Shell& shell, platform::Platform platform, bool capture) {
     auto app = start(shell, platform);
     if (!app) {
         std::fprintf(stderr, "error while building Glimra: %s\n", app.error().c_str());
@@ -50,6 +50,10 @@ int run(shell::Shell& shell, platform::Platform platform) {
     }
     if (!*app) {
         return 0;  // the running copy captures instead
+    }
+    if (capture) {
+        // The overlay page gets the capture once it has loaded.
+        shell.post_main([&a = **app] { capture_flow(a); });
     }
     const int code = shell.run();
     // Queued and running tasks and the shell's handlers refer to the app: they end first.

@@ -12,7 +12,8 @@ namespace glimra::app {
 std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
                                                        platform::Platform platform);
 
-// start(), then the event loop; the process's exit code.
-int run(shell::Shell& shell, platform::Platform platform);
+// start(), then the event loop; the process's exit code. `capture`: capture as soon as the
+// loop runs (a second start captures in the running copy anyway).
+int run(shell::Shell& shell, platform::Platform platform, bool capture = false);
 
 }  // namespace glimra::app

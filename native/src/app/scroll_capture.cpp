@@ -62,6 +62,7 @@ std::expected<core::RgbaImage, std::string> run_engine_blocking(App& app, const 
 CommandResult start_scroll_capture(App& app, core::ScrollArea area) {
     const auto frozen = app.state.frozen_capture.get();
     if (!frozen) return std::unexpected("nothing captured");
+    if (auto why = app.platform.input.cannot_scroll()) return std::unexpected(std::move(*why));
     if (area.width < min_width || area.height < min_height) {
         return std::unexpected("Select a bigger area to scroll");
     }

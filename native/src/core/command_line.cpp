@@ -22,6 +22,29 @@ constexpr std::array options{
     OptionSpelling{"-V", CommandLineAction::Version},
 };
 
+// Options that shape the run rather than replace it.
+struct RunOption {
+    std::string_view text;
+    DesktopKind desktop;
+    bool capture;
+};
+
+constexpr std::array run_options{
+    RunOption{"--capture", DesktopKind::Auto, true},
+    RunOption{"--x11", DesktopKind::X11, false},
+    RunOption{"--wayland", DesktopKind::Wayland, false},
+};
+
+// Applies a run option; false when it contradicts an earlier one.
+bool apply(CommandLine& line, const RunOption& option) {
+    if (option.desktop != DesktopKind::Auto) {
+        if (line.desktop != DesktopKind::Auto && line.desktop != option.desktop) return false;
+        line.desktop = option.desktop;
+    }
+    line.capture = line.capture || option.capture;
+    return true;
+}
+
 // The overlay's keyboard, as its page handles it and lists it under ? (a test holds the two
 // together).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> overlay_keys{{
@@ -44,13 +67,20 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> overlay_
     {"Wheel", "thinner or thicker strokes"},
 }};
 
-constexpr std::string_view usage_line = "Usage: glimra [--help | --version]";
+constexpr std::string_view usage_line =
+    "Usage: glimra [--help | --version] [--capture] [--x11 | --wayland]";
 
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
     CommandLine line;
     for (const std::string_view arg : args) {
+        const auto run = std::find_if(run_options.begin(), run_options.end(),
+                                      [arg](const RunOption& o) { return o.text == arg; });
+        if (run != run_options.end()) {
+            if (!apply(line, *run)) return {CommandLineAction::Usage, std::string(arg)};
+            continue;
+        }
         CommandLineAction action = CommandLineAction::Usage;
         for (const auto& option : options) {
             if (option.text == arg) {
@@ -80,6 +110,15 @@ std::string help_text() {
         "Options:\n"
         "  -h, --help     print this help and exit\n"
         "  -V, --version  print the version and exit\n"
+        "  --capture      capture now: the running copy does, or this one once started\n"
+        "  --x11          use the X11 desktop, even in a Wayland session\n"
+        "  --wayland      use the Wayland compositor (wlroots: sway, Hyprland, river, ...);\n"
+        "                 the default whenever WAYLAND_DISPLAY is set\n"
+        "\n"
+        "On Wayland the compositor owns the keys. For sway, add to its configuration:\n"
+        "  bindsym Print exec glimra --capture\n"
+        "  bindsym Alt+Shift+a exec glimra --capture\n"
+        "or for the running session: swaymsg 'bindsym Print exec glimra --capture'\n"
         "\n"
         "Keys in the overlay:\n";
     for (const auto& [keys, action] : overlay_keys) {
@@ -100,6 +139,11 @@ std::string version_text() {
 
 std::string usage_error(const CommandLine& line) {
     return "glimra: unknown argument '" + line.offending + "'; " + std::string(usage_line) + "\n";
+}
+
+DesktopKind choose_desktop(DesktopKind asked, bool wayland_display_named) {
+    if (asked != DesktopKind::Auto) return asked;
+    return wayland_display_named ? DesktopKind::Wayland : DesktopKind::X11;
 }
 
 }  // namespace glimra::core

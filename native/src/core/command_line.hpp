@@ -1,5 +1,5 @@
 #pragma once
-// The program's command line: it takes no arguments beyond asking for its help or version.
+// The program's command line: help, version, the desktop to run on, and a capture request.
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,9 +10,15 @@ namespace glimra::core {
 
 enum class CommandLineAction { Run, Help, Version, Usage };
 
+// Which desktop to talk to; Auto decides from the session's environment.
+enum class DesktopKind { Auto, X11, Wayland };
+
 struct CommandLine {
     CommandLineAction action = CommandLineAction::Run;
     std::string offending;  // the argument refused, for Usage
+    DesktopKind desktop = DesktopKind::Auto;
+    // Capture at once: the running copy does (as on any second start), or this one once started.
+    bool capture = false;
 };
 
 // argv without the program name.
@@ -24,5 +30,9 @@ std::string help_text();
 std::string version_text();
 // One line for standard error when an argument is refused.
 std::string usage_error(const CommandLine& line);
+
+// Auto: Wayland when the session names a Wayland display, since an X server there is only the
+// compositor's XWayland, whose root window shows no other client; X11 otherwise.
+DesktopKind choose_desktop(DesktopKind asked, bool wayland_display_named);
 
 }  // namespace glimra::core

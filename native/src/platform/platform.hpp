@@ -86,6 +86,8 @@ public:
     virtual void bring_to_front(WindowHandle window) = 0;
     // Lets go of every key or button an injection still holds down.
     virtual void release_held() = 0;
+    // Why the scrolling capture cannot drive this desktop, for the user; nullopt when it can.
+    virtual std::optional<std::string> cannot_scroll() { return std::nullopt; }
 };
 
 enum class OpenAs { Folder, TextFile };

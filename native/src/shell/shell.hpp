@@ -41,6 +41,10 @@ struct WindowConfig {
     // Pointer input goes to the windows below. Such a window is not managed by the window
     // manager (whose frame would take the clicks): it is above the others and in no taskbar.
     bool click_through = false;
+    // Covers the monitor at its position, above every other window, with the keyboard its
+    // own while shown: on Wayland a layer-shell surface on that output (where a program may
+    // neither place a window nor take the keyboard); elsewhere a plain window at that place.
+    bool cover_monitor = false;
     // Pill: without a compositor the window is cut to the rounded bar that fills its width
     // and the middle 80 % of its height, so transparent corners do not show black.
     enum class Shape { Rectangle, Pill } shape = Shape::Rectangle;
@@ -157,6 +161,9 @@ public:
 
     virtual std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) = 0;
     virtual std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) = 0;
+    // True where the compositor owns the keys (Wayland): shortcuts are bindings made there
+    // that start `glimra --capture`, and registering them here always fails.
+    [[nodiscard]] virtual bool compositor_owns_shortcuts() const { return false; }
     virtual std::expected<void, std::string> create_tray(const TrayConfig& config,
                                                          TrayHandlers handlers) = 0;
     // Shows a check item's state. Choosing the item only calls the handler, which says here

@@ -42,24 +42,10 @@ export class Session {
 
   // Monitors: e.g. [[1280, 1440, 0, 0], [1280, 1440, 1280, 0]] on a 2560x1440 screen.
   async start({ width = 2560, height = 1440, monitors = null, wm = true } = {}) {
-    const runtime = join(this.dir, 'runtime');
-    const home = join(this.dir, 'home');
-    mkdirSync(runtime, { mode: 0o700 });
-    for (const d of ['Pictures', '.config', '.local/state', '.cache']) {
-      mkdirSync(join(home, d), { recursive: true });
-    }
-    writeFileSync(join(home, '.config/user-dirs.dirs'), 'XDG_PICTURES_DIR="$HOME/Pictures"\n');
+    const folders = this.makeFolders();
     const display = await this.startXvfb(width, height);
-    this.env = {
-      PATH: process.env.PATH, HOME: home, DISPLAY: `:${display}`, XDG_RUNTIME_DIR: runtime,
-      XDG_CONFIG_HOME: join(home, '.config'), XDG_STATE_HOME: join(home, '.local/state'),
-      XDG_CACHE_HOME: join(home, '.cache'), NO_AT_BRIDGE: '1', LANG: 'C.UTF-8',
-      GDK_BACKEND: 'x11',
-    };
-    if (process.env.ASAN_OPTIONS) this.env.ASAN_OPTIONS = process.env.ASAN_OPTIONS;
-    const bus = this.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
-    this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout);
+    this.env = { ...folders, DISPLAY: `:${display}`, GDK_BACKEND: 'x11' };
+    await this.startBus();
     for (const [i, [w, h, x, y]] of (monitors || []).entries()) {
       await this.run('xrandr', ['--setmonitor', `M${i}`, `${w}/338x${h}/381+${x}+${y}`,
         i === 0 ? 'screen' : 'none']);
@@ -71,6 +57,32 @@ export class Session {
           .includes('window id'));
     }
     return this;
+  }
+
+  // Fresh HOME and XDG folders under the session's folder; the environment that names them.
+  makeFolders() {
+    this.runtime = join(this.dir, 'runtime');
+    this.home = join(this.dir, 'home');
+    mkdirSync(this.runtime, { mode: 0o700 });
+    for (const d of ['Pictures', '.config', '.local/state', '.cache']) {
+      mkdirSync(join(this.home, d), { recursive: true });
+    }
+    writeFileSync(join(this.home, '.config/user-dirs.dirs'),
+      'XDG_PICTURES_DIR="$HOME/Pictures"\n');
+    const env = {
+      PATH: process.env.PATH, HOME: this.home, XDG_RUNTIME_DIR: this.runtime,
+      XDG_CONFIG_HOME: join(this.home, '.config'), XDG_STATE_HOME: join(this.home, '.local/state'),
+      XDG_CACHE_HOME: join(this.home, '.cache'), NO_AT_BRIDGE: '1', LANG: 'C.UTF-8',
+    };
+    if (process.env.ASAN_OPTIONS) env.ASAN_OPTIONS = process.env.ASAN_OPTIONS;
+    return env;
+  }
+
+  // A session bus of the session's own, named in the environment.
+  async startBus() {
+    const bus = this.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout);
   }
 
   // A display number of our own choosing, never whatever Xvfb would pick (it once took :0).

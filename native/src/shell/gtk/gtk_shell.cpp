@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "shell/gtk/gtk_shell_impl.hpp"
@@ -11,9 +12,14 @@
 
 namespace glimra::shell::gtk {
 
-std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char** argv) {
+std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char** argv,
+                                                                  core::DesktopKind desktop) {
+    const bool wayland = desktop == core::DesktopKind::Wayland;
+    // Only the backend the platform talks to: the other one would see another desktop.
+    gdk_set_allowed_backends(wayland ? "wayland" : "x11");
     if (!gtk_init_check(&argc, &argv)) {
-        return std::unexpected("cannot open the display");
+        return std::unexpected(wayland ? "cannot connect to the Wayland compositor"
+                                       : "cannot open the display");
     }
     auto shell = GtkShell::create(WebHostOptions{AppPages(), false});
     if (!shell) return std::unexpected(shell.error());
@@ -31,7 +37,8 @@ GtkShell::GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web
     : m_main_thread(std::this_thread::get_id()),
       m_main(std::move(main)),
       m_web(std::move(web)),
-      m_loop(g_main_loop_new(nullptr, FALSE)) {}
+      m_loop(g_main_loop_new(nullptr, FALSE)),
+      m_compositor_keys(!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {}
 
 GtkShell::~GtkShell() {
     shut_down();
@@ -181,11 +188,17 @@ GlobalShortcuts& GtkShell::shortcuts() {
 }
 
 std::expected<void, std::string> GtkShell::register_shortcut(const Shortcut& shortcut) {
+    if (m_compositor_keys) return std::unexpected("the compositor owns the keys");
     return shortcuts().add(shortcut);
 }
 
 std::expected<void, std::string> GtkShell::unregister_shortcut(const Shortcut& shortcut) {
+    if (m_compositor_keys) return std::unexpected("the compositor owns the keys");
     return shortcuts().remove(shortcut);
+}
+
+bool GtkShell::compositor_owns_shortcuts() const {
+    return m_compositor_keys;
 }
 
 std::expected<void, std::string> GtkShell::create_tray(const TrayConfig& config,

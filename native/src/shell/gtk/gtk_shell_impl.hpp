@@ -68,6 +68,7 @@ public:
     std::expected<void, std::string> create_tray(const TrayConfig& config,
                                                  TrayHandlers handlers) override;
     void set_tray_item_checked(std::string_view id, bool checked) override;
+    [[nodiscard]] bool compositor_owns_shortcuts() const override;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;
 
@@ -99,6 +100,7 @@ private:
     GMainLoop* m_loop = nullptr;
     std::atomic<int> m_exit_code{0};
     std::atomic<bool> m_stopping{false};
+    bool m_compositor_keys = false;  // Wayland: no program may grab keys for itself
 };
 
 }  // namespace glimra::shell::gtk

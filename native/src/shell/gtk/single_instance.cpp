@@ -138,6 +138,26 @@ std::expected<std::string, std::string> private_runtime_folder() {
     return dir;
 }
 
+namespace {
+
+std::expected<std::string, std::string> socket_path(const std::string& dir) {
+    std::string path = dir + "/instance.sock";
+    if (path.size() >= sizeof(sockaddr_un::sun_path)) {
+        return std::unexpected("the instance socket path is too long: " + path);
+    }
+    return path;
+}
+
+}  // namespace
+
+std::expected<bool, std::string> tell_running_copy() {
+    auto dir = private_runtime_folder();
+    if (!dir) return std::unexpected(dir.error());
+    auto path = socket_path(*dir);
+    if (!path) return std::unexpected(path.error());
+    return tell_running_copy(*path);
+}
+
 SingleInstance::SingleInstance(std::string path, std::function<void()> on_second_start)
     : m_path(std::move(path)), m_on_second_start(std::move(on_second_start)) {}
 
@@ -145,10 +165,9 @@ std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::clai
     std::function<void()> on_second_start) {
     auto dir = private_runtime_folder();
     if (!dir) return std::unexpected(dir.error());
-    std::string path = *dir + "/instance.sock";
-    if (path.size() >= sizeof(sockaddr_un::sun_path)) {
-        return std::unexpected("the instance socket path is too long: " + path);
-    }
+    auto found = socket_path(*dir);
+    if (!found) return std::unexpected(found.error());
+    std::string path = std::move(*found);
     // Two copies starting at once must not both find the socket missing and both listen.
     Fd lock(::open((*dir + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX) != 0) {

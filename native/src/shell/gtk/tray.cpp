@@ -2,6 +2,8 @@
 // while none does, switching as the watcher comes and goes.
 #include "shell/gtk/tray.hpp"
 
+#include <gdk/gdkx.h>
+
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/tray_sni.hpp"
 #include "shell/gtk/tray_status_icon.hpp"
@@ -101,7 +103,8 @@ void SwitchingTray::watcher_changed(bool present) {
 }
 
 void SwitchingTray::show_status_icon(bool shown) {
-    if (!shown) {
+    // The XEmbed icon is an X11 window: a Wayland desktop has only StatusNotifierItems.
+    if (!shown || !GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
         m_status_icon.reset();
     } else if (!m_status_icon) {
         m_status_icon = std::make_unique<StatusIcon>(

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
+#include <gtk-layer-shell.h>
 
 namespace glimra::shell::gtk {
 
@@ -34,6 +36,31 @@ cairo_region_t* pill_region(int width, int height) {
     return region;
 }
 
+// Above every window and panel on one output, all of it, taking every key while shown: what
+// a full-screen window on X11 with a keyboard grab is.
+void make_monitor_cover(GtkWindow* window) {
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_namespace(window, "glimra-overlay");
+    gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+    for (const auto edge : {GTK_LAYER_SHELL_EDGE_LEFT, GTK_LAYER_SHELL_EDGE_RIGHT,
+                            GTK_LAYER_SHELL_EDGE_TOP, GTK_LAYER_SHELL_EDGE_BOTTOM}) {
+        gtk_layer_set_anchor(window, edge, TRUE);
+    }
+    gtk_layer_set_exclusive_zone(window, -1);  // over panels, not beside them
+    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+}
+
+// The output whose logical rectangle holds the point; null when none does.
+GdkMonitor* monitor_at(GdkDisplay* display, std::int32_t x, std::int32_t y) {
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle r{};
+        gdk_monitor_get_geometry(monitor, &r);
+        if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return monitor;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed)
@@ -53,6 +80,12 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     gtk_window_set_skip_pager_hint(m_window, config.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_focus_on_map(m_window, config.focus ? TRUE : FALSE);
     if (config.centered) gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
+    m_layer = config.cover_monitor && GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) &&
+              gtk_layer_is_supported();
+    if (m_layer) {
+        make_monitor_cover(m_window);
+        m_hold_keyboard = false;  // the layer's exclusive keyboard does it
+    }
     if (config.transparent) use_rgba_visual(m_window);
     // No client-side shadow to switch off: X11 windows without decorations have none.
 
@@ -196,12 +229,20 @@ int WebWindow::scale() const {
 }
 
 void WebWindow::move(std::int32_t x, std::int32_t y) {
+    if (m_layer) {
+        // Wayland places monitors in logical pixels, and the point is a monitor's place.
+        if (GdkMonitor* monitor = monitor_at(gdk_display_get_default(), x, y)) {
+            gtk_layer_set_monitor(m_window, monitor);
+        }
+        return;
+    }
     const int s = scale();
     m_position = {x / s, y / s};
     gtk_window_move(m_window, m_position->first, m_position->second);
 }
 
 void WebWindow::resize(std::uint32_t width, std::uint32_t height) {
+    if (m_layer) return;  // anchored to every edge: the output's size
     const int s = scale();
     apply_size(static_cast<gint>(std::max<std::uint32_t>(width / s, 1)),
                static_cast<gint>(std::max<std::uint32_t>(height / s, 1)));
@@ -212,7 +253,7 @@ void WebWindow::apply_size(gint width, gint height) {
     // reports as its last content size, so such a window could grow but never shrink. The
     // user is kept from resizing by equal minimum and maximum hints instead, which move with
     // every size the program sets.
-    if (!m_resizable) {
+    if (!m_resizable && !m_layer) {
         GdkGeometry hints{};
         hints.min_width = hints.max_width = width;
         hints.min_height = hints.max_height = height;
@@ -239,6 +280,7 @@ void WebWindow::hide() {
 }
 
 void WebWindow::set_keep_above(bool above) {
+    if (m_layer) return;  // the overlay layer is above all windows
     gtk_window_set_keep_above(m_window, above);
 }
 
@@ -250,6 +292,11 @@ void WebWindow::set_focusable(bool focusable) {
 
 void WebWindow::focus() {
     if (!m_focusable) return;
+    if (m_layer) {
+        // The compositor gives an exclusive layer the keyboard; the page's view takes it here.
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+        return;
+    }
     GtkWidget* widget = GTK_WIDGET(m_window);
     guint32 time = GDK_CURRENT_TIME;
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk && GDK_IS_X11_WINDOW(gdk)) {

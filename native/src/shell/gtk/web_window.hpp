@@ -55,6 +55,7 @@ private:
     GtkWindow* m_window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* m_view = nullptr;
     bool m_resizable = true;
+    bool m_layer = false;  // a layer-shell surface covering one output (Wayland)
     bool m_focusable = true;
     WindowConfig::Shape m_shape = WindowConfig::Shape::Rectangle;
     bool m_hold_keyboard = false;

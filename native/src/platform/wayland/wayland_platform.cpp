@@ -1,0 +1,43 @@
+#include "platform/wayland/wayland_platform.hpp"
+
+#include <glib.h>
+
+#include "platform/system_clock.hpp"
+#include "platform/wayland/wayland_input.hpp"
+#include "platform/wayland/wayland_outputs.hpp"
+#include "platform/wayland/wayland_screen.hpp"
+#include "platform/x11/x11_desktop.hpp"
+
+namespace glimra::platform::wayland {
+
+namespace {
+
+class WaylandPlatformImpl final : public WaylandPlatform {
+public:
+    explicit WaylandPlatformImpl(std::string grim) : m_screen(std::move(grim)) {}
+
+    Platform services() override { return Platform{m_screen, m_input, m_desktop, m_clock}; }
+
+private:
+    WaylandScreen m_screen;
+    WaylandInput m_input;
+    x11::X11Desktop m_desktop;  // GTK's clipboard, XDG folders, notifications: no X11 in it
+    SystemClock m_clock;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::open() {
+    auto compositor = read_compositor();
+    if (!compositor) return std::unexpected(compositor.error());
+    if (!compositor->screencopy) {
+        return std::unexpected(
+            "the Wayland compositor offers no screen copy (wlr-screencopy); GNOME and KDE "
+            "do not, and are not supported yet");
+    }
+    g_autofree char* grim = g_find_program_in_path("grim");
+    if (!grim) return std::unexpected("grim, which copies the screen on Wayland, is not installed");
+    return std::make_unique<WaylandPlatformImpl>(grim);
+}
+
+}  // namespace glimra::platform::wayland

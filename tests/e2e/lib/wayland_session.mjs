@@ -1,0 +1,205 @@
+// A private Wayland desktop for one test file: sway on its headless backend with the pixman
+// renderer, headless outputs laid out as asked, each showing a known pattern, a session bus,
+// and a wayvnc per output whose virtual pointer and keyboard are the seat's devices. sway
+// refuses to run as root, so under root everything here runs as a test user of its own.
+// Everything started here is ended by PID.
+import { execFile, spawn } from 'node:child_process';
+import { chownSync, existsSync, readdirSync, readFileSync, statSync, writeFileSync }
+  from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { Rfb } from './rfb.mjs';
+import { Session, binary, sleep, waitFor } from './session.mjs';
+import { writePattern } from './pattern.mjs';
+
+const execFileP = promisify(execFile);
+const testUser = 'glimra-wayland';
+
+async function ensureUser() {
+  if (process.getuid() !== 0) return null;
+  const id = async (flag) => Number((await execFileP('id', [flag, testUser])).stdout.trim());
+  try {
+    return { uid: await id('-u'), gid: await id('-g') };
+  } catch {
+    await execFileP('useradd', ['--system', '--no-create-home', '--home-dir', '/nonexistent',
+      '--shell', '/usr/sbin/nologin', testUser]);
+    return { uid: await id('-u'), gid: await id('-g') };
+  }
+}
+
+// One PPM's header and pixels.
+export function parsePpm(bytes) {
+  const text = bytes.subarray(0, 64).toString('latin1');
+  const m = text.match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  if (!m) throw new Error('not a PPM');
+  return { width: Number(m[1]), height: Number(m[2]), pixels: bytes.subarray(m[0].length) };
+}
+
+// A rectangle of an RGB image, as RGB bytes.
+export function cropRgb(image, x, y, w, h) {
+  const out = Buffer.alloc(w * h * 3);
+  for (let row = 0; row < h; row++) {
+    const from = ((y + row) * image.width + x) * 3;
+    image.pixels.copy(out, row * w * 3, from, from + w * 3);
+  }
+  return out;
+}
+
+export class WaylandSession extends Session {
+  constructor() {
+    super();
+    this.vnc = new Map();
+  }
+
+  // Outputs: [[width, height, x, y], ...], named HEADLESS-1, HEADLESS-2, ... in that order.
+  async start({ outputs = [[1280, 720, 0, 0]], config = [] } = {}) {
+    this.user = await ensureUser();
+    const folders = this.makeFolders();
+    this.outputs = outputs.map(([width, height, x, y], i) => ({
+      name: `HEADLESS-${i + 1}`, width, height, x, y,
+    }));
+    const right = Math.max(...this.outputs.map((o) => o.x + o.width));
+    const bottom = Math.max(...this.outputs.map((o) => o.y + o.height));
+    // One pattern across the layout, so that each output shows a part of it no other shows.
+    this.layout = join(this.dir, 'layout.ppm');
+    writePattern(this.layout, right, bottom);
+    const conf = join(this.dir, 'sway.conf');
+    writeFileSync(conf, [
+      'xwayland disable', 'mouse_warping none', 'focus_follows_mouse no',
+      `output HEADLESS-1 mode ${outputs[0][0]}x${outputs[0][1]} position ${outputs[0][2]} ${outputs[0][3]}`,
+      ...config, '',
+    ].join('\n'));
+    this.own(this.dir);
+    this.env = {
+      ...folders, WLR_BACKENDS: 'headless', WLR_LIBINPUT_NO_DEVICES: '1', WLR_RENDERER: 'pixman',
+    };
+    await this.startBus();
+    this.sway = this.spawn('sway', ['-c', conf], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let swayLog = '';
+    this.sway.stderr.on('data', (d) => { swayLog += d; });
+    const socket = (prefix, suffix) => readdirSync(this.runtime).find((f) => f.startsWith(prefix) &&
+      f.endsWith(suffix));
+    await waitFor('the compositor', () => socket('wayland-', '') && socket('sway-ipc.', '.sock'),
+      { timeout: 20000 }).catch((e) => { throw new Error(`${e.message}: ${swayLog}`); });
+    this.env.WAYLAND_DISPLAY = socket('wayland-', '');
+    this.env.SWAYSOCK = join(this.runtime, socket('sway-ipc.', '.sock'));
+    for (const o of this.outputs.slice(1)) {
+      await this.swaymsg('create_output');
+      await this.swaymsg(`output ${o.name} mode ${o.width}x${o.height} position ${o.x} ${o.y}`);
+    }
+    await waitFor('the outputs in place', async () => {
+      const got = JSON.parse(await this.run('swaymsg', ['-t', 'get_outputs', '-r']));
+      return this.outputs.every((o) => got.some((g) => g.name === o.name && g.rect.x === o.x &&
+        g.rect.y === o.y && g.rect.width === o.width && g.rect.height === o.height));
+    });
+    for (const o of this.outputs) await this.showPattern(o);
+    for (const o of this.outputs) await this.startVnc(o);
+    return this;
+  }
+
+  // Hands a file or a whole folder to the test user.
+  own(path) {
+    if (!this.user) return;
+    chownSync(path, this.user.uid, this.user.gid);
+    if (!statSync(path).isDirectory()) return;
+    for (const entry of readdirSync(path, { withFileTypes: true, recursive: true })) {
+      chownSync(join(entry.path, entry.name), this.user.uid, this.user.gid);
+    }
+  }
+
+  // Each output shows its part of the layout's pattern, pixel for pixel.
+  async showPattern(o) {
+    const png = join(this.dir, `${o.name}.png`);
+    await execFileP('convert', [this.layout, '-crop', `${o.width}x${o.height}+${o.x}+${o.y}`,
+      '+repage', png]);
+    this.own(png);
+    o.pixels = cropRgb(parsePpm(readFileSync(this.layout)), o.x, o.y, o.width, o.height);
+    await this.swaymsg(`output ${o.name} bg ${png} center`);
+    await waitFor(`the pattern on ${o.name}`, async () =>
+      (await this.grab(o.name)).pixels.equals(o.pixels), { timeout: 20000 });
+  }
+
+  async startVnc(o) {
+    const path = join(this.runtime, `vnc-${o.name}.sock`);
+    this.spawn('wayvnc', ['--unix-socket', '--output', o.name, path]);
+    await waitFor(`wayvnc on ${o.name}`, () => existsSync(path));
+    this.vnc.set(o.name, await Rfb.open(path));
+  }
+
+  output(name) { return this.outputs.find((o) => o.name === name); }
+
+  // Puts the pointer at a point of the layout, through the virtual pointer of its output.
+  async pointAt(x, y) {
+    const o = this.outputs.find((p) => x >= p.x && y >= p.y && x < p.x + p.width &&
+      y < p.y + p.height);
+    await this.vnc.get(o.name).pointer(x - o.x, y - o.y);
+    this.pointerOutput = o;
+  }
+
+  // Keys go to whatever has the keyboard; any virtual keyboard will do.
+  get keyboard() { return this.vnc.get(this.outputs[0].name); }
+
+  // One output's pixels as grim copies them.
+  async grab(name) {
+    const out = await this.run('grim', ['-t', 'ppm', '-o', name, '-'], { encoding: 'buffer' });
+    return parsePpm(out);
+  }
+
+  wrap(cmd, args) {
+    if (!this.user) return [cmd, args];
+    return ['setpriv', ['--reuid', String(this.user.uid), '--regid', String(this.user.gid),
+      '--init-groups', '--', cmd, ...args]];
+  }
+
+  spawn(cmd, args, options = {}) {
+    const [c, a] = this.wrap(cmd, args);
+    const child = spawn(c, a, { env: this.env, stdio: 'ignore', ...options });
+    this.children.push(child);
+    return child;
+  }
+
+  async run(cmd, args, { allowFail = false, encoding = 'utf8' } = {}) {
+    const [c, a] = this.wrap(cmd, args);
+    try {
+      const { stdout } = await execFileP(c, a, { env: this.env, encoding, maxBuffer: 1 << 28 });
+      return stdout;
+    } catch (e) {
+      if (allowFail) return encoding === 'buffer' ? Buffer.alloc(0) : '';
+      throw e;
+    }
+  }
+
+  swaymsg(command) { return this.run('swaymsg', [command]); }
+
+  async stop() {
+    for (const rfb of this.vnc.values()) rfb.close();
+    await super.stop();
+  }
+}
+
+// The real program in a WaylandSession.
+export class WaylandGlimra {
+  constructor(session) {
+    this.session = session;
+    this.stderr = '';
+  }
+
+  start(args = []) {
+    this.child = this.session.spawn(binary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+    this.child.stderr.setEncoding('utf8');
+    this.child.stderr.on('data', (d) => { this.stderr += d; });
+    this.exited = new Promise((r) => this.child.once('exit', (code) => r(code)));
+    return this;
+  }
+
+  // A second start finds the running copy through this socket.
+  listening() {
+    return waitFor('Glimra to listen', () =>
+      existsSync(join(this.session.runtime, 'glimra/instance.sock')), { timeout: 20000 });
+  }
+
+  async stop() {
+    if (this.child.exitCode === null) this.child.kill('SIGTERM');
+    await Promise.race([this.exited, sleep(3000)]);
+  }
+}
