@@ -47,7 +47,7 @@ function startTool(p) {
 
 function onPointerDown(e) {
   if (e.button !== 0 || !S.img || S.busy) return;
-  heldKeys = heldKeys.filter((k) => k.at > e.timeStamp);
+  heldKeys = heldKeys.filter((k) => k.at >= e.timeStamp); // the same instant: keep it
   ensureLayers();
   flushMove();
   if (S.textAt) {
@@ -218,8 +218,11 @@ function onKeyDown(e) {
     return;
   }
   // Without a selection a key can only belong to a gesture whose events are still coming.
-  if ((gestureOpen() || S.phase === "idle") && !e.repeat) {
-    heldKeys.push(k);
+  // `repeat` is no sign of a held key here: a key that hid the overlay never shows the page
+  // its release, so the engine takes the next press of it for a repeat. Only the first of
+  // real repeats is kept.
+  if (gestureOpen() || S.phase === "idle") {
+    if (!e.repeat || !heldKeys.some((h) => h.key === k.key && h.ctrl === k.ctrl)) heldKeys.push(k);
     return;
   }
   if (S.phase !== "selected") return;

@@ -292,12 +292,18 @@ test("a key typed after a drag but handed over before the drag's events waits fo
   // The engine hands keys over at once but pointer events one by one, so a quick Enter can
   // reach the page before the press it followed. Its time stamp tells it apart from a key
   // typed before the drag, which does nothing.
+  // A press whose release went to another window (the Enter that hid the overlay last time)
+  // comes marked as a repeat.
   const deliver = (keyFirst) => o.page.evaluate((early) => {
-    const key = () => new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true });
+    const key = () => new KeyboardEvent("keydown", { key: "Enter", repeat: true, bubbles: true, cancelable: true });
+    // Stamps are coarse: each event is made once the clock has moved on.
+    const later = (stamp) => { while (performance.now() <= stamp + 1); };
     const before = early ? key() : null;
+    if (before) later(before.timeStamp);
     const at = (type, x, y) => new PointerEvent(type, { clientX: x, clientY: y, button: 0,
       buttons: type === "pointerup" ? 0 : 1, pointerId: 1, pointerType: "mouse", bubbles: true });
     const drag = [at("pointerdown", 300, 200), at("pointermove", 420, 290), at("pointerup", 420, 290)];
+    later(drag[2].timeStamp);
     const after = early ? null : key();
     for (const e of [before || after, ...drag]) window.dispatchEvent(e);
   }, keyFirst);
