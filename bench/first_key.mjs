@@ -18,7 +18,7 @@ let id;
 try {
   id = await glimra.overlayId();
   await glimra.captureWith('Print', id);
-  await glimra.pressUntilHidden('Escape', id);
+  await glimra.pressToHide('Escape', id);
   const kinds = {
     'Print, Escape at map': async () => {
       await x('key', 'Print');
@@ -42,7 +42,7 @@ try {
       await round();
       if (!(await gone())) {
         lost++;
-        await glimra.pressUntilHidden('Escape', id);  // start the next round from hidden
+        await glimra.pressToHide('Escape', id);  // start the next round from hidden
       }
     }
     console.log(`${name.padEnd(28)} ${String(rounds).padStart(7)} ${String(lost).padStart(6)}`);

@@ -24,7 +24,7 @@ test('Print with the pointer on the right monitor places and shows the overlay t
       (await glimra.activeWindow()) === id);
 
     // Escape closes it; the left monitor then gets the next capture.
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
     await session.run('xdotool', ['mousemove', '100', '100']);
     await glimra.captureWith('alt+shift+a', id);
     const left = await glimra.geometry(id);

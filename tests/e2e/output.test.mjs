@@ -33,7 +33,7 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
   await withCapture(async ({ session, glimra, id, pattern, notifications }) => {
     const area = [301, 203, 417, 255];
     await selectArea(glimra, id, area);
-    await glimra.pressUntilHidden('Return', id);
+    await glimra.pressToHide('Return', id);
     const targets = await waitFor('the image on the clipboard', async () => {
       const t = await session.run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'],
         { allowFail: true });
@@ -54,7 +54,7 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
     assert.equal(first.replaces, 0);
     assert.ok(first.timeout > 0 && first.timeout <= 5000, `expire timeout ${first.timeout}`);
     await selectArea(glimra, id, [40, 30, 20, 10]);
-    await glimra.pressUntilHidden('ctrl+c', id);
+    await glimra.pressToHide('ctrl+c', id);
     const [, second] = await notifications(2);
     assert.equal(second.body, 'Copied 20 x 10 to the clipboard');
     assert.equal(second.replaces, 1, 'the server answered the first with id 1');
@@ -64,7 +64,7 @@ test('Enter copies exactly the selected rectangle of the screen to the clipboard
 
 // Ctrl+S on the overlay, then the dialog answered.
 async function saveThroughDialog(session, glimra, id, path, { cancel = false } = {}) {
-  await glimra.pressUntilHidden('ctrl+s', id);
+  await glimra.pressToHide('ctrl+s', id);
   await answerSaveDialog(session, path, { cancel });
 }
 
@@ -84,7 +84,7 @@ test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a f
     await selectArea(glimra, id, [500, 400, 50, 60]);
     await saveThroughDialog(session, glimra, id, '', { cancel: true });
     await waitFor('the overlay to come back', () => glimra.visible(id));
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
     assert.deepEqual(readdirSync(folder), []);
 
     const before = readFileSync(target);

@@ -27,7 +27,7 @@ const dialogs = async (session) => (await session.run('xdotool',
 test('after a cancelled save the overlay comes back with the keyboard, and Print meanwhile is ignored', async () => {
   await withGlimra(async ({ session, glimra, id }) => {
     await glimra.selectArea(id, [200, 150, 300, 200]);
-    await glimra.pressUntilHidden('ctrl+s', id);
+    await glimra.pressToHide('ctrl+s', id);
     const dialog = await waitFor('the save dialog', async () => (await dialogs(session))[0]);
     // Print while the dialog runs must neither freeze the dialog nor leave the overlay deaf.
     await session.run('xdotool', ['key', 'Print']);
@@ -35,7 +35,7 @@ test('after a cancelled save the overlay comes back with the keyboard, and Print
     await session.run('xdotool', ['key', 'Escape']);
     await waitFor('the dialog to close', async () => (await dialogs(session)).length === 0);
     await waitFor('the overlay to come back', () => glimra.visible(id));
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
     assert.equal(glimra.stderr, '');
   });
 });
@@ -50,14 +50,14 @@ test('Print on the shown overlay with the pointer on another monitor captures th
       const g = await glimra.geometry(id).catch(() => null);
       return g && g.viewable && g.x === 800 && g.width === 800;
     });
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
   }, { monitors: [[800, 900, 0, 0], [800, 900, 800, 0]] });
 });
 
 test('a killed page process prints one line and the next Print shows the overlay', async () => {
   await withGlimra(async ({ session, glimra, id }) => {
     await glimra.captureWith('Print', id);
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
     // The web processes are children of the program this test started.
     const children = (await session.run('ps', ['-o', 'pid=,comm=', '--ppid',
       String(glimra.child.pid)])).trim().split('\n').map((l) => l.trim().split(/\s+/));
@@ -67,14 +67,14 @@ test('a killed page process prints one line and the next Print shows the overlay
     await waitFor('the line on stderr', () => /web page process/.test(glimra.stderr));
     assert.equal(glimra.stderr.trim().split('\n').length, 1, glimra.stderr);
     await glimra.captureWith('Print', id);
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
   });
 });
 
 test('Escape pressed the moment the overlay is viewable closes it every time', async () => {
   await withGlimra(async ({ session, glimra, id }) => {
     await glimra.captureWith('Print', id);
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
     const shown = () => glimra.visible(id).catch(() => false);
     for (let round = 0; round < 20; round++) {
       await session.run('xdotool', ['key', 'Print']);

@@ -74,7 +74,7 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
 
     await gdbus(session, service, path, 'org.kde.StatusNotifierItem.Activate', '0', '0');
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
 
     await click('Quit Glimra');
     assert.equal(await Promise.race([glimra.exited, sleep(10000).then(() => 'still running')]), 0);
@@ -107,7 +107,7 @@ test('quitting with a slow clipboard manager takes the tray icon away before the
     await session.run('xdotool', ['mousemove', '400', '300']);
     await glimra.captureWith('Print', id);
     await glimra.drag(300, 200, 420, 260);
-    await glimra.pressUntilHidden('Return', id);
+    await glimra.pressToHide('Return', id);
     await waitFor('the image on the clipboard', async () => (await session.run('xclip',
       ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { allowFail: true })).includes('image/png'));
 
@@ -130,7 +130,7 @@ test('with Print held by another program the menu names only Alt+Shift+A and one
     assert.equal(note.body,
       'PrtScn is in use by another program: capture with Alt+Shift+A or the tray icon');
     await glimra.captureWith('alt+shift+a', id);
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
     assert.equal((await notifications(1)).length, 1, 'said once');
     assert.match(glimra.stderr, /^could not register PrtScn: .+\n$/);
   }, {
@@ -168,7 +168,7 @@ test('without a watcher the icon docks in trayer: left click captures, right cli
     const cx = String(icon.x + Math.floor(icon.width / 2)), cy = String(icon.y + Math.floor(icon.height / 2));
     await session.run('xdotool', ['mousemove', cx, cy, 'click', '1']);
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
-    await glimra.pressUntilHidden('Escape', id);
+    await glimra.pressToHide('Escape', id);
 
     const visibleWindows = async () => (await session.run('xdotool', ['search', '--onlyvisible',
       '--pid', String(glimra.child.pid)], { allowFail: true })).trim().split('\n').filter(Boolean);

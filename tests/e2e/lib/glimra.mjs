@@ -145,7 +145,7 @@ export class Glimra {
   }
 
   // Presses `keys` on the shown overlay and waits for it to hide.
-  async pressUntilHidden(keys, id) {
+  async pressToHide(keys, id) {
     await this.session.run('xdotool', ['key', keys]);
     await waitFor('the overlay to hide', () => this.visible(id).then((v) => !v));
   }

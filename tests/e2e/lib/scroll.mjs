@@ -33,7 +33,7 @@ export function lineReader(child) {
 export async function startScrollCapture(glimra, overlay, [x0, y0, x1, y1]) {
   await glimra.captureWith('Print', overlay);
   await glimra.drag(x0, y0, x1, y1);
-  await glimra.pressUntilHidden('w', overlay);
+  await glimra.pressToHide('w', overlay);
 }
 
 // The lines of the log once a capture has written it; `before` is the previous capture's log,
