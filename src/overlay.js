@@ -8,11 +8,11 @@ import { render, adoptLayers, clearLayers, paintDraft } from "./overlay/render.j
 import { updateLoupe } from "./overlay/magnifier.js";
 import { hideBars, placeBars } from "./overlay/bars.js";
 import { cancelText, wireTextBox } from "./overlay/textbox.js";
-import { applyTool, setTool, setSize, setColor, setFill, undo, redo, updateUndo } from "./overlay/controls.js";
+import { applyTool, setSize, setColor, setFill, undo, redo, updateUndo } from "./overlay/controls.js";
 import { finish } from "./overlay/export.js";
 import { dropCopies } from "./overlay/copies.js";
 import { wireInput, dropPendingMove } from "./overlay/input.js";
-import { wirePicker, pickerOpen, closePicker } from "./overlay/picker.js";
+import { wirePicker, pickerOpen, closePicker, chooseTool } from "./overlay/picker.js";
 import { wireWheel, hideBadge } from "./overlay/wheel.js";
 import { helpOpen, showHelp, showKeyHint, hideKeyHint } from "./overlay/help.js";
 
@@ -98,12 +98,7 @@ function wire() {
   buildColors();
   const copy = () => finish("copy", showToast);
   const save = () => finish("save", showToast);
-  for (const b of document.querySelectorAll("[data-tool]")) {
-    b.addEventListener("click", () => {
-      closePicker(); // on to drawing with the colour chosen
-      setTool(b.dataset.tool);
-    });
-  }
+  for (const b of document.querySelectorAll("[data-tool]")) b.addEventListener("click", () => chooseTool(b.dataset.tool));
   $("fill").addEventListener("click", () => setFill(!S.fill));
   for (const b of document.querySelectorAll("[data-size]")) b.addEventListener("click", () => setSize(Number(b.dataset.size)));
   $("undo").addEventListener("click", undo);

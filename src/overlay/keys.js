@@ -5,7 +5,8 @@ import { clampSel } from "./geometry.js";
 import { MOVE_TOOL, TOOLS } from "./tools.js";
 import { render } from "./render.js";
 import { placeBars } from "./bars.js";
-import { setTool, setSize, nextSize, setFill, undo, redo } from "./controls.js";
+import { setSize, nextSize, setFill, undo, redo } from "./controls.js";
+import { chooseTool } from "./picker.js";
 
 // What the page wires in: export, closing, the scrolling capture, the help panel.
 export const hooks = { finish: () => {}, close: () => {}, scroll: () => {}, help: () => {} };
@@ -27,7 +28,7 @@ const upper = (key) => key.toUpperCase();
 const toolRows = [["move", MOVE_TOOL], ...Object.entries(TOOLS)].map(([tool, e]) => ({
   help: [[[upper(e.key)], e.name]],
   when: (k) => !k.ctrl && k.key === e.key,
-  run: () => setTool(tool),
+  run: () => chooseTool(tool),
 }));
 
 // The first matching row wins. `prevent` stops the browser's own use of the key; rows

@@ -5,7 +5,7 @@ import { $, show } from "../lib/dom.js";
 import { S, COLORS } from "./state.js";
 import { hexHsv, hsvHex } from "./colour.js";
 import { pixelHex, updateLoupe } from "./magnifier.js";
-import { setColor } from "./controls.js";
+import { setColor, setTool } from "./controls.js";
 
 const RECENT_MAX = 8;
 const GAP = 8;
@@ -142,6 +142,13 @@ export function closePicker() {
   show(pop, false);
   updateLoupe(null, false); // it stood for the eyedropper
   more.setAttribute("aria-expanded", "false");
+}
+
+// A tool chosen, by key or button, goes on to drawing with the colour chosen: the press
+// that follows draws instead of taking a colour.
+export function chooseTool(t) {
+  closePicker();
+  setTool(t);
 }
 
 // The eyedropper: the pixel under an image point becomes the colour.

@@ -98,3 +98,17 @@ test("recent colours are kept newest first, without repeats, across captures", a
   await o.keyboard.press("Escape");
   assert.equal(await lineColour(200), list[1]);
 });
+
+test("a tool chosen while the popover is open ends the picking: the next press draws", async () => {
+  await o.resetPage();
+  await o.select(0, 0, 1000, 600);
+  for (const choose of [() => o.keyboard.press("l"), () => o.page.click('[data-tool="arrow"]')]) {
+    await o.page.click("#more-colors");
+    await choose();
+    assert.equal(await o.visible("picker"), false);
+    const before = (await o.state()).color;
+    await o.drag([[100, 300], [200, 300]]);
+    assert.equal((await o.state()).color, before, "no colour taken");
+  }
+  assert.equal(await o.objectCount(), 2);
+});
