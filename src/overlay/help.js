@@ -8,27 +8,28 @@ const panel = $("keys-help");
 const hint = $("key-hint");
 let hintTimer = 0;
 
+function element(tag, className, text) {
+  const el = document.createElement(tag);
+  if (className) el.className = className;
+  if (text) el.textContent = text;
+  return el;
+}
+
 function build() {
   const rows = helpLines().map(([keys, does]) => {
-    const tr = document.createElement("tr");
-    const k = document.createElement("td");
-    for (const key of keys) {
-      const kbd = document.createElement("kbd");
-      kbd.textContent = key;
-      k.appendChild(kbd);
-    }
-    const d = document.createElement("td");
-    d.textContent = does;
-    tr.append(k, d);
-    return tr;
+    const k = element("span", "keys");
+    k.append(...keys.map((key) => element("kbd", "", key)));
+    const row = element("div", "row");
+    row.append(k, element("span", "does", does));
+    return row;
   });
-  panel.querySelector("table").replaceChildren(...rows);
+  panel.querySelector(".rows").replaceChildren(...rows);
 }
 
 export const helpOpen = () => !panel.hidden;
 
 export function showHelp(on) {
-  if (on && !panel.querySelector("tr")) build();
+  if (on && !panel.querySelector(".row")) build();
   if (on) hideKeyHint();
   show(panel, on);
 }

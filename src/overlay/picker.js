@@ -113,15 +113,22 @@ function track(el, apply) {
   });
 }
 
+const overlaps = (a, b) => a.x < b.right && b.left < a.x + a.w && a.y < b.bottom && b.top < a.y + a.h;
+const onScreen = (r) => r.x >= MARGIN && r.y >= MARGIN && r.x + r.w <= innerWidth - MARGIN && r.y + r.h <= innerHeight - MARGIN;
+
+// Next to the toolbar, at the swatch where it can; never over either bar, whose buttons
+// stay at hand while a colour is being picked.
 function place() {
   const b = more.getBoundingClientRect();
-  const w = pop.offsetWidth, h = pop.offsetHeight;
   const bar = $("toolbar").getBoundingClientRect();
-  const x = Math.min(Math.max(MARGIN, b.left + b.width / 2 - w / 2), innerWidth - w - MARGIN);
-  const below = bar.bottom + GAP;
-  const y = below + h <= innerHeight - MARGIN ? below : Math.max(MARGIN, bar.top - h - GAP);
-  pop.style.left = x + "px";
-  pop.style.top = y + "px";
+  const acts = $("actions").getBoundingClientRect();
+  const w = pop.offsetWidth, h = pop.offsetHeight;
+  const ys = [bar.bottom + GAP, bar.top - h - GAP, MARGIN, innerHeight - h - MARGIN];
+  const xs = [b.left + b.width / 2 - w / 2, acts.left - w - GAP, acts.right + GAP, innerWidth - w - MARGIN, MARGIN];
+  const places = ys.flatMap((y) => xs.map((x) => ({ x, y, w, h })));
+  const free = places.find((r) => onScreen(r) && !overlaps(r, acts) && !overlaps(r, bar)) || places[0];
+  pop.style.left = Math.min(Math.max(MARGIN, free.x), innerWidth - w - MARGIN) + "px";
+  pop.style.top = Math.min(Math.max(MARGIN, free.y), innerHeight - h - MARGIN) + "px";
 }
 
 export function openPicker() {

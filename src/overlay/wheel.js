@@ -27,8 +27,9 @@ function showBadge(e) {
 }
 
 function onWheel(e) {
+  if (e.target.closest?.("#picker, #keys-help")) return; // a panel may scroll its own content
   e.preventDefault(); // never the engine's own zoom or scroll
-  if (S.phase !== "selected" || e.target.closest?.("#picker, #keys-help")) return;
+  if (S.phase !== "selected") return;
   const dy = e.deltaMode === 0 ? e.deltaY : e.deltaMode === 1 ? e.deltaY * LINE : e.deltaY * innerHeight;
   if (Math.sign(dy) !== Math.sign(travel)) travel = 0;
   travel += dy;

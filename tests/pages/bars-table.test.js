@@ -61,6 +61,12 @@ for (const [label, view] of [["1280 px at 100 %", { vw: 1280, vh: 720 }], ["1280
       assert.ok(!overlap(l.toolbar, l.tag), `${name}: the toolbar covers the size tag`);
       assert.ok(!overlap(l.actions, l.tag), `${name}: the action bar covers the size tag`);
       assert.deepEqual(l.blocked, [], `${name}: controls that cannot be clicked`);
+      // The colour popover opens on screen and leaves the action bar at hand.
+      await o.page.click("#more-colors");
+      const picker = await o.box("picker");
+      assert.ok(onScreen(picker, l.view), `${name}: colour popover on screen ${JSON.stringify(picker)}`);
+      assert.ok(!overlap(picker, l.actions), `${name}: the colour popover covers the action bar`);
+      await o.keyboard.press("Escape");
     }
     await o.close();
   });

@@ -9,8 +9,8 @@ before(async () => { env = await startEnv(); });
 after(() => env.close());
 
 // The panel as shown: one [keys, what they do] pair per row.
-const panelRows = (o) => o.page.evaluate(() => [...document.querySelectorAll("#keys-help tr")].map((tr) => [
-  [...tr.querySelectorAll("kbd")].map((k) => k.textContent), tr.cells[1].textContent,
+const panelRows = (o) => o.page.evaluate(() => [...document.querySelectorAll("#keys-help .row")].map((row) => [
+  [...row.querySelectorAll("kbd")].map((k) => k.textContent), row.querySelector(".does").textContent,
 ]));
 
 test("? and F1 show the key help in every phase; Escape and a click only close it", async () => {
@@ -78,3 +78,19 @@ test("the first capture ever shows the key hint for a few seconds, later capture
   await o.close();
   await p.close();
 });
+
+for (const [label, vw, vh] of [["1280 x 720 at 150 %", 853, 480], ["1280 x 720", 1280, 720]]) {
+  test(`the key help is wholly in view, ${label}`, async () => {
+    const o = await openOverlay(env, { vw, vh, w: 1280, h: 720 });
+    await o.keyboard.press("?");
+    const fit = await o.page.evaluate(() => {
+      const p = document.getElementById("keys-help");
+      const r = p.getBoundingClientRect();
+      const rows = [...p.querySelectorAll(".row")].map((row) => row.getBoundingClientRect());
+      return { inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+        scrolls: p.scrollHeight > p.clientHeight, rowsIn: rows.every((q) => q.right <= r.right && q.bottom <= r.bottom) };
+    });
+    assert.deepEqual(fit, { inside: true, scrolls: false, rowsIn: true });
+    await o.close();
+  });
+}
