@@ -79,8 +79,23 @@ target_compile_definitions(glimra_shell_gtk PUBLIC
 target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell PkgConfig::GTK PkgConfig::WEBKIT
                       PkgConfig::X11LIBS PkgConfig::DBUSMENU PkgConfig::WAYLAND)
 
-add_executable(glimra ${GLIMRA_SRC}/main.cpp)
-target_link_libraries(glimra PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11
+# The desktop program, loaded by the launcher only when no copy runs (see main.cpp).
+add_library(glimra_desktop SHARED ${GLIMRA_SRC}/desktop_main.cpp)
+set_target_properties(glimra_desktop PROPERTIES OUTPUT_NAME glimra-desktop)
+target_link_libraries(glimra_desktop PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11
                       glimra_platform_wayland)
+
+# The launcher: the command line and the poke of a running copy, with GLib and nothing else.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+add_executable(glimra ${GLIMRA_SRC}/main.cpp ${GLIMRA_SRC}/shell/gtk/instance_client.cpp)
+include(GNUInstallDirs)
+set(GLIMRA_DESKTOP_FILE ${CMAKE_SHARED_LIBRARY_PREFIX}glimra-desktop${CMAKE_SHARED_LIBRARY_SUFFIX})
+file(RELATIVE_PATH GLIMRA_DESKTOP_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/glimra/${GLIMRA_DESKTOP_FILE})
+target_compile_definitions(glimra PRIVATE
+  GLIMRA_DESKTOP_LIBRARY="${GLIMRA_DESKTOP_FILE}"
+  GLIMRA_DESKTOP_LIBRARY_FROM_BIN="${GLIMRA_DESKTOP_FROM_BIN}")
+target_link_libraries(glimra PRIVATE glimra_core PkgConfig::GLIB ${CMAKE_DL_LIBS})
+add_dependencies(glimra glimra_desktop)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/install.cmake)

@@ -1,16 +1,19 @@
-// Glimra on a Linux desktop: the GTK/WebKitGTK shell and the X11 or the Wayland platform.
+// Glimra's launcher. It answers the command line and pokes a running copy before anything of
+// the desktop is loaded: the toolkit's libraries alone take a tenth of a second to load, which
+// a compositor's key binding (a new process per press) would pay every time. Only a first
+// start loads the desktop program (GTK, WebKitGTK and the X11 or Wayland platform).
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "app/run.hpp"
 #include "core/command_line.hpp"
-#include "platform/wayland/wayland_platform.hpp"
-#include "platform/x11/x11_desktop.hpp"
-#include "platform/x11/x11_platform.hpp"
-#include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/single_instance.hpp"
+#include "desktop_entry.hpp"
+#include "shell/gtk/instance_client.hpp"
 
 namespace {
 
@@ -36,26 +39,13 @@ int answer_command_line(const CommandLine& line) {
     return -1;
 }
 
-// The platform's services for the chosen desktop, owned here.
-struct Desktop {
-    std::unique_ptr<glimra::platform::x11::X11Platform> x11;
-    std::unique_ptr<glimra::platform::wayland::WaylandPlatform> wayland;
-
-    glimra::platform::Platform services() { return x11 ? x11->services() : wayland->services(); }
-};
-
-std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind) {
-    Desktop desktop;
-    if (kind == glimra::core::DesktopKind::Wayland) {
-        auto wayland = glimra::platform::wayland::WaylandPlatform::open();
-        if (!wayland) return std::unexpected(wayland.error());
-        desktop.wayland = std::move(*wayland);
-    } else {
-        auto x11 = glimra::platform::x11::X11Platform::open();
-        if (!x11) return std::unexpected(x11.error());
-        desktop.x11 = std::move(*x11);
-    }
-    return desktop;
+// Beside this binary in the build, in the package's own library folder once installed.
+std::vector<std::filesystem::path> desktop_library_places() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const auto dir = self.parent_path();
+    return {dir / GLIMRA_DESKTOP_LIBRARY, dir / GLIMRA_DESKTOP_LIBRARY_FROM_BIN};
 }
 
 }  // namespace
@@ -66,29 +56,29 @@ int main(int argc, char** argv) {
     if (const int code = answer_command_line(line); code >= 0) {
         return code;
     }
-    // A second start (a compositor's key binding) only pokes the running copy: before any
-    // toolkit start-up, which would cost it a tenth of a second.
+    // A running copy captures; this one is done. When none answers, the desktop program's own
+    // claim says why, or starts it.
     if (auto told = glimra::shell::gtk::tell_running_copy(); told && *told) {
         return 0;
     }
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     const auto kind = glimra::core::choose_desktop(
         line.desktop, wayland_display != nullptr && *wayland_display != '\0');
-    // The shell first: it initialises GTK, which the clipboard relies on.
-    auto shell = glimra::shell::gtk::make_gtk_shell(argc, argv, kind);
-    if (!shell) {
-        std::fprintf(stderr, "error while building Glimra: %s\n", shell.error().c_str());
-        return 1;
+    std::string why = "not found";
+    for (const auto& place : desktop_library_places()) {
+        // Never closed: the program is in it until the process ends.
+        if (void* library = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            auto* run = reinterpret_cast<decltype(&glimra_run_desktop)>(
+                ::dlsym(library, glimra_run_desktop_symbol));
+            if (!run) {
+                std::fprintf(stderr, "error while building Glimra: %s\n", ::dlerror());
+                return 1;
+            }
+            return run(argc, argv, static_cast<int>(kind), line.capture ? 1 : 0);
+        }
+        why = ::dlerror();
     }
-    auto desktop = open_desktop(kind);
-    if (!desktop) {
-        std::fprintf(stderr, "error while building Glimra: %s\n", desktop.error().c_str());
-        return 1;
-    }
-    const int code = glimra::app::run(**shell, desktop->services(), line.capture);
-    // Hand the last copied image to a clipboard manager, so it outlives the program.
-    glimra::platform::x11::store_clipboard_on_exit();
-    // The shell goes before the platform it was serving.
-    shell->reset();
-    return code;
+    std::fprintf(stderr, "error while building Glimra: cannot load the desktop program: %s\n",
+                 why.c_str());
+    return 1;
 }

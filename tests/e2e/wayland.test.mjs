@@ -24,20 +24,8 @@ after(async () => {
   await session?.stop();
 });
 
-// Pixels of an output that are not its pattern's. The pointer's own image is one small
-// patch of them; the overlay dims them all.
-async function differing(o) {
-  const { pixels } = await session.grab(o.name);
-  let count = 0;
-  for (let i = 0; i < pixels.length; i += 3) {
-    if (pixels[i] !== o.pixels[i] || pixels[i + 1] !== o.pixels[i + 1] ||
-        pixels[i + 2] !== o.pixels[i + 2]) count++;
-  }
-  return count;
-}
-const shows = async (o) => (await differing(o)) > (o.width * o.height) / 2;
-const cursorArea = 64 * 64;
-const leftAlone = async (o) => (await differing(o)) <= cursorArea;
+const shows = (o) => session.overlayOn(o);
+const leftAlone = (o) => session.bare(o);
 
 // The selected area shows undimmed once the page has taken the drag; its middle is clear of
 // the frame, the handles and the toolbars' shadows.

@@ -80,6 +80,13 @@ export class Rfb {
     for (const m of modifiers.reverse()) await this.key(keysym[m], false);
   }
 
+  // A left click at the point.
+  async click(x, y) {
+    await this.pointer(x, y, 0);
+    await this.pointer(x, y, 1);
+    await this.pointer(x, y, 0);
+  }
+
   // Button 1 held from one point to the other, through a point between.
   async drag(x0, y0, x1, y1) {
     await this.pointer(x0, y0, 0);

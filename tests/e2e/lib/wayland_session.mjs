@@ -52,7 +52,9 @@ export class WaylandSession extends Session {
   }
 
   // Outputs: [[width, height, x, y], ...], named HEADLESS-1, HEADLESS-2, ... in that order.
-  async start({ outputs = [[1280, 720, 0, 0]], config = [] } = {}) {
+  // `bar`: swaybar along the bottom, its tray on every output; those rows are not compared.
+  async start({ outputs = [[1280, 720, 0, 0]], config = [], bar = false } = {}) {
+    this.barHeight = bar ? 24 : 0;
     this.user = await ensureUser();
     const folders = this.makeFolders();
     this.outputs = outputs.map(([width, height, x, y], i) => ({
@@ -67,6 +69,7 @@ export class WaylandSession extends Session {
     writeFileSync(conf, [
       'xwayland disable', 'mouse_warping none', 'focus_follows_mouse no',
       `output HEADLESS-1 mode ${outputs[0][0]}x${outputs[0][1]} position ${outputs[0][2]} ${outputs[0][3]}`,
+      ...(bar ? [`bar {\n  position bottom\n  height ${this.barHeight}\n  tray_output *\n}`] : []),
       ...config, '',
     ].join('\n'));
     this.own(this.dir);
@@ -115,9 +118,28 @@ export class WaylandSession extends Session {
     this.own(png);
     o.pixels = cropRgb(parsePpm(readFileSync(this.layout)), o.x, o.y, o.width, o.height);
     await this.swaymsg(`output ${o.name} bg ${png} center`);
-    await waitFor(`the pattern on ${o.name}`, async () =>
-      (await this.grab(o.name)).pixels.equals(o.pixels), { timeout: 20000 });
+    await waitFor(`the pattern on ${o.name}`, async () => (await this.differing(o)) === 0,
+      { timeout: 20000 });
   }
+
+  // Pixels of an output that are not its pattern's, above the bar. The pointer's own image is
+  // one small patch of them; the overlay dims them all.
+  async differing(o) {
+    const { pixels } = await this.grab(o.name);
+    const end = (o.height - this.barHeight) * o.width * 3;
+    let count = 0;
+    for (let i = 0; i < end; i += 3) {
+      if (pixels[i] !== o.pixels[i] || pixels[i + 1] !== o.pixels[i + 1] ||
+          pixels[i + 2] !== o.pixels[i + 2]) count++;
+    }
+    return count;
+  }
+
+  // The overlay is up on `o`: it dims most of it.
+  async overlayOn(o) { return (await this.differing(o)) > (o.width * o.height) / 2; }
+
+  // Nothing on `o` but its pattern and perhaps the pointer.
+  async bare(o) { return (await this.differing(o)) <= 64 * 64; }
 
   async startVnc(o) {
     const path = join(this.runtime, `vnc-${o.name}.sock`);

@@ -12,15 +12,9 @@
 #include <gio/gio.h>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/instance_client.hpp"
 
 namespace glimra::shell::gtk {
-
-// "<runtime dir>/glimra", created 0700; refused when another user owns it or others may enter.
-std::expected<std::string, std::string> private_runtime_folder();
-
-// Tells a running copy to capture, without claiming anything: true when one took it. Needs
-// no toolkit, so that a second start (a compositor's key binding) is answered at once.
-std::expected<bool, std::string> tell_running_copy();
 
 class SingleInstance {
 public:

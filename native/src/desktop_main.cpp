@@ -1,0 +1,59 @@
+// The desktop program proper, loaded by the launcher (main.cpp) once no copy is running: the
+// GTK/WebKitGTK shell and the X11 or the Wayland platform.
+#include <cstdio>
+#include <memory>
+
+#include "app/run.hpp"
+#include "core/command_line.hpp"
+#include "desktop_entry.hpp"
+#include "platform/wayland/wayland_platform.hpp"
+#include "platform/x11/x11_desktop.hpp"
+#include "platform/x11/x11_platform.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace {
+
+// The platform's services for the chosen desktop, owned here.
+struct Desktop {
+    std::unique_ptr<glimra::platform::x11::X11Platform> x11;
+    std::unique_ptr<glimra::platform::wayland::WaylandPlatform> wayland;
+
+    glimra::platform::Platform services() { return x11 ? x11->services() : wayland->services(); }
+};
+
+std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind) {
+    Desktop desktop;
+    if (kind == glimra::core::DesktopKind::Wayland) {
+        auto wayland = glimra::platform::wayland::WaylandPlatform::open();
+        if (!wayland) return std::unexpected(wayland.error());
+        desktop.wayland = std::move(*wayland);
+    } else {
+        auto x11 = glimra::platform::x11::X11Platform::open();
+        if (!x11) return std::unexpected(x11.error());
+        desktop.x11 = std::move(*x11);
+    }
+    return desktop;
+}
+
+}  // namespace
+
+extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture) {
+    const auto kind = static_cast<glimra::core::DesktopKind>(desktop);
+    // The shell first: it initialises GTK, which the clipboard relies on.
+    auto shell = glimra::shell::gtk::make_gtk_shell(argc, argv, kind);
+    if (!shell) {
+        std::fprintf(stderr, "error while building Glimra: %s\n", shell.error().c_str());
+        return 1;
+    }
+    auto platform = open_desktop(kind);
+    if (!platform) {
+        std::fprintf(stderr, "error while building Glimra: %s\n", platform.error().c_str());
+        return 1;
+    }
+    const int code = glimra::app::run(**shell, platform->services(), capture != 0);
+    // Hand the last copied image to a clipboard manager, so it outlives the program.
+    glimra::platform::x11::store_clipboard_on_exit();
+    // The shell goes before the platform it was serving.
+    shell->reset();
+    return code;
+}

@@ -1,0 +1,41 @@
+// The tray item on sway: swaybar hosts Glimra's StatusNotifierItem, and a click on it freezes
+// the output, bar and all.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitFor } from './lib/session.mjs';
+import { WaylandGlimra, WaylandSession, cropRgb } from './lib/wayland_session.mjs';
+
+// The bounding box of the pixels that differ between two RGB images of one size.
+function changed(a, b, width) {
+  let [x0, y0, x1, y1] = [Infinity, Infinity, -1, -1];
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2]) continue;
+    const x = (i / 3) % width;
+    const y = Math.floor(i / 3 / width);
+    [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+  }
+  return x1 < 0 ? null : [x0, y0, x1 - x0 + 1, y1 - y0 + 1];
+}
+
+test('a click on the tray item in swaybar captures the output under it', async () => {
+  const session = await new WaylandSession().start({ outputs: [[1280, 720, 0, 0]], bar: true });
+  const o = session.output('HEADLESS-1');
+  const bar = [o.width - 200, o.height - session.barHeight, 200, session.barHeight];
+  const barNow = async () => cropRgb(await session.grab(o.name), ...bar);
+  const empty = await barNow();
+  const glimra = new WaylandGlimra(session).start();
+  try {
+    const icon = await waitFor('the item in the bar', async () =>
+      changed(empty, await barNow(), bar[2]), { timeout: 30000 });
+    assert.ok(icon[2] <= session.barHeight && icon[3] <= session.barHeight, `one icon: ${icon}`);
+    const shown = await barNow();
+    await session.vnc.get(o.name).click(bar[0] + icon[0] + Math.floor(icon[2] / 2),
+      bar[1] + icon[1] + Math.floor(icon[3] / 2));
+    await waitFor('the overlay', () => session.overlayOn(o), { timeout: 20000 });
+    // The overlay covers the bar too: it shows there dimmed.
+    assert.ok(!(await barNow()).equals(shown));
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+});
