@@ -16,8 +16,13 @@ namespace {
 // zlib's default level with the adaptive row filters gives what libpng gives by default; the
 // speed comes from deflating strips of rows on several cores at once.
 constexpr int kLevel = 6;
+// libpng's own choice for filtered rows: on photos and grain about 10 % smaller than the
+// default strategy, on text and flat screens within a few per cent of it.
+constexpr int kStrategy = Z_FILTERED;
 constexpr std::size_t kMaxStrips = 8;
-constexpr std::size_t kMinStripBytes = std::size_t{4} << 20;  // below this a thread costs more
+// zlib at this level manages only 5-30 MB/s on photos and busy screens, so even a 1600 x 1000
+// area is worth several threads; each strip costs a thread start and a fresh window (a few kB).
+constexpr std::size_t kMinStripBytes = std::size_t{512} << 10;
 constexpr std::uint32_t kRowsPerBatch = 32;
 constexpr std::size_t kOutStep = std::size_t{256} << 10;
 constexpr std::size_t kIdatChunk = std::size_t{1} << 20;  // within every decoder's chunk limit
@@ -143,7 +148,7 @@ Strip deflate_strip(const RgbaImage& image, std::size_t channels, std::uint32_t 
                     std::uint32_t end, bool last) {
     Strip strip;
     DeflateStream stream;
-    if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK) {
         return strip;
     }
     stream.open = true;
