@@ -7,6 +7,7 @@
 #   session.sh probe     BUILD_DIR [bench_hotkey_latency arguments...]
 #       Glimra alone with the timing probe preloaded; the watcher prints the split.
 #   session.sh copy-save BUILD_DIR [bench_copy_save arguments...]
+#       Flameshot's daemon and Glimra; copies and saves of each, interleaved.
 #   session.sh copy-save-probe BUILD_DIR [bench_copy_save arguments...]
 #       The same with the timing probe preloaded into Glimra; prints the split of each.
 set -euo pipefail
@@ -92,6 +93,8 @@ case "$mode" in
     run=("$bin/hotkey_latency/bench_hotkey_latency" --targets glimra --probe "$work/probe.log" "$@")
     ;;
   copy-save)
+    flameshot >"$work/flameshot.log" 2>&1 &
+    pids+=($!)
     "$build/native/glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     mkdir -p "$work/out"
@@ -102,7 +105,8 @@ case "$mode" in
       "$build/native/glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     mkdir -p "$work/out"
-    run=("$bin/copy_save/bench_copy_save" --out "$work/out" --probe "$work/probe.log" "$@")
+    run=("$bin/copy_save/bench_copy_save" --out "$work/out" --targets glimra \
+      --probe "$work/probe.log" "$@")
     ;;
   *) echo "session.sh: unknown mode $mode" >&2; exit 2 ;;
 esac

@@ -1,140 +1,126 @@
-// Copy and save of a whole-screen Glimra capture, timed from outside: Print, drag over the whole
-// screen, then Enter until `xclip` reads the full PNG, or Ctrl+S, the save dialog driven like a
-// user would, and Return until the file is a complete PNG. Prints every run and the medians.
-//   bench_copy_save --out DIR [--runs N] [--probe FILE]
+// Copy and save timed from outside, for Glimra and Flameshot's daemon in the same X session, runs
+// interleaved: a capture, an area dragged out, then the copy key until `xclip` has read the whole
+// PNG, or Ctrl+S, the save dialog driven as a user would, and Return until the file is a complete
+// PNG. Every PNG is decoded and checked against the screen. Prints every run, then per pattern
+// and area the median, min and max of each program, the ratio of the medians and the PNG sizes.
+//   bench_copy_save --out DIR [--runs N] [--targets glimra,flameshot-tray]
+//                   [--textures photo,noise] [--areas full,1600x1000] [--probe FILE]
 // Run by bench/session.sh copy-save (or copy-save-probe, which preloads the timing probe into
-// Glimra and prints where the time goes).
+// Glimra and prints where its time goes).
 #include <X11/keysym.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "copy_save/clipboard_watch.hpp"
+#include "copy_save/drive.hpp"
 #include "copy_save/output_split.hpp"
 #include "copy_save/png_check.hpp"
-#include "hotkey_latency/measure.hpp"
 #include "hotkey_latency/stats.hpp"
 #include "x11kit/root_pattern.hpp"
-
-extern char** environ;
 
 using namespace glimra::bench;
 using namespace std::chrono_literals;
 
 namespace {
 
-struct Bench {
-    Display* display;
-    int width, height;
-    const RootPattern* pattern;
-    Watcher& watcher;
-    Measure& measure;
-    Calibration cal;
-    Texture texture = Texture::Flat;
-    ProbeLog* probe = nullptr;  // set when Glimra runs with the timing probe
-    Target glimra{TargetKind::GlimraHotkey, "glimra"};
+struct Options {
+    int runs = 5;
+    std::string out, probe;
+    std::vector<Target> targets;
+    std::vector<Texture> textures{Texture::Photo, Texture::Noise};
+    std::vector<std::string> areas{"full", "1600x1000"};
 };
 
-// Drags over the whole screen; the drag ends one pixel short, Alt+arrows grow it to the edges.
-void select_all(Display* display, int width, int height) {
-    move_pointer(display, {0, 0});
-    std::this_thread::sleep_for(30ms);
-    button_event(display, 1, true);
-    for (int i = 1; i <= 10; ++i) {
-        move_pointer(display, {(width - 1) * i / 10, (height - 1) * i / 10});
-        std::this_thread::sleep_for(15ms);
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
     }
-    button_event(display, 1, false);
-    std::this_thread::sleep_for(50ms);
-    // The selection stops at the screen's edge, so a repeat does no harm and covers a drag
-    // that ended a pixel earlier.
-    for (int i = 0; i < 3; ++i) {
-        key_chord(display, XK_Alt_L, XK_Right);
-        key_chord(display, XK_Alt_L, XK_Down);
-        std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(300ms);
+    return items;
 }
 
-// The PNG has the screen's size and the pattern's colours at the sample points.
-std::string check_png(const Bench& b, const std::vector<unsigned char>& bytes) {
-    const auto png = decode_png(bytes);
-    if (!png) return "does not decode";
-    if (int(png->width) != b.width || int(png->height) != b.height) {
-        return "is " + std::to_string(png->width) + "x" + std::to_string(png->height);
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    std::string targets = "glimra,flameshot-tray";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--runs") {
+            o.runs = std::max(1, std::atoi(value.c_str()));
+        } else if (key == "--out") {
+            o.out = value;
+        } else if (key == "--probe") {
+            o.probe = value;
+        } else if (key == "--targets") {
+            targets = value;
+        } else if (key == "--areas") {
+            o.areas = split_list(value);
+        } else if (key == "--textures") {
+            o.textures.clear();
+            for (const auto& name : split_list(value)) {
+                const auto t = texture_named(name);
+                if (!t) return std::nullopt;
+                o.textures.push_back(*t);
+            }
+        } else {
+            return std::nullopt;
+        }
     }
-    for (Point p : b.watcher.points()) {
-        if (!near(png->at(p), b.pattern->colour_at(p), 2)) return "pixels differ from the screen";
+    for (const auto& name : split_list(targets)) {
+        const auto t = target_named(name);
+        if (!t || t->kind == TargetKind::FlameshotGui) return std::nullopt;
+        o.targets.push_back(*t);
     }
-    return {};
+    if (o.out.empty()) return std::nullopt;
+    return o;
 }
 
-// Empty when the overlay shows the frozen screen with the whole screen selected and has the
-// keyboard focus (without it the key that follows would go elsewhere).
-std::string open_overlay(Bench& b) {
-    const RunTimes shown = b.measure.run(b.glimra, b.cal);
-    if (!shown.pixels_ms) return "overlay: " + shown.problem;
-    select_all(b.display, b.width, b.height);
-    if (!focus_is_in(b.display, "Glimra")) {
-        return "the overlay lacks the keyboard focus (" + describe_focus(b.display) + ")";
+// "full" is the whole screen; "WxH" an area of that size in the middle of it.
+std::optional<Area> area_named(const std::string& name, int width, int height) {
+    if (name == "full") return Area{0, 0, width, height};
+    int w = 0, h = 0;
+    if (std::sscanf(name.c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > width ||
+        h > height) {
+        return std::nullopt;
     }
-    return {};
+    return Area{(width - w) / 2, (height - h) / 2, w, h};
 }
 
-CopyTimes copy_once(Bench& b, ClipboardWatch& clip) {
+CopyTimes copy_once(Session& s, Program& p, const Area& area, ClipboardWatch& clip) {
     CopyTimes t;
     clip.take();
-    t.problem = open_overlay(b);
+    t.problem = open_and_select(s, p, area);
     if (!t.problem.empty()) return t;
     const auto start = Clock::now();
     t.enter = start;
-    key_tap(b.display, XK_Return);
-    while (Clock::now() - start < 20s && !t.read) {
+    press_copy(s.display, p.target);
+    while (Clock::now() - start < 30s && !t.read) {
         if (!t.owner && clip.owned_by_someone_else()) t.owner = ms_between(start, Clock::now());
         if (t.owner && clip.offers("image/png", 200ms)) {
             t.offered = ms_between(start, Clock::now());
             const auto bytes = xclip_read("image/png");
             t.read = ms_between(start, Clock::now());
             t.bytes = bytes.size();
-            t.problem = check_png(b, bytes);
+            t.problem = check_png(s, area, bytes);
             break;
         }
         std::this_thread::sleep_for(1ms);
     }
-    if (!t.read && t.problem.empty()) t.problem = "no PNG on the clipboard within 20 s";
+    if (!t.read && t.problem.empty()) t.problem = "no PNG on the clipboard within 30 s";
     return t;
 }
 
-std::optional<double> wait_dialog(Display* display, Clock::time_point since) {
-    while (Clock::now() - since < 20s) {
-        for (const auto& w : list_windows(display)) {
-            if (w.mapped && w.name == "Save screenshot") return ms_between(since, Clock::now());
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return std::nullopt;
-}
-
-bool xdotool_type(const std::string& text) {
-    std::string copy = text;
-    char a0[] = "xdotool", a1[] = "type", a2[] = "--delay", a3[] = "2";
-    char* argv[] = {a0, a1, a2, a3, copy.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The first moment the file ends with IEND, then held for 200 ms before it is checked.
+// The first moment the file ends with IEND.
 std::optional<double> wait_file(const std::string& path, Clock::time_point since) {
     off_t seen = -1;
-    while (Clock::now() - since < 20s) {
+    while (Clock::now() - since < 30s) {
         struct stat st {};
         if (stat(path.c_str(), &st) == 0 && st.st_size != seen) {
             seen = st.st_size;
@@ -145,124 +131,146 @@ std::optional<double> wait_file(const std::string& path, Clock::time_point since
     return std::nullopt;
 }
 
-SaveTimes save_once(Bench& b, const std::string& path) {
+SaveTimes save_once(Session& s, Program& p, const Area& area, const std::string& path) {
     SaveTimes t;
     std::remove(path.c_str());
-    t.problem = open_overlay(b);
+    t.problem = open_and_select(s, p, area);
     if (!t.problem.empty()) return t;
-    const auto asked = Clock::now();
-    t.asked = asked;
-    key_chord(b.display, XK_Control_L, XK_s);
-    t.dialog = wait_dialog(b.display, asked);
+    t.asked = Clock::now();
+    key_chord(s.display, XK_Control_L, XK_s);
+    t.dialog = wait_save_dialog(s.display, t.asked);
     if (!t.dialog) {
-        t.problem = "no \"Save screenshot\" dialog";
+        t.problem = "no \"Save screenshot\" dialog (windows: " + mapped_names(s.display) + ")";
         return t;
     }
-    std::this_thread::sleep_for(500ms);
-    key_chord(b.display, XK_Control_L, XK_a);
-    if (!xdotool_type(path)) {
-        t.problem = "xdotool type failed";
+    if (const auto typed = type_path_in_dialog(s.display, path); !typed.empty()) {
+        t.problem = typed;
         return t;
     }
-    std::this_thread::sleep_for(200ms);
-    const auto start = Clock::now();
-    t.enter = start;
-    key_tap(b.display, XK_Return);
-    t.written = wait_file(path, start);
+    t.enter = Clock::now();
+    key_tap(s.display, XK_Return);
+    t.written = wait_file(path, t.enter);
     if (!t.written) {
-        t.problem = "file not complete within 20 s";
+        t.problem = "file not complete within 30 s";
         return t;
     }
     std::this_thread::sleep_for(200ms);
     const auto bytes = read_file(path);
     t.bytes = bytes.size();
-    t.problem = check_png(b, bytes);
+    t.problem = check_png(s, area, bytes);
     return t;
 }
 
-// A run that went well has hidden the overlay already; one that did not leaves it to Escape.
-void close_after(Bench& b) {
-    const int misses = b.measure.escape_misses();
-    const bool closed = b.measure.close(b.cal.raw);
-    if (b.measure.escape_misses() > misses) {
-        std::printf("        Escape missed the overlay: the keyboard focus was on %s%s\n",
-                    b.measure.last_focus().c_str(), closed ? "" : "; it stays open");
-    }
-}
-
-void print_stat(const char* what, const std::vector<double>& values, const std::string& key) {
-    const auto s = summarise(values);
-    if (!s) return;
-    std::printf("  %-40s median %8.1f ms   min %8.1f ms   (n=%zu)\n", what, s->median, s->min,
-                s->count);
-    std::printf("RESULT target=%s median=%.1f min=%.1f n=%zu\n", key.c_str(), s->median, s->min,
-                s->count);
-}
-
-void copy_and_save(Bench& b, ClipboardWatch& clip, int runs, const std::string& out) {
-    const std::string texture = to_string(b.texture);
-    std::vector<double> owner, offered, read, dialog, written;
+// What one program did over the runs of one pattern and area.
+struct Outcome {
+    std::vector<double> copy, save, copy_mb, save_mb;
     std::vector<Split> copy_splits, save_splits;
+};
+
+void print_run(const char* op, const Program& p, int run, std::optional<double> ms,
+               std::size_t bytes, const std::string& problem) {
+    std::printf("  %-4s %-15s %d: %8.1f ms  %6.2f MB  %s\n", op, p.target.name.c_str(), run,
+                ms.value_or(-1), double(bytes) / 1e6, problem.empty() ? "PNG ok" : problem.c_str());
+    std::fflush(stdout);
+}
+
+void measure_copies(Session& s, std::vector<Program>& programs, const Area& area,
+                    ClipboardWatch& clip, int runs, std::map<std::string, Outcome>& out) {
     for (int run = 1; run <= runs; ++run) {
-        const CopyTimes c = copy_once(b, clip);
-        if (b.probe && c.problem.empty()) copy_splits.push_back(copy_split(c, b.probe->read_new()));
-        std::printf(
-            "%s copy %d: clipboard owner %7.1f ms  offers image/png %7.1f ms  xclip has the PNG "
-            "%7.1f ms  "
-            "%.1f MB %s\n",
-            texture.c_str(), run, c.owner.value_or(-1), c.offered.value_or(-1), c.read.value_or(-1),
-            double(c.bytes) / 1e6, c.problem.empty() ? "PNG ok" : c.problem.c_str());
-        if (c.problem.empty()) {
-            owner.push_back(*c.owner);
-            offered.push_back(*c.offered);
-            read.push_back(*c.read);
+        for (Program& p : programs) {
+            const CopyTimes c = copy_once(s, p, area, clip);
+            print_run("copy", p, run, c.read, c.bytes, c.problem);
+            Outcome& o = out[p.target.name];
+            if (c.problem.empty()) {
+                o.copy.push_back(*c.read);
+                o.copy_mb.push_back(double(c.bytes) / 1e6);
+                if (p.probe) o.copy_splits.push_back(copy_split(c, p.probe->read_new()));
+            }
+            close_capture(s, p);
         }
-        close_after(b);
     }
+}
+
+void measure_saves(Session& s, std::vector<Program>& programs, const Area& area, int runs,
+                   const std::string& dir, std::map<std::string, Outcome>& out) {
     for (int run = 1; run <= runs; ++run) {
-        const std::string path = out + "/save-" + texture + "-" + std::to_string(run) + ".png";
-        const SaveTimes s = save_once(b, path);
-        if (b.probe && s.problem.empty()) save_splits.push_back(save_split(s, b.probe->read_new()));
-        std::printf(
-            "%s save %d: Ctrl+S -> dialog %7.1f ms  Return -> file complete %7.1f ms  %.1f MB %s\n",
-            texture.c_str(), run, s.dialog.value_or(-1), s.written.value_or(-1),
-            double(s.bytes) / 1e6, s.problem.empty() ? "PNG ok" : s.problem.c_str());
-        if (s.problem.empty()) {
-            dialog.push_back(*s.dialog);
-            written.push_back(*s.written);
+        for (Program& p : programs) {
+            const std::string path = dir + "/" + p.target.name + "-" + std::to_string(run) + ".png";
+            const SaveTimes t = save_once(s, p, area, path);
+            print_run("save", p, run, t.written, t.bytes, t.problem);
+            Outcome& o = out[p.target.name];
+            if (t.problem.empty()) {
+                o.save.push_back(*t.written);
+                o.save_mb.push_back(double(t.bytes) / 1e6);
+                if (p.probe) o.save_splits.push_back(save_split(t, p.probe->read_new()));
+            }
+            close_capture(s, p);
         }
-        close_after(b);
     }
-    if (b.measure.escape_misses() > 0) {
-        std::printf("Escape missed the capture window %d time(s); the keyboard focus was on %s\n",
-                    b.measure.escape_misses(), b.measure.last_focus().c_str());
+}
+
+// One row: each program's median / min / max, and the first program's median over the second's.
+void print_row(const char* label, const std::string& key, const std::vector<Program>& programs,
+               std::map<std::string, Outcome>& out, std::vector<double> Outcome::*field,
+               int decimals = 1) {
+    std::printf("  %-34s", label);
+    std::vector<double> medians;
+    for (const Program& p : programs) {
+        const auto s = summarise(out[p.target.name].*field);
+        if (!s) {
+            std::printf(" %-26s", "-");
+            medians.push_back(0);
+            continue;
+        }
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%.*f / %.*f / %.*f", decimals, s->median, decimals,
+                      s->min, decimals, s->max);
+        std::printf(" %-26s", cell);
+        medians.push_back(s->median);
     }
-    std::printf("\n%s pattern:\n", texture.c_str());
-    print_stat("copy: Enter -> Glimra owns the clipboard", owner, "copy_owner_" + texture);
-    print_stat("copy: Enter -> TARGETS has image/png", offered, "copy_offered_" + texture);
-    print_stat("copy: Enter -> xclip returned the PNG", read, "copy_xclip_" + texture);
-    print_stat("save: Ctrl+S -> dialog shown", dialog, "save_dialog_" + texture);
-    print_stat("save: Return -> file is a complete PNG", written, "save_file_" + texture);
-    const std::string size = std::to_string(b.width) + "x" + std::to_string(b.height);
-    print_split("split of the copy, " + texture + " pattern (probe preloaded)", "copy_" + texture,
-                size, copy_splits);
-    print_split("split of the save, " + texture + " pattern (probe preloaded)", "save_" + texture,
-                size, save_splits);
+    if (medians.size() == 2 && medians[1] > 0) std::printf(" %5.3fx", medians[0] / medians[1]);
     std::printf("\n");
+    // Machine-readable, for bench/latency-table.sh.
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const auto s = summarise(out[programs[i].target.name].*field);
+        if (!s) continue;
+        std::printf("RESULT op=%s program=%s median=%.3f min=%.3f max=%.3f n=%zu\n", key.c_str(),
+                    programs[i].target.name.c_str(), s->median, s->min, s->max, s->count);
+    }
+}
+
+void report(const std::string& texture, const Area& area, const std::vector<Program>& programs,
+            std::map<std::string, Outcome>& out) {
+    const std::string size = std::to_string(area.w) + "x" + std::to_string(area.h);
+    const std::string tag = texture + "_" + size;
+    std::printf("\n%s pattern, %s area: median / min / max\n  %-34s", texture.c_str(), size.c_str(),
+                "");
+    for (const Program& p : programs) std::printf(" %-26s", p.target.name.c_str());
+    std::printf("%s\n", programs.size() == 2 ? "  ratio" : "");
+    print_row("copy: key -> xclip has the PNG, ms", "copy_" + tag, programs, out, &Outcome::copy);
+    print_row("copy: PNG size, MB", "copy_mb_" + tag, programs, out, &Outcome::copy_mb, 3);
+    print_row("save: Return -> file complete, ms", "save_" + tag, programs, out, &Outcome::save);
+    print_row("save: PNG size, MB", "save_mb_" + tag, programs, out, &Outcome::save_mb, 3);
+    for (const Program& p : programs) {
+        if (!p.probe) continue;
+        print_split("split of the copy, " + texture + " pattern (probe preloaded)",
+                    "copy_" + texture, size, out[p.target.name].copy_splits);
+        print_split("split of the save, " + texture + " pattern (probe preloaded)",
+                    "save_" + texture, size, out[p.target.name].save_splits);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
-    std::string out, probe_path;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
-        if (std::strcmp(argv[i], "--probe") == 0) probe_path = argv[i + 1];
-    }
-    if (out.empty()) {
-        std::fprintf(stderr, "usage: %s --out DIR [--runs N] [--probe FILE]\n", argv[0]);
+    const auto options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s --out DIR [--runs N] [--targets glimra,flameshot-tray] "
+                     "[--textures flat,photo,noise] [--areas full,WxH] [--probe FILE]\n",
+                     argv[0]);
         return 2;
     }
     auto display = open_display();
@@ -277,29 +285,45 @@ int main(int argc, char** argv) {
     const int height = DisplayHeight(dpy, DefaultScreen(dpy));
     const Point rest{RootPattern::tile / 2, height - RootPattern::tile / 2};
     Trigger trigger(dpy, rest);
-    Target glimra{TargetKind::GlimraHotkey, "glimra"};
-    if (const auto missing = trigger.wait_ready(glimra)) {
-        std::fprintf(stderr, "glimra: %s\n", missing->c_str());
-        return 1;
+    std::vector<Area> areas;
+    for (const auto& name : options->areas) {
+        const auto area = area_named(name, width, height);
+        if (!area) {
+            std::fprintf(stderr, "no area %s on a %dx%d screen\n", name.c_str(), width, height);
+            return 2;
+        }
+        areas.push_back(*area);
     }
-    std::printf("copy and save of a whole %dx%d capture, %d runs each\n", width, height, runs);
-    ProbeLog probe(probe_path);
-    for (const Texture texture : {Texture::Flat, Texture::Noise}) {
+    for (const Target& target : options->targets) {
+        if (const auto missing = trigger.wait_ready(target)) {
+            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), missing->c_str());
+            return 1;
+        }
+    }
+    std::printf("screen %dx%d, copy and save, %d runs of each program per pattern and area\n",
+                width, height, options->runs);
+    ProbeLog probe(options->probe);
+    for (const Texture texture : options->textures) {
         RootPattern pattern(dpy, width, height, texture);
         Watcher watcher(dpy, pattern.sample_points(rest));
         Measure measure(watcher, trigger);
-        std::string error;
-        const auto cal = measure.calibrate(glimra, DimRule(glimra_dimmed), error);
-        if (!cal || !measure.close(cal->raw)) {
-            std::fprintf(stderr, "glimra: %s\n", error.empty() ? "did not close" : error.c_str());
-            return 1;
+        Session s{dpy, width, height, &pattern, watcher, measure};
+        std::vector<Program> programs;
+        for (const Target& target : options->targets) {
+            auto program = calibrated(s, target);
+            if (!program) return 1;
+            if (target.kind == TargetKind::GlimraHotkey && !options->probe.empty()) {
+                program->probe = &probe;
+                probe.read_new();  // the calibration's marks
+            }
+            programs.push_back(*program);
         }
-        Bench b{dpy, width, height, &pattern, watcher, measure, *cal, texture};
-        if (!probe_path.empty()) {
-            b.probe = &probe;
-            probe.read_new();  // the calibration's marks
+        for (const Area& area : areas) {
+            std::map<std::string, Outcome> out;
+            measure_copies(s, programs, area, *clip, options->runs, out);
+            measure_saves(s, programs, area, options->runs, options->out, out);
+            report(to_string(texture), area, programs, out);
         }
-        copy_and_save(b, *clip, runs, out);
     }
     return 0;
 }

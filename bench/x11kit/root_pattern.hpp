@@ -3,15 +3,19 @@
 // screen can be told apart from the live screen and from black. It stays while the object lives.
 #include <X11/Xlib.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "display.hpp"
 
 namespace glimra::bench {
 
-// Flat tiles compress to almost nothing in a PNG; Noise adds grain (flat only around the tile
-// centres, where the samples are) so that PNG encoding and transfer cost what a busy screen costs.
-enum class Texture { Flat, Noise };
+// Flat tiles compress to almost nothing in a PNG; Noise adds strong grain (flat only around the
+// tile centres, where the samples are) so that PNG encoding and transfer cost what a busy screen
+// costs; Photo shades each tile smoothly under a faint grain, as a photograph looks to a PNG
+// encoder (its filters predict much of it, and zlib works hardest on it).
+enum class Texture { Flat, Photo, Noise };
 
 class RootPattern {
 public:
@@ -34,5 +38,6 @@ private:
 };
 
 const char* to_string(Texture texture);
+std::optional<Texture> texture_named(const std::string& name);
 
 }  // namespace glimra::bench
