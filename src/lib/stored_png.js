@@ -1,4 +1,4 @@
-// A PNG of stored (uncompressed) deflate blocks from RGBA pixels: only the checksums cost,
+// A PNG of stored (uncompressed) deflate blocks from canvas pixels: only the checksums cost,
 // where canvas.toBlob spends seconds compressing a large area. The native side, which
 // decodes it anyway, encodes what reaches the clipboard or a file compactly.
 
@@ -56,10 +56,17 @@ const BLOCK = 65535; // the most bytes a stored block holds
 // Blocks per IDAT chunk: chunks under 1 MB, as decoders cap the size of one chunk.
 const BLOCKS_PER_CHUNK = 15;
 
+function opaque(rgba) {
+  for (let i = 3; i < rgba.length; i += 4) if (rgba[i] !== 255) return false;
+  return true;
+}
+
 // Writes the PNG straight from the pixels: each row is a filter byte (0) and its pixels, cut
-// into stored blocks, BLOCKS_PER_CHUNK blocks to an IDAT chunk.
+// into stored blocks, BLOCKS_PER_CHUNK blocks to an IDAT chunk. An opaque area (a screen
+// always is) goes as RGB: a quarter fewer bytes to checksum and to hand over.
 export function storedPng(w, h, rgba) {
-  const row = 4 * w;
+  const rgb = opaque(rgba);
+  const row = (rgb ? 3 : 4) * w;
   const rawLength = (row + 1) * h;
   const blocks = Math.ceil(rawLength / BLOCK);
   const chunks = Math.ceil(blocks / BLOCKS_PER_CHUNK);
@@ -85,7 +92,7 @@ export function storedPng(w, h, rgba) {
   open("IHDR");
   view.setUint32(p, w);
   view.setUint32(p + 4, h);
-  out.set([8, 6, 0, 0, 0], p + 8); // 8-bit RGBA, not interlaced
+  out.set([8, rgb ? 2 : 6, 0, 0, 0], p + 8); // 8-bit RGB or RGBA, not interlaced
   p += 13;
   close();
 
@@ -121,9 +128,19 @@ export function storedPng(w, h, rgba) {
     }
   };
   const filter = new Uint8Array(1);
+  const line = rgb ? new Uint8Array(row) : null;
   for (let y = 0; y < h; y++) {
     put(filter, 0, 1);
-    put(rgba, y * row, (y + 1) * row);
+    if (!rgb) {
+      put(rgba, y * row, (y + 1) * row);
+      continue;
+    }
+    for (let x = 0, i = y * 4 * w; x < row; x += 3, i += 4) {
+      line[x] = rgba[i];
+      line[x + 1] = rgba[i + 1];
+      line[x + 2] = rgba[i + 2];
+    }
+    put(line, 0, row);
   }
   view.setUint32(p, adler.value);
   p += 4;
