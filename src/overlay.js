@@ -26,9 +26,17 @@ function loadFrozen() {
   next.src = schemeUrl("frozen", "glim") + "?t=" + Date.now();
 }
 
+// The engine frees an image's pixels only when its element is collected, which can be many
+// captures later (a 4K screen holds about 64 MB decoded and as loaded): the old one lets go now.
+function release(img) {
+  img.onload = img.onerror = null;
+  img.removeAttribute("src");
+}
+
 function adoptImage(next) {
   const W = next.naturalWidth, H = next.naturalHeight;
   dropCopies();
+  if (S.img && S.img !== next) release(S.img);
   S.img = next;
   S.W = W;
   S.H = H;
