@@ -19,7 +19,7 @@ constexpr int kLevel = 6;
 // libpng's own choice for filtered rows: on photos and grain about 10 % smaller than the
 // default strategy, on text and flat screens within a few per cent of it.
 constexpr int kStrategy = Z_FILTERED;
-constexpr std::size_t kMaxStrips = 8;
+constexpr std::size_t kMaxStrips = 16;
 // zlib at this level manages only 5-30 MB/s on photos and busy screens, so even a 1600 x 1000
 // area is worth several threads; each strip costs a thread start and a fresh window (a few kB).
 constexpr std::size_t kMinStripBytes = std::size_t{512} << 10;
