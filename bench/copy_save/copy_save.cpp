@@ -161,62 +161,70 @@ SaveTimes save_once(Session& s, Program& p, const Area& area, const std::string&
     return t;
 }
 
-// What one program did over the runs of one pattern and area.
+// What one program's copies or saves gave over the runs of one pattern and area.
+struct Series {
+    std::vector<double> ms, mb;
+    std::vector<Split> splits;
+};
 struct Outcome {
-    std::vector<double> copy, save, copy_mb, save_mb;
-    std::vector<Split> copy_splits, save_splits;
+    Series copy, save;
 };
 
-void print_run(const char* op, const Program& p, int run, std::optional<double> ms,
-               std::size_t bytes, const std::string& problem) {
-    std::printf("  %-4s %-15s %d: %8.1f ms  %6.2f MB  %s\n", op, p.target.name.c_str(), run,
-                ms.value_or(-1), double(bytes) / 1e6, problem.empty() ? "PNG ok" : problem.c_str());
-    std::fflush(stdout);
-}
+// One copy or save, whichever it was, as the summary needs it.
+struct Done {
+    std::optional<double> ms;
+    std::size_t bytes = 0;
+    std::string problem;
+    std::optional<Split> split;
+};
 
-void measure_copies(Session& s, std::vector<Program>& programs, const Area& area,
-                    ClipboardWatch& clip, int runs, std::map<std::string, Outcome>& out) {
+// Runs of `once` for each program in turn, round after round.
+template <typename Once>
+void measure(const char* op, Session& s, std::vector<Program>& programs, int runs,
+             std::map<std::string, Outcome>& out, Series Outcome::*series, Once once) {
     for (int run = 1; run <= runs; ++run) {
         for (Program& p : programs) {
-            const CopyTimes c = copy_once(s, p, area, clip);
-            print_run("copy", p, run, c.read, c.bytes, c.problem);
-            Outcome& o = out[p.target.name];
-            if (c.problem.empty()) {
-                o.copy.push_back(*c.read);
-                o.copy_mb.push_back(double(c.bytes) / 1e6);
-                if (p.probe) o.copy_splits.push_back(copy_split(c, p.probe->read_new()));
+            const Done d = once(p, run);
+            std::printf("  %-4s %-15s %d: %8.1f ms  %6.2f MB  %s\n", op, p.target.name.c_str(), run,
+                        d.ms.value_or(-1), double(d.bytes) / 1e6,
+                        d.problem.empty() ? "PNG ok" : d.problem.c_str());
+            std::fflush(stdout);
+            Series& into = out[p.target.name].*series;
+            if (d.problem.empty()) {
+                into.ms.push_back(*d.ms);
+                into.mb.push_back(double(d.bytes) / 1e6);
+                if (d.split) into.splits.push_back(*d.split);
             }
             close_capture(s, p);
         }
     }
 }
 
-void measure_saves(Session& s, std::vector<Program>& programs, const Area& area, int runs,
-                   const std::string& dir, std::map<std::string, Outcome>& out) {
-    for (int run = 1; run <= runs; ++run) {
-        for (Program& p : programs) {
-            const std::string path = dir + "/" + p.target.name + "-" + std::to_string(run) + ".png";
-            const SaveTimes t = save_once(s, p, area, path);
-            print_run("save", p, run, t.written, t.bytes, t.problem);
-            Outcome& o = out[p.target.name];
-            if (t.problem.empty()) {
-                o.save.push_back(*t.written);
-                o.save_mb.push_back(double(t.bytes) / 1e6);
-                if (p.probe) o.save_splits.push_back(save_split(t, p.probe->read_new()));
-            }
-            close_capture(s, p);
-        }
-    }
+void measure_all(Session& s, std::vector<Program>& programs, const Area& area, ClipboardWatch& clip,
+                 int runs, const std::string& dir, std::map<std::string, Outcome>& out) {
+    measure("copy", s, programs, runs, out, &Outcome::copy, [&](Program& p, int) {
+        const CopyTimes c = copy_once(s, p, area, clip);
+        Done d{c.read, c.bytes, c.problem, std::nullopt};
+        if (p.probe && c.problem.empty()) d.split = copy_split(c, p.probe->read_new());
+        return d;
+    });
+    measure("save", s, programs, runs, out, &Outcome::save, [&](Program& p, int run) {
+        const std::string path = dir + "/" + p.target.name + "-" + std::to_string(run) + ".png";
+        const SaveTimes t = save_once(s, p, area, path);
+        Done d{t.written, t.bytes, t.problem, std::nullopt};
+        if (p.probe && t.problem.empty()) d.split = save_split(t, p.probe->read_new());
+        return d;
+    });
 }
 
 // One row: each program's median / min / max, and the first program's median over the second's.
 void print_row(const char* label, const std::string& key, const std::vector<Program>& programs,
-               std::map<std::string, Outcome>& out, std::vector<double> Outcome::*field,
-               int decimals = 1) {
+               std::map<std::string, Outcome>& out, Series Outcome::*series,
+               std::vector<double> Series::*field, int decimals = 1) {
     std::printf("  %-34s", label);
     std::vector<double> medians;
     for (const Program& p : programs) {
-        const auto s = summarise(out[p.target.name].*field);
+        const auto s = summarise(out[p.target.name].*series.*field);
         if (!s) {
             std::printf(" %-26s", "-");
             medians.push_back(0);
@@ -232,7 +240,7 @@ void print_row(const char* label, const std::string& key, const std::vector<Prog
     std::printf("\n");
     // Machine-readable, for bench/latency-table.sh.
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        const auto s = summarise(out[programs[i].target.name].*field);
+        const auto s = summarise(out[programs[i].target.name].*series.*field);
         if (!s) continue;
         std::printf("RESULT op=%s program=%s median=%.3f min=%.3f max=%.3f n=%zu\n", key.c_str(),
                     programs[i].target.name.c_str(), s->median, s->min, s->max, s->count);
@@ -247,16 +255,20 @@ void report(const std::string& texture, const Area& area, const std::vector<Prog
                 "");
     for (const Program& p : programs) std::printf(" %-26s", p.target.name.c_str());
     std::printf("%s\n", programs.size() == 2 ? "  ratio" : "");
-    print_row("copy: key -> xclip has the PNG, ms", "copy_" + tag, programs, out, &Outcome::copy);
-    print_row("copy: PNG size, MB", "copy_mb_" + tag, programs, out, &Outcome::copy_mb, 3);
-    print_row("save: Return -> file complete, ms", "save_" + tag, programs, out, &Outcome::save);
-    print_row("save: PNG size, MB", "save_mb_" + tag, programs, out, &Outcome::save_mb, 3);
+    print_row("copy: key -> xclip has the PNG, ms", "copy_" + tag, programs, out, &Outcome::copy,
+              &Series::ms);
+    print_row("copy: PNG size, MB", "copy_mb_" + tag, programs, out, &Outcome::copy, &Series::mb,
+              3);
+    print_row("save: Return -> file complete, ms", "save_" + tag, programs, out, &Outcome::save,
+              &Series::ms);
+    print_row("save: PNG size, MB", "save_mb_" + tag, programs, out, &Outcome::save, &Series::mb,
+              3);
     for (const Program& p : programs) {
         if (!p.probe) continue;
         print_split("split of the copy, " + texture + " pattern (probe preloaded)",
-                    "copy_" + texture, size, out[p.target.name].copy_splits);
+                    "copy_" + texture, size, out[p.target.name].copy.splits);
         print_split("split of the save, " + texture + " pattern (probe preloaded)",
-                    "save_" + texture, size, out[p.target.name].save_splits);
+                    "save_" + texture, size, out[p.target.name].save.splits);
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -320,8 +332,7 @@ int main(int argc, char** argv) {
         }
         for (const Area& area : areas) {
             std::map<std::string, Outcome> out;
-            measure_copies(s, programs, area, *clip, options->runs, out);
-            measure_saves(s, programs, area, options->runs, options->out, out);
+            measure_all(s, programs, area, *clip, options->runs, options->out, out);
             report(to_string(texture), area, programs, out);
         }
     }
