@@ -323,6 +323,17 @@ TEST_F(ScrollCaptureTest, SmallAreasAndASecondStartAreRefusedWithTheOverlayUp) {
     EXPECT_EQ(result().height, 40u);
 }
 
+TEST_F(ScrollCaptureTest, ADesktopThatLetsNothingScrollIsSaidSoBeforeAnythingMoves) {
+    page(content(800));
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    fake.input.scroll_refusal = "no scrolling here";
+    EXPECT_EQ(start({0, 0, 200, 200}).error(), "no scrolling here");
+    EXPECT_TRUE(fake.input.events().empty());
+    EXPECT_TRUE(shell.window("overlay")->visible);
+    EXPECT_FALSE(app->state.scroll_running.load());
+}
+
 TEST_F(ScrollCaptureTest, AnEngineThatCannotStartBecauseTheProgramEndsAnswersAnError) {
     app::capture_flow(*app);
     shell.shut_down();  // the shell now drops new tasks unrun

@@ -73,6 +73,8 @@ public:
     int modifier_polls_held = 0;
     // Called with every injected event, outside the lock (a scripted page listens here).
     std::function<void(const InputEvent&)> on_input;
+    // What cannot_scroll() answers: set, a desktop that lets nothing scroll another window.
+    std::optional<std::string> scroll_refusal;
 
     std::expected<std::pair<double, double>, std::string> cursor_position() override;
     void set_cursor(std::int32_t x, std::int32_t y) override;
@@ -86,6 +88,7 @@ public:
     WindowHandle top_level(WindowHandle window) override;
     void bring_to_front(WindowHandle window) override;
     void release_held() override;
+    std::optional<std::string> cannot_scroll() override { return scroll_refusal; }
 
     std::vector<InputEvent> events();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -20,6 +21,11 @@ std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char
     if (!gtk_init_check(&argc, &argv)) {
         return std::unexpected(wayland ? "cannot connect to the Wayland compositor"
                                        : "cannot open the display");
+    }
+    // GDK_BACKEND outranks the allowed backends; the platform must talk to the same desktop.
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) != wayland) {
+        return std::unexpected(std::string("GDK_BACKEND asks for another desktop than ") +
+                               (wayland ? "Wayland" : "X11") + ": start with --x11 or --wayland");
     }
     auto shell = GtkShell::create(WebHostOptions{AppPages(), false});
     if (!shell) return std::unexpected(shell.error());
