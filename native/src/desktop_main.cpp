@@ -5,7 +5,7 @@
 
 #include "app/run.hpp"
 #include "core/command_line.hpp"
-#include "desktop_entry.hpp"
+#include "desktop_program.hpp"
 #include "platform/wayland/wayland_platform.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_platform.hpp"

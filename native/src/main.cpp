@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/command_line.hpp"
-#include "desktop_entry.hpp"
+#include "desktop_program.hpp"
 #include "shell/gtk/instance_client.hpp"
 
 namespace {
