@@ -106,7 +106,7 @@ export class Glimra {
       try {
         return await this.session.run('xwininfo', ['-id', id]);
       } catch (e) {
-        if (reads === 5 || !/Bad Window/.test(String(e.message))) throw e;
+        if (reads === 5 || !/Bad Window|Can't get frame geometry/.test(String(e.message))) throw e;
       }
     }
   }
