@@ -104,15 +104,13 @@ function buildColors() {
 
 function wire() {
   buildColors();
-  const copy = () => finish("copy", showToast);
-  const save = () => finish("save", showToast);
+  const done = (kind) => () => finish(kind, showToast);
   for (const b of document.querySelectorAll("[data-tool]")) b.addEventListener("click", () => chooseTool(b.dataset.tool));
   $("fill").addEventListener("click", () => setFill(!S.fill));
   for (const b of document.querySelectorAll("[data-size]")) b.addEventListener("click", () => setSize(Number(b.dataset.size)));
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
-  $("act-copy").addEventListener("click", copy);
-  $("act-save").addEventListener("click", save);
+  for (const kind of ["copy", "save", "pin", "open"]) $("act-" + kind).addEventListener("click", done(kind));
   $("act-scroll").addEventListener("click", scrollCapture);
   $("act-close").addEventListener("click", closeOverlay);
   for (const el of [$("toolbar"), $("actions"), $("text-input"), $("keys-help")]) {
@@ -123,7 +121,7 @@ function wire() {
   wirePicker();
   wireWheel();
   wireInput({
-    finish: (kind) => (kind === "copy" ? copy() : save()),
+    finish: (kind) => finish(kind, showToast),
     close: escape,
     scroll: scrollCapture,
     help: () => showHelp(!helpOpen()),

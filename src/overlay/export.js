@@ -18,16 +18,36 @@ export function exportPng() {
   return storedPng(sel.w, sel.h, pixels);
 }
 
-// The native side hides the overlay when the image has gone to the clipboard or a
-// file, and "overlay-hidden" resets the page. A cancelled or failed save shows the
-// overlay again without that event, so until it arrives everything stays as it is.
+// A pin is told where the area was: its top-left corner in image pixels, two unsigned
+// 32-bit numbers (little-endian) before the PNG.
+function withPlace(png) {
+  const body = new Uint8Array(8 + png.byteLength);
+  const head = new DataView(body.buffer);
+  head.setUint32(0, S.sel.x, true);
+  head.setUint32(4, S.sel.y, true);
+  body.set(png, 8);
+  return body;
+}
+
+// What each way of finishing hands the PNG to.
+const FINISH = {
+  copy: { command: "copy_image" },
+  save: { command: "save_image" },
+  pin: { command: "pin_image", body: withPlace },
+  open: { command: "open_with" },
+};
+
+// The native side hides the overlay when the image has gone to the clipboard, a file, a
+// pin or another program, and "overlay-hidden" resets the page. A cancelled or failed save
+// shows the overlay again without that event, so until it arrives everything stays as it is.
 export async function finish(kind, showToast) {
   if (S.busy || S.phase !== "selected") return;
+  const how = FINISH[kind];
   commitText();
   S.busy = true;
   try {
     const bytes = exportPng();
-    await invoke(kind === "copy" ? "copy_image" : "save_image", bytes);
+    await invoke(how.command, how.body ? how.body(bytes) : bytes);
   } catch (err) {
     showToast("Something went wrong: " + String(err));
   } finally {

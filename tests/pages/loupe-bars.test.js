@@ -90,18 +90,18 @@ async function bars() {
 
 test("bars go below and right of the area, or above, left and inside when there is no room", async () => {
   await o.resetPage();
-  await o.select(300, 200, 900, 200);
+  await o.select(300, 200, 800, 200);
   let { t, a, tipsBelow } = await bars();
-  assert.deepEqual([t.x, t.y], [1200 - t.w, 408], "toolbar below, right-aligned");
-  assert.deepEqual([a.x, a.y], [1208, 400 - a.h], "action bar right, bottom-aligned");
+  assert.deepEqual([t.x, t.y], [1100 - t.w, 408], "toolbar below, right-aligned");
+  assert.deepEqual([a.x, a.y], [1108, 400 - a.h], "action bar right, bottom-aligned");
   assert.equal(tipsBelow, false);
 
   // Touching the bottom and the right: toolbar above, action bar to the left and,
   // where it would meet the toolbar, above that.
   await o.resetPage();
-  await o.select(960, 500, 319, 219);
+  await o.select(960, 600, 319, 119);
   ({ t, a } = await bars());
-  assert.deepEqual([t.x, t.y], [1280 - t.w - 4, 500 - t.h - 8], "toolbar above, held 4 px from the right");
+  assert.deepEqual([t.x, t.y], [1280 - t.w - 4, 600 - t.h - 8], "toolbar above, held 4 px from the right");
   assert.deepEqual([a.x, a.y], [960 - a.w - 8, t.y - a.h - 8]);
 
   // The whole screen (a drag to the last pixel takes it in): both bars inside, along

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/handoff_files.hpp"
 #include "core/app_state.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"
@@ -19,6 +20,8 @@ struct App {
     core::AppState state;
     // Save dialogs running now; a capture then would freeze a dialog into the image.
     std::atomic<int> dialogs_open{0};
+    // Images handed to other programs; removed when the app goes.
+    HandoffFiles handoff;
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

@@ -7,7 +7,9 @@
 
 #include "app/capture_flow.hpp"
 #include "app/key_hint.hpp"
+#include "app/open_with.hpp"
 #include "app/output.hpp"
+#include "app/pins.hpp"
 #include "app/scroll_capture.hpp"
 #include "app/scroll_log.hpp"
 
@@ -34,6 +36,36 @@ std::expected<Prepared, std::string> scroll_area_args(const core::Body& body) {
 }
 
 // The answer tells the page of the first capture ever, which shows the key hint.
+// The decoder of {"pin": N} for a command on one pin.
+template <CommandResult (*Run)(App&, std::uint32_t)>
+std::expected<Prepared, std::string> pin_args(std::string_view command, const core::Body& body) {
+    auto pin = core::decode_pin_number(command, body);
+    if (!pin) {
+        return std::unexpected(pin.error());
+    }
+    return Prepared([pin = *pin](App& app) { return Run(app, pin); });
+}
+
+std::expected<Prepared, std::string> pin_ready_args(const core::Body& body) {
+    return pin_args<&pin_ready>("pin_ready", body);
+}
+
+std::expected<Prepared, std::string> copy_pin_args(const core::Body& body) {
+    return pin_args<&copy_pin>("copy_pin", body);
+}
+
+std::expected<Prepared, std::string> close_pin_args(const core::Body& body) {
+    return pin_args<&close_pin>("close_pin", body);
+}
+
+std::expected<Prepared, std::string> zoom_pin_args(const core::Body& body) {
+    auto zoom = core::decode_pin_zoom(body);
+    if (!zoom) {
+        return std::unexpected(zoom.error());
+    }
+    return Prepared([zoom = *zoom](App& app) { return zoom_pin(app, zoom); });
+}
+
 CommandResult cmd_overlay_ready(App& app) {
     overlay_ready(app);
     if (take_key_hint(app.platform.desktop)) {
@@ -78,6 +110,12 @@ constexpr HandlerEntry handlers[] = {
     {"open_scroll_log", &cmd_open_scroll_log},
     {"copy_scroll_result", &copy_scroll_result},
     {"save_scroll_result", &save_scroll_result},
+    {"pin_image", &pin_image},
+    {"pin_ready", &pin_ready_args},
+    {"copy_pin", &copy_pin_args},
+    {"zoom_pin", &zoom_pin_args},
+    {"close_pin", &close_pin_args},
+    {"open_with", &open_with},
 };
 
 // Same name, and a handler of the kind the argument form needs, in every row.

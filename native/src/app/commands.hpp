@@ -1,5 +1,5 @@
 #pragma once
-// The program's ten commands, dispatched by name from the pages.
+// The program's commands, dispatched by name from the pages.
 #include "app/app.hpp"
 
 namespace glimra::app {

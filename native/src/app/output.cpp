@@ -28,14 +28,6 @@ std::expected<core::RgbaImage, std::string> decoded(const core::SharedBytes& png
     return core::decode_png(png ? *png : none);
 }
 
-std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage& image) {
-    auto png = core::encode_png_fast(image);
-    if (!png) {
-        return std::unexpected(png.error());
-    }
-    return core::share_bytes(std::move(*png));
-}
-
 std::expected<void, std::string> put_on_clipboard(App& app, const core::RgbaImage& image,
                                                   core::SharedBytes png) {
     if (auto copied = app.platform.desktop.set_clipboard_image(image, std::move(png)); !copied) {
@@ -47,6 +39,26 @@ std::expected<void, std::string> put_on_clipboard(App& app, const core::RgbaImag
 }
 
 }  // namespace
+
+std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage& image) {
+    auto png = core::encode_png_fast(image);
+    if (!png) {
+        return std::unexpected(png.error());
+    }
+    return core::share_bytes(std::move(*png));
+}
+
+std::expected<Recompressed, std::string> recompressed(std::vector<std::uint8_t> page_png) {
+    auto image = core::decode_png(std::exchange(page_png, {}));
+    if (!image) {
+        return std::unexpected(image.error());
+    }
+    auto fast = encoded_fast(*image);
+    if (!fast) {
+        return std::unexpected(fast.error());
+    }
+    return Recompressed{std::move(*image), std::move(*fast)};
+}
 
 platform::Notification copied_note(std::uint32_t width, std::uint32_t height) {
     return {
@@ -122,11 +134,6 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app
     return *chosen;
 }
 
-// The overlay steps aside while `work` runs. Done, its page is told to reset; cancelled
-// (null) or failed, the overlay comes back as the user left it and its page shows the
-// error. Only when it cannot come back is a failure told on the desktop instead.
-enum class NullMeans { Done, Cancelled };
-
 CommandResult with_overlay_aside(App& app, NullMeans null_means,
                                  const std::function<CommandResult()>& work) {
     run_on_main_and_wait(app, [&] { (void)set_overlay_aside(app); });
@@ -150,15 +157,11 @@ CommandResult with_overlay_aside(App& app, NullMeans null_means,
 // clipboard or a file is encoded here, in parallel strips and as RGB when opaque.
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
     return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
-        auto image = core::decode_png(std::exchange(png, {}));
-        if (!image) {
-            return std::unexpected(image.error());
+        auto page = recompressed(std::exchange(png, {}));
+        if (!page) {
+            return std::unexpected(page.error());
         }
-        auto fast = encoded_fast(*image);
-        if (!fast) {
-            return std::unexpected(fast.error());
-        }
-        auto copied = put_on_clipboard(app, *image, std::move(*fast));
+        auto copied = put_on_clipboard(app, page->image, std::move(page->png));
         return copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error()));
     });
 }

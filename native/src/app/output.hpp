@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app.hpp"
 #include "core/bytes.hpp"
@@ -35,6 +36,23 @@ using PngSource = std::function<std::expected<core::SharedBytes, std::string>()>
 std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app,
                                                                         const PngSource& png,
                                                                         std::string_view prefix);
+
+// The image as a compressed PNG: parallel strips, RGB when opaque.
+std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage& image);
+
+// A page's PNG (cheap to make, barely compressed) decoded and encoded again compressed.
+struct Recompressed {
+    core::RgbaImage image;
+    core::SharedBytes png;
+};
+std::expected<Recompressed, std::string> recompressed(std::vector<std::uint8_t> page_png);
+
+// Background task. The overlay steps aside while `work` runs. Done, its page is told to
+// reset; cancelled (null) or failed, the overlay comes back as the user left it and its page
+// shows the error. Only when it cannot come back is a failure told on the desktop instead.
+enum class NullMeans { Done, Cancelled };
+CommandResult with_overlay_aside(App& app, NullMeans null_means,
+                                 const std::function<CommandResult()>& work);
 
 // Background-task bodies of the four output commands.
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png);

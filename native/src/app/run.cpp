@@ -21,6 +21,8 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     if (!*single) {
         return nullptr;
     }
+    // Only the one running copy may clear what a crashed run left.
+    HandoffFiles::remove_stale(platform.desktop);
     // From here on the shell holds handlers that refer to the app.
     auto fail = [&shell](std::string error) {
         shell.shut_down();

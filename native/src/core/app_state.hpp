@@ -1,15 +1,17 @@
 #pragma once
-// The one shared state of the program: seven fields, each behind its own lock or atomic.
+// The one shared state of the program: its fields each behind their own lock or atomic.
 // Readers copy out under the lock; no routine ever holds two of these locks at once.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bytes.hpp"
 #include "core/image.hpp"
+#include "core/pin_store.hpp"
 
 namespace glimra::core {
 
@@ -30,6 +32,12 @@ public:
     [[nodiscard]] T get() const {
         std::lock_guard lock(m_mutex);
         return m_value;
+    }
+    // Runs `f` on the value under the lock: for a small part of a large value.
+    template <typename F>
+    auto read(F&& f) const {
+        std::lock_guard lock(m_mutex);
+        return f(std::as_const(m_value));
     }
     void set(T value) {
         {
@@ -53,6 +61,7 @@ struct AppState {
     Guarded<std::optional<FrozenCapture>> frozen_capture;
     std::atomic<bool> stop_request{false};
     std::atomic<bool> scroll_running{false};
+    PinStore pins;  // PNG files of the pins on screen
 };
 
 }  // namespace glimra::core

@@ -27,7 +27,7 @@ struct CommandRoute {
     ArgForm form;
 };
 
-inline constexpr std::array<CommandRoute, 10> command_table{{
+inline constexpr std::array<CommandRoute, 16> command_table{{
     {"overlay_ready", RunsOn::Main, ArgForm::NoArgs},
     {"close_overlay", RunsOn::Main, ArgForm::NoArgs},
     {"copy_image", RunsOn::Background, ArgForm::RawBody},
@@ -38,6 +38,12 @@ inline constexpr std::array<CommandRoute, 10> command_table{{
     {"open_scroll_log", RunsOn::Main, ArgForm::NoArgs},
     {"copy_scroll_result", RunsOn::Background, ArgForm::NoArgs},
     {"save_scroll_result", RunsOn::Background, ArgForm::NoArgs},
+    {"pin_image", RunsOn::Background, ArgForm::RawBody},
+    {"pin_ready", RunsOn::Main, ArgForm::JsonObject},
+    {"copy_pin", RunsOn::Background, ArgForm::JsonObject},
+    {"zoom_pin", RunsOn::Main, ArgForm::JsonObject},
+    {"close_pin", RunsOn::Main, ArgForm::JsonObject},
+    {"open_with", RunsOn::Background, ArgForm::RawBody},
 }};
 
 // Exact, case-sensitive lookup; nullptr for a name outside the table.
@@ -50,6 +56,17 @@ using Body = std::variant<Json, std::vector<std::uint8_t>>;
 
 // The raw body of a Raw command, or "expected raw PNG bytes" for a JSON argument.
 std::expected<std::vector<std::uint8_t>, std::string> raw_body(Body body);
+
+// Argument decoding shared by the commands: errors read "invalid arguments for command
+// `<command>`: " and what is wrong.
+std::string arg_error(std::string_view command, std::string_view what);
+std::expected<const Json*, std::string> arg_object(std::string_view command, const Body& body);
+std::expected<const Json*, std::string> arg_value(std::string_view command, const Json& object,
+                                                  const char* key);
+std::string arg_kind_error(std::string_view command, const char* key, std::string_view wanted,
+                           const Json& value);
+std::expected<std::uint32_t, std::string> u32_arg(std::string_view command, const Json& object,
+                                                  const char* key);
 
 // The arguments of start_scroll_capture: four unsigned 32-bit keys.
 std::expected<ScrollArea, std::string> decode_scroll_area(const Body& body);

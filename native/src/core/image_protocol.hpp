@@ -1,5 +1,6 @@
 #pragma once
 // The "glim" scheme: serves the frozen monitor and the scroll result from memory.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,14 +11,16 @@
 
 namespace glimra::core {
 
-enum class ImageSource { None, Frozen, Scroll };
+enum class ImageSource { None, Frozen, Scroll, Pin };
 
 struct ImageRoute {
     ImageSource source;
     std::string_view content_type;
+    std::uint32_t pin = 0;  // the pin's number for ImageSource::Pin
 };
 
-// Route a request path (a query after '?' is ignored) by its first seven characters.
+// Route a request path (a query after '?' is ignored): "/pin/" and a pin's number, else by
+// its first seven characters.
 ImageRoute route_image_path(std::string_view path);
 
 struct SchemeResponse {

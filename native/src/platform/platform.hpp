@@ -116,6 +116,15 @@ public:
     virtual std::string temp_folder() = 0;
     // Starts the desktop's program for `path` without waiting; failures are silent.
     virtual void open_path(const std::string& path, OpenAs kind) = 0;
+    // Where files handed to other programs live while the program runs (see
+    // private_file.hpp): a folder of its own in the user's runtime or cache folder, made on
+    // use. Empty when there is none.
+    virtual std::optional<std::string> handoff_folder() { return std::nullopt; }
+    // Hands a file to the desktop's default program for its type without waiting; an error
+    // when that program cannot be started.
+    virtual std::expected<void, std::string> open_file(const std::string&) {
+        return std::unexpected("opening files with other programs is not supported here");
+    }
     // A desktop notification; failures are silent.
     virtual void notify(const std::string& summary, const std::string& body) = 0;
     // Like notify(), replacing the last notification with the same tag where the desktop can.

@@ -48,6 +48,11 @@ struct WindowConfig {
     // Pill: without a compositor the window is cut to the rounded bar that fills its width
     // and the middle 80 % of its height, so transparent corners do not show black.
     enum class Shape { Rectangle, Pill } shape = Shape::Rectangle;
+    // A press of the primary button anywhere on the page and a drag move the window, for
+    // a window that has no frame to hold. The page still sees the press, moves and release.
+    bool moved_by_dragging = false;
+    // Main thread, after the user (not the program) closed a window the program made.
+    std::function<void()> on_closed{};
 };
 
 struct AppConfig {
@@ -115,6 +120,9 @@ public:
     // False for a hidden window and for a label without one.
     virtual bool is_visible(std::string_view label) = 0;
     virtual std::expected<void, std::string> create_window(const WindowConfig& config) = 0;
+    // Ends a window made with create_window, freeing its label. It goes once the event being
+    // handled is done, so a page may ask for the end of its own window.
+    virtual std::expected<void, std::string> close_window(std::string_view label) = 0;
     virtual std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
                                                           std::int32_t y) = 0;
     virtual std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,

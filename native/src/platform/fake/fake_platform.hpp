@@ -117,6 +117,11 @@ public:
     std::optional<std::string> local_app_data_folder() override { return app_data; }
     std::string temp_folder() override { return temp; }
     void open_path(const std::string& path, OpenAs kind) override;
+    std::optional<std::string> handoff_folder() override { return handoff; }
+    // Recorded in files_opened(); fails with open_file_error when that is set.
+    std::expected<void, std::string> open_file(const std::string& path) override;
+    std::optional<std::string> handoff;
+    std::optional<std::string> open_file_error;
     void notify(const std::string& summary, const std::string& body) override;
     // Recorded in notifications() too, as "summary: body".
     void notify_replacing(const Notification& note) override;
@@ -127,6 +132,7 @@ public:
     // Recorded, under the lock (tasks run on other threads).
     std::optional<core::RgbaImage> clipboard();
     std::vector<Opened> opened();
+    std::vector<std::string> files_opened();
     std::vector<std::string> notifications();
     std::vector<Notification> replacing_notes();
 
@@ -134,6 +140,7 @@ private:
     std::mutex m_mutex;
     std::optional<core::RgbaImage> m_clipboard;
     std::vector<Opened> m_opened;
+    std::vector<std::string> m_files_opened;
     std::vector<std::string> m_notifications;
     std::vector<Notification> m_replacing;
     bool m_autostart = false;

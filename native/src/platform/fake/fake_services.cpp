@@ -88,6 +88,20 @@ void FakeDesktop::open_path(const std::string& path, OpenAs kind) {
     m_opened.push_back({path, kind});
 }
 
+std::expected<void, std::string> FakeDesktop::open_file(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    if (open_file_error) {
+        return std::unexpected(*open_file_error);
+    }
+    m_files_opened.push_back(path);
+    return {};
+}
+
+std::vector<std::string> FakeDesktop::files_opened() {
+    std::lock_guard lock(m_mutex);
+    return m_files_opened;
+}
+
 void FakeDesktop::notify(const std::string& summary, const std::string& body) {
     std::lock_guard lock(m_mutex);
     m_notifications.push_back(summary + ": " + body);

@@ -80,12 +80,32 @@ std::string X11Desktop::temp_folder() {
 
 void X11Desktop::open_path(const std::string& path, OpenAs) {
     // Folders and text files alike go to the desktop's default program.
+    (void)open_file(path);
+}
+
+std::optional<std::string> X11Desktop::handoff_folder() {
+    const char* runtime = absolute_env("XDG_RUNTIME_DIR");
+    if (is_directory(runtime)) {
+        return std::string(runtime) + "/Glimra";
+    }
+    const char* cache = g_get_user_cache_dir();
+    if (cache == nullptr || !g_path_is_absolute(cache)) {
+        return std::nullopt;
+    }
+    return std::string(cache) + "/Glimra";
+}
+
+std::expected<void, std::string> X11Desktop::open_file(const std::string& path) {
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(path.c_str()), nullptr};
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib forks twice, so no zombie is left to reap.
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                                 G_SPAWN_STDERR_TO_DEV_NULL);
     g_autoptr(GError) error = nullptr;
-    (void)g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, nullptr, &error);
+    if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, nullptr, &error)) {
+        return std::unexpected("could not start xdg-open: " +
+                               std::string(error ? error->message : "unknown error"));
+    }
+    return {};
 }
 
 namespace {

@@ -31,6 +31,10 @@ public:
     // $XDG_RUNTIME_DIR, else a private folder made once under the system's temporary folder.
     std::string temp_folder() override;
     void open_path(const std::string& path, OpenAs kind) override;
+    // $XDG_RUNTIME_DIR/Glimra, else Glimra in the XDG cache folder.
+    std::optional<std::string> handoff_folder() override;
+    // xdg-open with the path as its one argument.
+    std::expected<void, std::string> open_file(const std::string& path) override;
     void notify(const std::string& summary, const std::string& body) override;
     // Passes the id the server gave the tag's last notification as replaces_id. A note sent
     // while the previous one of its tag awaits its id waits for that id, so none is missed.

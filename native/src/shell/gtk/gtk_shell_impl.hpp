@@ -48,6 +48,7 @@ public:
     bool has_window(std::string_view label) override;
     bool is_visible(std::string_view label) override;
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
+    std::expected<void, std::string> close_window(std::string_view label) override;
     std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
                                                   std::int32_t y) override;
     std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,

@@ -40,12 +40,13 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
     }
     // A window the user closes is gone and the next use creates it again, except the
     // configured ones, which live as long as the program: closing only hides them.
-    auto on_closed = [this, label = config.label] {
+    auto on_closed = [this, label = config.label, told = config.on_closed] {
         if (m_configured.contains(label)) {
             (void)hide(label);
-        } else {
-            destroy_window(label);
+            return;
         }
+        destroy_window(label);
+        if (told) told();
     };
     auto window = std::make_unique<WebWindow>(*m_web, config, on_closed);
     if (config.hold_keyboard) {
@@ -56,6 +57,18 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
         });
     }
     m_windows.emplace(config.label, std::move(window));
+    return {};
+}
+
+std::expected<void, std::string> GtkShell::close_window(std::string_view label) {
+    if (!find(label)) return std::unexpected("no window labelled " + std::string(label));
+    if (m_configured.contains(label)) {
+        return std::unexpected("the window " + std::string(label) +
+                               " lives as long as the program");
+    }
+    // Hidden at once; destroyed only once the page's own call that asked for it has returned.
+    (void)hide(label);
+    m_main->post([this, label = std::string(label)] { destroy_window(label); });
     return {};
 }
 

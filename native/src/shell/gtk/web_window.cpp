@@ -111,6 +111,12 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
                          G_CALLBACK(&WebWindow::on_composited_changed), this);
     }
+    if (config.moved_by_dragging) {
+        // Remembered as the window's place, which a show after a hide goes back to.
+        m_drag = std::make_unique<WindowDrag>(m_window, GTK_WIDGET(m_view), [this](gint x, gint y) {
+            m_position = {x, y};
+        });
+    }
     if (m_hold_keyboard) {
         g_signal_connect(m_window, "map-event", G_CALLBACK(&WebWindow::on_map), this);
         g_signal_connect(m_window, "unmap-event", G_CALLBACK(&WebWindow::on_unmap), this);
@@ -124,6 +130,7 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
 }
 
 WebWindow::~WebWindow() {
+    m_drag.reset();
     release_keyboard();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);

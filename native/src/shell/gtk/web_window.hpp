@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk/web_host.hpp"
+#include "shell/gtk/window_drag.hpp"
 #include "shell/shell.hpp"
 
 namespace glimra::shell::gtk {
@@ -65,6 +66,7 @@ private:
     std::optional<std::pair<gint, gint>> m_position;  // the last place asked for, logical
     std::function<void()> m_on_closed;
     std::function<bool(const GdkEventKey&)> m_key_filter;
+    std::unique_ptr<WindowDrag> m_drag;  // for a window moved by dragging its page
 };
 
 }  // namespace glimra::shell::gtk

@@ -228,6 +228,24 @@ std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig
     return record("create", config.label);
 }
 
+std::expected<void, std::string> HeadlessShell::close_window(std::string_view label) {
+    auto recorded = record("close", label);
+    if (!recorded) return recorded;
+    // As the GTK shell does: gone after the current call has returned.
+    post_main([this, label = std::string(label)] {
+        if (auto it = m_windows.find(label); it != m_windows.end()) m_windows.erase(it);
+    });
+    return {};
+}
+
+void HeadlessShell::user_closes(std::string_view label) {
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return;
+    auto told = it->second.config.on_closed;
+    m_windows.erase(it);
+    if (told) told();
+}
+
 std::expected<void, std::string> HeadlessShell::record(std::string_view what,
                                                        std::string_view label,
                                                        const std::string& extra) {

@@ -58,6 +58,8 @@ public:
     std::vector<Emitted> emitted();
     std::vector<std::string> requests();  // "position overlay -1920 0", "show overlay", ...
     std::optional<WindowRecord> window(std::string_view label);
+    // What a window manager's close does to a window the program made.
+    void user_closes(std::string_view label);
 
     // --- Shell ---
     std::expected<bool, std::string> claim_single_instance(
@@ -79,6 +81,7 @@ public:
     bool has_window(std::string_view label) override;
     bool is_visible(std::string_view label) override;
     std::expected<void, std::string> create_window(const WindowConfig& config) override;
+    std::expected<void, std::string> close_window(std::string_view label) override;
     std::expected<void, std::string> set_position(std::string_view label, std::int32_t x,
                                                   std::int32_t y) override;
     std::expected<void, std::string> set_size(std::string_view label, std::uint32_t width,
