@@ -4,58 +4,19 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Session, root, sleep, waitFor } from './lib/session.mjs';
+import { Session, sleep, waitFor } from './lib/session.mjs';
 import { Glimra, clipboardManager, grabKey, notificationServer } from './lib/glimra.mjs';
-
-async function gdbus(session, dest, path, method, ...args) {
-  return session.run('gdbus', ['call', '--session', '--dest', dest, '--object-path', path,
-    '--method', method, ...args]);
-}
-
-async function registeredItem(session) {
-  const out = await gdbus(session, 'org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
-    'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierWatcher',
-    'RegisteredStatusNotifierItems').catch(() => '');
-  const m = out.match(/'([^']+)'/);
-  return m && m[1];
-}
-
-async function nameHasOwner(session, name) {
-  return (await gdbus(session, 'org.freedesktop.DBus', '/org/freedesktop/DBus',
-    'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
-}
+import { gdbus, nameHasOwner, startWatcher, trayItem } from './lib/tray.mjs';
 
 // A session with a watcher of the test's own and Glimra's item registered with it.
 async function withItem(body, { before = async () => {} } = {}) {
   const session = await new Session().start({ width: 1600, height: 900 });
-  session.spawn('/usr/bin/python3', [join(root, 'tests/tray/sni_watcher.py')]);
-  await waitFor('the watcher', () => nameHasOwner(session, 'org.kde.StatusNotifierWatcher'));
+  await startWatcher(session);
   await before(session);
   const glimra = new Glimra(session).start();
   try {
     const id = await glimra.overlayId();
-    const item = await waitFor('the item to register', () => registeredItem(session));
-    const slash = item.indexOf('/');
-    const [service, path] = slash > 0 ? [item.slice(0, slash), item.slice(slash)]
-      : [item, '/StatusNotifierItem'];
-    const prop = (name) => gdbus(session, service, path, 'org.freedesktop.DBus.Properties.Get',
-      'org.kde.StatusNotifierItem', name);
-    const menuPath = (await prop('Menu')).match(/objectpath '([^']+)'/)[1];
-    const menu = async () => {
-      const layout = await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.GetLayout',
-        '0', 'int32 -1', '@as []');
-      return [...layout.matchAll(/\((\d+), \{([^}]*)\}, @av \[\]\)/g)].map(([, n, props]) => ({
-        id: Number(n),
-        label: (props.match(/'label': <'([^']*)'>/) || [])[1],
-        separator: /'type': <'separator'>/.test(props),
-        checked: (props.match(/'toggle-state': <(\d+)>/) || [])[1],
-      }));
-    };
-    const click = async (label) => {
-      const entry = (await menu()).find((e) => e.label === label);
-      await gdbus(session, service, menuPath, 'com.canonical.dbusmenu.Event', String(entry.id),
-        'clicked', '<0>', 'uint32 0');
-    };
+    const { service, path, prop, menu, click } = await trayItem(session);
     await body({ session, glimra, id, service, path, prop, menu, click });
   } finally {
     await glimra.stop();
