@@ -58,13 +58,16 @@ test("a new text shows as soon as the answer that carries it arrives", async () 
 
 test("a text too wide for the pill is set smaller, whole, rather than cut", async () => {
   // A narrow pill stands for a wider system font: the manual text must still end in "Esc".
-  const page = await openPage(env, "hud.html", { vw: 400, vh: 50, answers: [["hud_text", [{ value: MANUAL }, { value: "Done" }]]] });
+  // "Done" waits until the long text has been looked at.
+  const page = await openPage(env, "hud.html", { vw: 400, vh: 50, answers: [["hud_text", [{ value: MANUAL }, { value: "Done", hold: true }]]] });
   await page.waitForFunction((m) => document.getElementById("t").textContent === m, MANUAL);
   // Whole on one line, in a size no smaller than the floor.
   await page.waitForFunction(() => { const t = document.getElementById("t"); return t.scrollWidth <= t.clientWidth; });
   const size = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("t")).fontSize));
   assert.ok(size <= 14 && size >= 10, `font ${size}px`);
   // A short text goes back to the full size.
+  await page.waitForFunction(() => window.__fake.held() > 0);
+  await page.evaluate(() => window.__fake.release());
   await page.waitForFunction(() => document.getElementById("t").textContent === "Done");
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("t")).fontSize), "14px");
   await page.context().close();
