@@ -10,12 +10,13 @@ function field(name,   i, kv) {
   return ""
 }
 function cell(key) { return (key in v) ? v[key] : "-" }
+function ratio(a, b) { return (a != "" && b > 0) ? sprintf("%.2fx", a / b) : "-" }
 FILENAME ~ /probe/ && /^RESULT/ { next }
 /^screen [0-9]+x[0-9]+,/ { screen = $2; sub(/,/, "", screen) }
 /first capture after start:/ && FILENAME !~ /probe/ && FILENAME ~ /latency/ {
   v["first," $1 "," screen] = $(NF - 5)
 }
-/^RESULT size=/ {
+/^RESULT size=/ && FILENAME !~ /resources/ {
   s = field("size"); t = field("target")
   if (t == "split") {
     v["grab," s] = field("grab_median") " / " field("grab_min")
@@ -28,6 +29,14 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
   }
 }
 /^resources / && FILENAME ~ /latency/ { v["pss," $2 "," screen] = $3; v["cpu," $2 "," screen] = $4 }
+/^resources / && FILENAME ~ /resources/ { v["rpss," $2] = $3; v["rcpu," $2] = $4 }
+/^screen [0-9]+x[0-9]+, [0-9]+ sample points, [0-9]+ runs/ && FILENAME ~ /resources/ { rruns = $6 }
+/^RESULT op=/ {
+  op = field("op"); prog = field("program")
+  v["cs," op "," prog] = sprintf("%s / %s / %s", field("median"), field("min"), field("max"))
+  v["csm," op "," prog] = field("median")
+  if (!(op in csseen)) { csseen[op] = 1; csorder[++csn] = op }
+}
 /^RESULT target=/ { v["out," field("target")] = field("median") " / " field("min") " (n=" field("n") ")" }
 /^SPLIT / {
   op = field("op"); s = field("size"); st = field("step")
@@ -72,16 +81,22 @@ END {
       printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
     }
   }
-  printf "\nCopy and save of a whole 3840x2160 capture, ms, median / min\n"
-  split("flat noise", tex, " ")
-  for (j = 1; j <= 2; j++) {
-    x = tex[j]
-    printf "  %s pattern\n", x
-    printf "    %-42s %s\n", "copy: Enter -> Glimra owns the clipboard", cell("out,copy_owner_" x)
-    printf "    %-42s %s\n", "copy: Enter -> xclip returned the PNG", cell("out,copy_xclip_" x)
-    printf "    %-42s %s\n", "save: Ctrl+S -> dialog shown", cell("out,save_dialog_" x)
-    printf "    %-42s %s\n", "save: Return -> file is a complete PNG", cell("out,save_file_" x)
+  printf "\nAfter %s captures at 3840x2160 of each program and two idle seconds\n", (rruns ? rruns + 1 : "-")
+  printf "  %-40s %-18s %-18s %s\n", "", "Glimra", "Flameshot daemon", "ratio"
+  printf "  %-40s %-18s %-18s %s\n", "Pss over all processes, MB", cell("rpss,glimra"), cell("rpss,flameshot"), ratio(v["rpss,glimra"], v["rpss,flameshot"])
+  printf "  %-40s %-18s %-18s %s\n", "CPU per capture, ms", cell("rcpu,glimra"), cell("rcpu,flameshot"), ratio(v["rcpu,glimra"], v["rcpu,flameshot"])
+  printf "\nCopy (key -> xclip has the whole PNG) and save (Return in the dialog -> complete file)\n"
+  printf "beside the Flameshot daemon, interleaved; ms or MB, median / min / max\n"
+  printf "  %-40s %-26s %-26s %s\n", "", "Glimra", "Flameshot daemon", "ratio"
+  for (i = 1; i <= csn; i++) {
+    op = csorder[i]
+    label = op
+    sub(/^copy_mb_/, "copy PNG size, MB, ", label); sub(/^save_mb_/, "save PNG size, MB, ", label)
+    sub(/^copy_/, "copy, ms, ", label); sub(/^save_/, "save, ms, ", label)
+    sub(/_/, " ", label)
+    printf "  %-40s %-26s %-26s %s\n", label, cell("cs," op ",glimra"), cell("cs," op ",flameshot-tray"), ratio(v["csm," op ",glimra"], v["csm," op ",flameshot-tray"])
   }
+  split("photo noise", tex, " ")
   for (j = 1; j <= 2; j++) {
     for (o = 1; o <= 2; o++) {
       op = (o == 1 ? "copy_" : "save_") tex[j]

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs the desktop benchmarks, each in a virtual X session of its own, and prints one
 # table: hotkey to the dimmed frozen image on screen for Glimra and Flameshot at 1920x1080 and
-# 3840x2160, where Glimra's time goes, and copy and save of a whole 3840x2160 capture.
-#   bench/run-latency.sh [--runs N] [--copy-runs N] [--no-probe] [--build DIR]
+# 3840x2160, where Glimra's time goes, memory and CPU after many 4K captures, and copy and save
+# beside Flameshot (a 1600x1000 area at 1080p, the whole screen at 4K).
+#   bench/run-latency.sh [--runs N] [--copy-runs N] [--memory-runs N] [--no-probe] [--build DIR]
 # Figures only: nothing here passes or fails on a time. Full logs go to DIR/latency-results/.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-runs=10 copy_runs=5 probe=1 build="$root/build/bench"
+runs=10 copy_runs=5 memory_runs=30 probe=1 build="$root/build/bench"
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --copy-runs) copy_runs=$2; shift 2 ;;
+    --memory-runs) memory_runs=$2; shift 2 ;;
     --no-probe) probe=0; shift ;;
     --build) build=$2; shift 2 ;;
     *) echo "run-latency.sh: unknown option $1" >&2; exit 2 ;;
@@ -39,7 +41,13 @@ for size in 1920x1080 3840x2160; do
   session "$size" latency "latency-$size.log" --runs "$runs"
   [ $probe = 1 ] && session "$size" probe "probe-$size.log" --runs "$runs"
 done
-session 3840x2160 copy-save copy-save.log --runs "$copy_runs"
-[ $probe = 1 ] && session 3840x2160 copy-save-probe copy-save-probe.log --runs "$copy_runs"
+# Memory and CPU after many captures at 4K, both programs in the same session.
+session 3840x2160 latency resources-3840x2160.log --runs "$memory_runs" \
+  --targets glimra,flameshot-tray
+# Copy and save beside Flameshot: a 1600 x 1000 area on the 1080p screen, the whole 4K screen.
+session 1920x1080 copy-save copy-save-1920x1080.log --runs "$copy_runs" --areas 1600x1000
+session 3840x2160 copy-save copy-save-3840x2160.log --runs "$copy_runs" --areas full
+[ $probe = 1 ] && session 3840x2160 copy-save-probe copy-save-probe.log --runs "$copy_runs" \
+  --areas full
 
 "$here/latency-table.sh" "$logs"

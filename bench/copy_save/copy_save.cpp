@@ -242,8 +242,9 @@ void print_row(const char* label, const std::string& key, const std::vector<Prog
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const auto s = summarise(out[programs[i].target.name].*series.*field);
         if (!s) continue;
-        std::printf("RESULT op=%s program=%s median=%.3f min=%.3f max=%.3f n=%zu\n", key.c_str(),
-                    programs[i].target.name.c_str(), s->median, s->min, s->max, s->count);
+        std::printf("RESULT op=%s program=%s median=%.*f min=%.*f max=%.*f n=%zu\n", key.c_str(),
+                    programs[i].target.name.c_str(), decimals, s->median, decimals, s->min,
+                    decimals, s->max, s->count);
     }
 }
 
