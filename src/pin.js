@@ -4,11 +4,13 @@
 import { $ } from "./lib/dom.js";
 import { invoke, schemeUrl } from "./lib/bridge.js";
 import { createToast } from "./lib/toast.js";
+import { wheelSteps } from "./lib/wheel_steps.js";
 
 const pin = Number(new URLSearchParams(location.search).get("pin"));
 const shot = $("shot");
 const showToast = createToast($("toast"));
 const showBadge = createToast($("badge"));
+const steps = wheelSteps();
 
 // Wheel notches not yet sent, and where the pointer was, as fractions of the window.
 let notchesDue = 0;
@@ -49,8 +51,9 @@ async function sendZoom() {
 
 function onWheel(e) {
   e.preventDefault();
-  if (!e.deltaY) return;
-  notchesDue += e.deltaY < 0 ? 1 : -1; // away from the user zooms in
+  const step = steps(e);
+  if (!step) return;
+  notchesDue += step; // away from the user zooms in
   anchor = { fx: fraction(e.clientX / window.innerWidth), fy: fraction(e.clientY / window.innerHeight) };
   if (!zooming) sendZoom();
 }

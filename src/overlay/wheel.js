@@ -2,13 +2,12 @@
 // smooth scrolling), shown for a moment in a badge beside the pointer.
 import { $, show } from "../lib/dom.js";
 import { S } from "./state.js";
+import { wheelSteps } from "../lib/wheel_steps.js";
 import { stepWidth } from "./controls.js";
 
-const NOTCH = 30; // CSS pixels of scrolling per step; a notch is 44 in WebKitGTK, 100 in Chromium
-const LINE = 40; // pixels per line for wheels that count in lines
 const BADGE_MS = 900;
 const badge = $("width-badge");
-let travel = 0;
+const steps = wheelSteps();
 let badgeTimer = 0;
 
 function showBadge(e) {
@@ -30,19 +29,16 @@ function onWheel(e) {
   if (e.target.closest?.("#picker, #keys-help")) return; // a panel may scroll its own content
   e.preventDefault(); // never the engine's own zoom or scroll
   if (S.phase !== "selected") return;
-  const dy = e.deltaMode === 0 ? e.deltaY : e.deltaMode === 1 ? e.deltaY * LINE : e.deltaY * innerHeight;
-  if (Math.sign(dy) !== Math.sign(travel)) travel = 0;
-  travel += dy;
-  if (Math.abs(travel) < NOTCH) return;
-  stepWidth(travel < 0 ? 1 : -1); // away from the user: thicker
-  travel = 0;
+  const step = steps(e);
+  if (!step) return;
+  stepWidth(step); // away from the user: thicker
   showBadge(e);
 }
 
 export function hideBadge() {
   clearTimeout(badgeTimer);
   show(badge, false);
-  travel = 0;
+  steps.reset();
 }
 
 export function wireWheel() {
