@@ -166,3 +166,42 @@ test('"Open with" hands a private PNG to the desktop\'s viewer and removes it wh
     },
   });
 });
+
+// docs/pin.png, made only when GLIMRA_SCREENSHOTS names a folder: a made-up window with a
+// chart, an area of it pinned, dragged aside and zoomed two steps.
+const shots = process.env.GLIMRA_SCREENSHOTS;
+test('a screenshot of a pin for the documentation', { skip: !shots }, async () => {
+  const session = await new Session().start({ width: W, height: H });
+  const desk = join(session.dir, 'desk.png');
+  const bars = [[150, 380], [230, 300], [310, 340], [390, 250], [470, 320], [550, 220]]
+    .flatMap(([bx, top]) => ['-fill', '#3b6fe0', '-draw', `rectangle ${bx},${top} ${bx + 50},480`]);
+  await session.run('convert', ['-size', `${W}x${H}`, 'gradient:#1e2a4a-#2b1d3f', '-font', 'DejaVu-Sans',
+    '-fill', '#ffffff', '-draw', 'roundrectangle 100,100 760,560 10,10',
+    '-fill', '#eef1f6', '-draw', 'rectangle 100,100 760,134',
+    '-fill', '#334455', '-pointsize', '15', '-annotate', '+116+123', 'Quarterly sales - Dashboard',
+    '-fill', '#1d2433', '-pointsize', '22', '-annotate', '+130+180', 'Sales by region',
+    '-fill', '#778899', '-pointsize', '14', '-annotate', '+130+204', 'Q3, all channels',
+    ...bars, '-fill', '#556677', '-pointsize', '13',
+    '-annotate', '+150+505', 'North   East   South   West   Central   Online', desk]);
+  await session.run('display', ['-window', 'root', desk], { allowFail: true });
+  const glimra = new Glimra(session).start();
+  try {
+    const id = await glimra.overlayId();
+    await glimra.selectArea(id, [130, 160, 500, 360]);
+    await x(session, 'key', 'ctrl+p');
+    const pin = await pinWindow(session, 1);
+    await x(session, 'mousemove', 300, 300);
+    await x(session, 'mousedown', 1);
+    for (const [dx, dy] of [[10, 10], [300, 60], [560, 120]]) await x(session, 'mousemove', 300 + dx, 300 + dy);
+    await x(session, 'mouseup', 1);
+    await x(session, 'click', 4);
+    await x(session, 'click', 4);
+    await waitFor('the pin at 125 %', async () => (await glimra.geometry(pin)).width === 625);
+    await x(session, 'mousemove', 1550, 880);
+    await session.run('import', ['-window', 'root', '-crop', '1500x760+50+60', '+repage',
+      join(shots, 'pin.png')]);
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+});
