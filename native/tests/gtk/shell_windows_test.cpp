@@ -166,6 +166,31 @@ TEST_F(ShellWindows, WindowsAreFoundByLabelAndMadeAgainAfterTheUserClosesThem) {
     EXPECT_TRUE(wait_ready(shell::gtk::testing::view_of(shell(), "hud")));
 }
 
+TEST_F(ShellWindows, AWindowTheProgramMadeEndsOnItsAskAfterTheEventAndTellsOfTheUsersClose) {
+    int told = 0;
+    shell::WindowConfig pin;
+    pin.label = "pin-1";
+    pin.page = "blank.html";
+    pin.title = "Glimra pin 1";
+    pin.visible = true;
+    pin.on_closed = [&told] { ++told; };
+    ASSERT_TRUE(shell().create_window(pin));
+    GtkWindow* window = shell::gtk::testing::window_of(shell(), "pin-1");
+    ASSERT_TRUE(spin_until([&] { return x_geometry(window).viewable; }));
+    gtk_window_close(window);
+    ASSERT_TRUE(spin_until([&] { return !shell().has_window("pin-1"); }));
+    EXPECT_EQ(told, 1);
+
+    // The program's own close: hidden at once, gone once the current event is done, not told.
+    ASSERT_TRUE(shell().create_window(pin));
+    ASSERT_TRUE(shell().close_window("pin-1"));
+    EXPECT_FALSE(shell().is_visible("pin-1"));
+    EXPECT_TRUE(shell().has_window("pin-1"));
+    ASSERT_TRUE(spin_until([&] { return !shell().has_window("pin-1"); }));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(shell().close_window("pin-1").error(), "no window labelled pin-1");
+}
+
 TEST(ShellConfiguredWindows, ClosingTheOverlayOnlyHidesIt) {
     // A user's Alt+F4 on the overlay must not take the program's only capture window away.
     shell::gtk::testing::Options options;
@@ -185,6 +210,10 @@ TEST(ShellConfiguredWindows, ClosingTheOverlayOnlyHidesIt) {
     EXPECT_EQ(shell::gtk::testing::window_of(shell, "overlay"), window);
     ASSERT_TRUE(shell.show("overlay"));
     EXPECT_TRUE(spin_until([&] { return x_geometry(window).viewable; }));
+    // Nor may the program end it.
+    EXPECT_EQ(shell.close_window("overlay").error(),
+              "the window overlay lives as long as the program");
+    EXPECT_TRUE(shell.has_window("overlay"));
 }
 
 }  // namespace
