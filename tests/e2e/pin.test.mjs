@@ -27,11 +27,14 @@ async function withCapture(body, { before = async () => {} } = {}) {
 
 const x = (session, ...args) => session.run('xdotool', args.map(String));
 
-// The shown window of pin `n`.
+// The shown window of pin `n`. A search that meets a window vanishing under it (the
+// overlay's going) ends with BadWindow: it is read again, as any window read is.
 async function pinWindow(session, n) {
-  const out = await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
-    `^Glimra pin ${n}$`]);
-  return out.trim().split('\n')[0];
+  return waitFor(`pin ${n} to show`, async () => {
+    const out = await session.run('xdotool', ['search', '--onlyvisible', '--name',
+      `^Glimra pin ${n}$`], { allowFail: true });
+    return out.trim().split('\n').filter(Boolean)[0];
+  });
 }
 
 async function gone(session, windowId) {
