@@ -87,9 +87,10 @@ function startXterm(session, name, geometry, lines) {
     '-e', '/usr/bin/python3', '-c', program]);
 }
 
-// The client area of the window named `name`: its id and geometry on the root.
+// The client area of the window named `name`: its id and geometry on the root, read once the
+// window manager has placed and mapped it.
 async function windowNamed(glimra, session, name) {
-  const id = (await session.run('xdotool', ['search', '--sync', '--name', `^${name}$`]))
+  const id = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${name}$`]))
     .trim().split('\n')[0];
   return { id, ...(await glimra.geometry(id)) };
 }
