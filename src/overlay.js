@@ -3,7 +3,7 @@
 import { $, show } from "./lib/dom.js";
 import { invoke, listen, schemeUrl } from "./lib/bridge.js";
 import { createToast } from "./lib/toast.js";
-import { S, COLORS } from "./overlay/state.js";
+import { S, COLORS, tellPointer, forgetPointer } from "./overlay/state.js";
 import { render, adoptLayers, clearLayers, paintDraft } from "./overlay/render.js";
 import { updateLoupe } from "./overlay/magnifier.js";
 import { hideBars, placeBars } from "./overlay/bars.js";
@@ -52,6 +52,7 @@ function adoptImage(next) {
 function reset() {
   cancelText();
   dropPendingMove();
+  forgetPointer();
   Object.assign(S, { phase: "idle", sel: null, anchor: null, drag: null, draft: null, objects: [], redoStack: [], busy: false });
   applyTool("move");
   closePicker();
@@ -136,6 +137,7 @@ function wire() {
     if (e.target !== $("text-input")) e.preventDefault();
   });
   listen("capture-ready", loadFrozen);
+  listen("pointer-pixels", (m) => tellPointer(m.payload || {}));
   listen("overlay-hidden", () => {
     dropCopies();
     clearLayers();

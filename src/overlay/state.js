@@ -39,10 +39,36 @@ export function k() {
   return S.W > 0 ? S.W / window.innerWidth : 1;
 }
 
+// Pointer positions in image pixels as the native side saw them, the latest few per kind
+// of event. WebKitGTK gives the page whole CSS pixels, so at a fractional scale the pixel
+// under the pointer is lost; the native side tells it just before each event.
+const TOLD_KEPT = 8;
+const told = { pointerdown: [], pointermove: [], pointerup: [] };
+const KINDS = { down: "pointerdown", move: "pointermove", up: "pointerup" };
+
+export function tellPointer({ kind, x, y }) {
+  const list = told[KINDS[kind]];
+  if (!list || !Number.isFinite(x) || !Number.isFinite(y)) return;
+  list.push({ x, y });
+  if (list.length > TOLD_KEPT) list.shift();
+}
+
+export function forgetPointer() {
+  for (const list of Object.values(told)) list.length = 0;
+}
+
 // The one mapping from a pointer position to the image pixel under it, used by the
-// selection, the tools and the magnifier alike.
+// selection, the tools and the magnifier alike. A told position counts only where it lies
+// within a CSS pixel of the event's own: the engine may still hold this event back while
+// later moves are told, and a page without the native side (Chromium) is told nothing and
+// has fractional coordinates of its own.
 export function toImg(e) {
   const f = k();
+  const list = told[e.type] || [];
+  for (let i = list.length - 1; i >= 0; i--) {
+    const p = list[i];
+    if (Math.abs(p.x / f - e.clientX) < 1 && Math.abs(p.y / f - e.clientY) < 1) return { x: p.x, y: p.y };
+  }
   return { x: Math.round(e.clientX * f), y: Math.round(e.clientY * f) };
 }
 

@@ -249,6 +249,49 @@ test("at 150 % the selection and the magnifier take the pixel under the pointer"
   }
 });
 
+test("with whole CSS pixels, as WebKitGTK gives them, the position the native side told is taken", async () => {
+  // 1920 x 1080 at 1.5: the engine hands the page floor(physical / 1.5), so 400 arrives as 266,
+  // which is 399. The native side tells the physical position just before each event.
+  const big = await openOverlay(env, { vw: 1280, vh: 720, w: 1920, h: 1080 });
+  const tell = (kind, x, y) => big.page.evaluate((m) => window.__fake.emit("pointer-pixels", m), { kind, x, y });
+  const whole = (v) => Math.floor(v / 1.5);
+  const moveTo = async (x, y, told = [[x, y]]) => {
+    for (const [tx, ty] of told) await tell("move", tx, ty);
+    await big.mouse.move(whole(x), whole(y));
+    await big.frame();
+  };
+  try {
+    const cases = [
+      { name: "told", at: [1450, 820], read: "1450, 820" },
+      { name: "a later move told before this event", at: [1450, 820], told: [[1450, 820], [1452, 822]], read: "1450, 820" },
+      { name: "a told position elsewhere", at: [600, 400], told: [[100, 100]], read: "600, 399" },
+      { name: "nothing told", at: [1501, 1003], told: [], read: "1500, 1002" },
+    ];
+    for (const c of cases) {
+      await moveTo(...c.at, c.told);
+      assert.equal(await big.text("loupe-pos"), c.read, c.name);
+    }
+    await moveTo(600, 400);
+    await tell("down", 600, 400);
+    await big.mouse.down();
+    await moveTo(1000, 700);
+    await moveTo(1501, 1003);
+    await tell("up", 1501, 1003);
+    await big.mouse.up();
+    assert.deepEqual((await big.state()).sel, { x: 600, y: 400, w: 901, h: 603 });
+    // A new capture forgets what was told: a later press takes the event's own position.
+    await big.resetPage();
+    await big.mouse.move(whole(600), whole(400));
+    await big.mouse.down();
+    await big.mouse.move(whole(900), whole(700));
+    await big.mouse.up();
+    assert.deepEqual((await big.state()).sel, { x: 600, y: 399, w: 300, h: 300 });
+  } finally {
+    await big.close();
+    env.servers.setImage("glim/frozen", bmpOf(1280, 720)); // the shared page's image again
+  }
+});
+
 test("a drag or a handle that ends on the last column or row takes it in", async () => {
   const cases = [
     { drag: [[1200, 600], [1279, 719]], sel: { x: 1200, y: 600, w: 80, h: 120 } },

@@ -21,6 +21,7 @@ shell::AppConfig app_config() {
     overlay.focus = false;
     overlay.hold_keyboard = true;
     overlay.cover_monitor = true;
+    overlay.pointer_pixels = true;
     return shell::AppConfig{
         .product_name = "Glimra",
         .version = std::string(core::program_version),

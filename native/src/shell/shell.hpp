@@ -36,6 +36,9 @@ struct WindowConfig {
     // Holds the keyboard while shown, so that a key pressed the instant it appears, before
     // the window manager hands over the focus, still reaches its page.
     bool hold_keyboard = false;
+    // Tells its page the pointer's position in physical pixels before each press, move and
+    // release ("pointer-pixels"): pages get whole CSS pixels, which at 150 % lose the pixel.
+    bool pointer_pixels = false;
     bool centered = false;
     bool focusable = true;  // false: never takes the keyboard focus, not even on a click
     // Pointer input goes to the windows below. Such a window is not managed by the window

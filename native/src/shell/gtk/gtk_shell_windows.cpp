@@ -1,5 +1,6 @@
 // Windows by label, and events to their pages.
 #include "shell/gtk/gtk_shell_impl.hpp"
+#include "shell/gtk/pointer_pixels.hpp"
 
 namespace glimra::shell::gtk {
 
@@ -56,6 +57,7 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
                                                                key.time, key.type == GDK_KEY_PRESS);
         });
     }
+    if (config.pointer_pixels) tell_pointer_pixels(*m_web, window->view());
     m_windows.emplace(config.label, std::move(window));
     return {};
 }
