@@ -96,3 +96,78 @@ test('Ctrl+S saves the selection where the user picks; Escape saves nothing; a f
     assert.equal(await differingPixels(session, target, pattern, ...other), 0);
   });
 });
+
+// The screen above the toast's band as PNG; the overlay covers it all.
+async function screenAboveToast(session, file) {
+  await session.run('import', ['-window', 'root', '-crop', `${W}x${H - 100}+0+0`, '+repage', file]);
+  return file;
+}
+
+// Differing pixels of two PNGs; `fuzz` (a percentage) lets each channel be off by that much.
+async function differing(session, a, b, fuzz = 0) {
+  const { execFile } = await import('node:child_process');
+  return new Promise((resolve) => {
+    execFile('compare', ['-metric', 'AE', '-fuzz', `${fuzz}%`, a, b, 'null:'], { env: session.env },
+      (_err, _out, stderr) => resolve(Number(String(stderr).trim().split(' ')[0])));
+  });
+}
+
+async function crop(session, file, [x, y, w, h]) {
+  const out = `${file}.${x}-${y}.png`;
+  await session.run('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '+repage', out]);
+  return out;
+}
+
+// The overlay once painted: WebKitGTK under Xvfb draws a frame slowly, over the window's plain
+// background, so a shot counts when it is not one colour and the next one agrees with it.
+// `unlike`: a shot that must have changed since (the page has taken what was sent).
+async function paintedScreen(session, file, unlike = null) {
+  const again = `${file}.again.png`;
+  await waitFor('the overlay painted', async () => {
+    await screenAboveToast(session, file);
+    const colours = Number(await session.run('identify', ['-format', '%k', file]));
+    return colours > 1 && await differing(session, file, await screenAboveToast(session, again)) === 0 &&
+      (!unlike || await differing(session, file, unlike) > 0);
+  });
+  return file;
+}
+
+test('a cancelled or failed save brings the overlay back exactly as it was', async () => {
+  await withCapture(async ({ session, glimra, id }) => {
+    const x = (...a) => session.run('xdotool', a);
+    const shot = (name, unlike) => paintedScreen(session, join(session.dir, `${name}.png`), unlike);
+    const area = [200, 150, 500, 300];
+    await selectArea(glimra, id, area);
+    const selected = await shot('selected');
+    // A thick box, then the arrow tool: the selection, the annotation and the tool all show.
+    await x('key', 'r', '3');
+    await glimra.drag(260, 210, 420, 330);
+    const drawn = await shot('drawn', selected);
+    await x('key', 'a');
+    const before = await shot('before', drawn);
+    const cameBack = async (what) => {
+      await waitFor('the overlay to come back', () => glimra.visible(id));
+      const after = join(session.dir, 'after.png');
+      let diff = -1;
+      // The area with its annotation to the pixel. The bars' translucent backgrounds blur what
+      // lies under them over the region WebKit repaints, and a window shown again repaints
+      // whole, so around them a channel may be off by a little; a lost selection or another
+      // tool is off by far more. Shown again, the page may take a frame to paint.
+      await waitFor(`the overlay as it was (${what})`, async () => {
+        await screenAboveToast(session, after);
+        diff = await differing(session, await crop(session, before, area),
+          await crop(session, after, area)) + await differing(session, before, after, 20);
+        return diff === 0;
+      }).catch((e) => {
+        throw new Error(`${e.message}: ${diff} pixels differ`);
+      });
+    };
+
+    await saveThroughDialog(session, glimra, id, '', { cancel: true });
+    await cameBack('cancelled');
+    // Nothing can be written in /proc, not even by root: the save fails after the dialog.
+    await saveThroughDialog(session, glimra, id, '/proc/glimra-e2e.png');
+    await cameBack('failed');
+    await glimra.pressToHide('Escape', id);
+  });
+});
