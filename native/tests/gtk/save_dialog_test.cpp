@@ -15,29 +15,39 @@ namespace {
 
 constexpr const char* dialog_title = "Save screenshot";
 
-// The chooser GTK opened for the native dialog, found among our own windows.
-GtkWidget* open_chooser() {
+// The first shown toplevel of ours that `is` picks, or null.
+GtkWidget* shown_toplevel(bool (*is)(GtkWidget*)) {
     GtkWidget* found = nullptr;
     GList* toplevels = gtk_window_list_toplevels();
-    for (GList* l = toplevels; l != nullptr; l = l->next) {
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
-            g_strcmp0(gtk_window_get_title(GTK_WINDOW(l->data)), dialog_title) == 0) {
-            found = GTK_WIDGET(l->data);
-        }
+    for (GList* l = toplevels; l != nullptr && found == nullptr; l = l->next) {
+        auto* w = GTK_WIDGET(l->data);
+        if (gtk_widget_get_mapped(w) && is(w)) found = w;
     }
     g_list_free(toplevels);
     return found;
 }
 
+// The chooser GTK opened for the native dialog.
+GtkWidget* open_chooser() {
+    return shown_toplevel([](GtkWidget* w) {
+        return GTK_IS_FILE_CHOOSER_DIALOG(w) &&
+               g_strcmp0(gtk_window_get_title(GTK_WINDOW(w)), dialog_title) == 0;
+    });
+}
+
+// A question over the chooser: GTK's own about replacing, or ours for a completed name.
+GtkWidget* open_question() {
+    return shown_toplevel([](GtkWidget* w) { return GTK_IS_MESSAGE_DIALOG(w) ? true : false; });
+}
+
 bool confirmation_shown() {
-    bool shown = false;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* l = toplevels; l != nullptr; l = l->next) {
-        shown =
-            shown || (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)));
-    }
-    g_list_free(toplevels);
-    return shown;
+    return open_question() != nullptr;
+}
+
+// Keys go where the X input focus is: a window counts once the window manager has handed it
+// over, which comes some time after the map and later still under load.
+bool has_keyboard(GtkWidget* window) {
+    return window != nullptr && gtk_window_has_toplevel_focus(GTK_WINDOW(window));
 }
 
 // Waits on a thread other than the main one, where the dialog's loop keeps running.
@@ -69,23 +79,24 @@ protected:
                      .file_name = "Glimra 2025-03-07 14-05-09.png"};
     }
 
-    // Runs the dialog on this (the main) thread while `driver` answers it from another.
+    // Runs the dialog on this (the main) thread while `driver` answers it from another, once
+    // the chooser has the keyboard.
     std::expected<std::optional<std::string>, std::string> run(std::function<void()> driver) {
         std::atomic<bool> answered{false};
-        std::thread answering([driver, &answered] {
-            // The window exists: give GTK a moment to map it and focus the name field.
-            run_blocking({"timeout", "20", "xdotool", "search", "--sync", "--name", dialog_title});
-            std::this_thread::sleep_for(300ms);
-            driver();
+        bool focused = false;
+        std::thread answering([driver, &answered, &focused] {
+            focused = wait_on_main([] { return has_keyboard(open_chooser()); }, 20s);
+            if (focused) driver();
             answered = true;
         });
-        // Should the driver fail, the dialog is not left open for ever.
+        // Should the driver fail, no dialog is left open for ever: a question first, since
+        // its own loop runs inside the chooser's.
         const guint watchdog = g_timeout_add_seconds(
             30,
             [](gpointer) -> gboolean {
-                if (GtkWidget* chooser = open_chooser()) {
-                    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-                }
+                GtkWidget* open = open_question();
+                if (open == nullptr) open = open_chooser();
+                if (open != nullptr) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_CANCEL);
                 return G_SOURCE_CONTINUE;
             },
             nullptr);
@@ -94,6 +105,7 @@ protected:
         // The driver may still look at our windows, which takes the main loop.
         spin_until([&] { return answered.load(); }, 30s);
         answering.join();
+        EXPECT_TRUE(focused) << "the chooser never had the keyboard";
         return result;
     }
 
@@ -128,21 +140,38 @@ TEST_F(SaveDialog, ProposesTheNameInTheFolderWithThePngFilter) {
                                                                    {"e.png.txt", false}}));
 }
 
+constexpr const char* no_field = "<no field>";
+
+// The text of the chooser's name field, which has the focus.
+std::string typed_name() {
+    GtkWidget* chooser = open_chooser();
+    GtkWidget* field = chooser ? gtk_window_get_focus(GTK_WINDOW(chooser)) : nullptr;
+    return field && GTK_IS_ENTRY(field) ? gtk_entry_get_text(GTK_ENTRY(field)) : no_field;
+}
+
+// The chooser's Save button, clicked.
+void click_save() {
+    on_main_thread([] {
+        GtkWidget* save =
+            gtk_dialog_get_widget_for_response(GTK_DIALOG(open_chooser()), GTK_RESPONSE_ACCEPT);
+        gtk_button_clicked(GTK_BUTTON(save));
+    });
+}
+
 TEST_F(SaveDialog, ATypedPathIsTheAnswer) {
     std::filesystem::create_directories(m_dir.file("elsewhere"));
     const std::string typed = m_dir.file("elsewhere/shot.png");
+    bool all_typed = false;
     auto result = run([&] {
+        // The chooser puts the focus in its name field a moment after it has the keyboard.
+        wait_on_main([] { return typed_name() != no_field; });
         keys({"key", "ctrl+a", "type", "--delay", "5", typed});
-        // The name field loads the typed folder for completion; Enter before that is lost, as it
-        // would be for a user typing that fast.
-        std::this_thread::sleep_for(500ms);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            keys({"key", "Return"});
-            if (wait_on_main([] { return open_chooser() == nullptr; }, 2s)) {
-                break;
-            }
-        }
+        // Enter may go to the name field's completion, which loads the typed folder as it
+        // likes: Save is clicked once every key has reached the field.
+        all_typed = wait_on_main([&] { return typed_name() == typed; }, 30s);
+        click_save();
     });
+    EXPECT_TRUE(all_typed) << typed_name();
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, typed);
     EXPECT_FALSE(std::filesystem::exists(typed)) << "the dialog itself writes nothing";
@@ -162,14 +191,12 @@ TEST_F(SaveDialog, AnExistingFileIsReplacedOnlyAfterConfirmation) {
     bool asked_again = false;
     auto result = run([&] {
         keys({"key", "Return"});
-        asked_first = wait_on_main(confirmation_shown);
+        asked_first = wait_on_main([] { return has_keyboard(open_question()); });
         keys({"key", "Escape"});  // "Cancel": back to the chooser
         chooser_stayed = wait_on_main([] { return !confirmation_shown(); }) &&
-                         on_main_thread([] { return open_chooser() != nullptr; });
-        std::this_thread::sleep_for(200ms);
+                         wait_on_main([] { return has_keyboard(open_chooser()); });
         keys({"key", "Return"});
-        asked_again = wait_on_main(confirmation_shown);
-        std::this_thread::sleep_for(200ms);
+        asked_again = wait_on_main([] { return has_keyboard(open_question()); });
         keys({"key", "Return"});  // "Replace" is the default answer
     });
     EXPECT_TRUE(asked_first);
@@ -213,16 +240,14 @@ TEST_F(SaveDialog, ANameCompletedToAnExistingFileIsAskedAbout) {
         std::string name_after_cancel;
         auto result = run([&] {
             answer_with_name("shot");
-            asked = wait_on_main(confirmation_shown);
-            std::this_thread::sleep_for(200ms);
+            asked = wait_on_main([] { return has_keyboard(open_question()); });
             if (replace) {
                 keys({"key", "Return"});  // "Replace" is the default answer
                 return;
             }
             keys({"key", "Escape"});  // back to the chooser, with the whole name
-            wait_on_main([] { return !confirmation_shown() && open_chooser() != nullptr; });
+            wait_on_main([] { return !confirmation_shown() && has_keyboard(open_chooser()); });
             name_after_cancel = on_main_thread([] { return chooser_name(); });
-            std::this_thread::sleep_for(200ms);
             keys({"key", "Escape"});
         });
         EXPECT_TRUE(asked) << replace;
