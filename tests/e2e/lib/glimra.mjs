@@ -36,21 +36,21 @@ export async function notificationServer(session) {
 const dialogOpen = async (session) => (await session.run('xdotool',
   ['search', '--onlyvisible', '--name', '^Save screenshot$'], { allowFail: true })).trim() !== '';
 
-// Answers the "Save screenshot" dialog that is opening: Escape, or the path typed into the name
-// field and Enter. Enter is repeated while the dialog stays: GTK drops an Enter that comes
-// before it has loaded the typed folder, and for an existing file the second one answers the
-// "Replace" question, which is its default.
+// Answers the "Save screenshot" dialog that is opening, once it has the X input focus: Escape,
+// or the path typed into the name field and Enter. Enter is pressed while the dialog stays: once
+// GTK has loaded the typed folder it pops up the completion of the name under the field, even
+// for a single match, and that popup takes the Enter; for an existing file the next one answers
+// the "Replace" question, which is its default.
 export async function answerSaveDialog(session, path, { cancel = false } = {}) {
   const dialog = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
     '^Save screenshot$'])).trim().split('\n')[0];
-  await sleep(600);
-  await session.run('xdotool', ['windowactivate', '--sync', dialog], { allowFail: true });
+  await waitFor('the save dialog to have the keyboard', async () => (await session.run('xdotool',
+    ['getwindowfocus'], { allowFail: true })).trim() === dialog);
   if (cancel) {
     await session.run('xdotool', ['key', 'Escape']);
   } else {
     await session.run('xdotool', ['key', 'ctrl+a']);
     await session.run('xdotool', ['type', '--delay', '5', path]);
-    await sleep(500);
     for (let attempt = 0; attempt < 4 && await dialogOpen(session); attempt++) {
       await session.run('xdotool', ['key', 'Return']);
       await waitFor('the dialog to close', async () => !(await dialogOpen(session)),
