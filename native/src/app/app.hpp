@@ -22,6 +22,9 @@ struct App {
     std::atomic<int> dialogs_open{0};
     // Images handed to other programs; removed when the app goes.
     HandoffFiles handoff;
+    // The overlay is hidden while a copy or save works on its image and may come back: a
+    // capture then would throw the user's work away before the dialog even opens.
+    std::atomic<bool> overlay_aside{false};
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

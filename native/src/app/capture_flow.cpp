@@ -45,7 +45,8 @@ bool shows_monitor(App& app, const core::Rect& monitor) {
 }  // namespace
 
 void capture_flow(App& app) {
-    if (app.state.scroll_running.load() || app.dialogs_open.load() > 0) {
+    if (app.state.scroll_running.load() || app.dialogs_open.load() > 0 ||
+        app.overlay_aside.load()) {
         return;
     }
     const auto monitor = monitor_under_pointer(app);
@@ -95,6 +96,7 @@ void overlay_ready(App& app) {
 }
 
 void hide_overlay(App& app) {
+    app.overlay_aside = false;
     auto& shell = app.shell;
     if (!shell.has_window(overlay_label)) {
         return;
@@ -104,10 +106,14 @@ void hide_overlay(App& app) {
 }
 
 bool set_overlay_aside(App& app) {
-    return app.shell.has_window(overlay_label) && app.shell.hide(overlay_label).has_value();
+    const bool aside =
+        app.shell.has_window(overlay_label) && app.shell.hide(overlay_label).has_value();
+    app.overlay_aside = aside;
+    return aside;
 }
 
 bool bring_overlay_back(App& app) {
+    app.overlay_aside = false;
     auto& shell = app.shell;
     if (!shell.has_window(overlay_label) || !shell.show(overlay_label)) {
         return false;

@@ -168,6 +168,24 @@ TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
     EXPECT_EQ(core::decode_png(written).value().pixels, opaque.pixels);
 }
 
+// The hotkey while the overlay is aside and no dialog runs yet (the image is being decoded):
+// a capture then would reset the page, and the copy's end would hide the new overlay.
+TEST_F(OutputTest, TheHotkeyWhileTheOverlayIsAsideChangesNothing) {
+    const auto captures = [&] {
+        const auto emitted = shell.emitted();
+        return std::count_if(emitted.begin(), emitted.end(),
+                             [](const auto& e) { return e.event == "capture-ready"; });
+    };
+    const auto before = captures();
+    fake.desktop.before_clipboard = [&] { shell.post_main([&] { app::capture_flow(*app); }); };
+    EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
+    EXPECT_EQ(captures(), before);
+    EXPECT_TRUE(overlay_hidden_and_told());
+    fake.desktop.before_clipboard = nullptr;
+    app::capture_flow(*app);
+    EXPECT_EQ(captures(), before + 1) << "once the copy is done the hotkey captures again";
+}
+
 TEST_F(OutputTest, ACancelledOrFailedSaveBringsTheOverlayBackAsItWas) {
     shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
         EXPECT_TRUE(overlay_aside());
