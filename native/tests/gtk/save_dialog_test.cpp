@@ -158,20 +158,22 @@ void click_save() {
     });
 }
 
-TEST_F(SaveDialog, ATypedPathIsTheAnswer) {
+TEST_F(SaveDialog, APathInTheNameFieldIsTheAnswer) {
     std::filesystem::create_directories(m_dir.file("elsewhere"));
     const std::string typed = m_dir.file("elsewhere/shot.png");
-    bool all_typed = false;
+    bool field_seen = false;
     auto result = run([&] {
         // The chooser puts the focus in its name field a moment after it has the keyboard.
-        wait_on_main([] { return typed_name() != no_field; });
-        keys({"key", "ctrl+a", "type", "--delay", "5", typed});
-        // Enter may go to the name field's completion, which loads the typed folder as it
-        // likes: Save is clicked once every key has reached the field.
-        all_typed = wait_on_main([&] { return typed_name() == typed; }, 30s);
+        field_seen = wait_on_main([] { return typed_name() != no_field; });
+        // What typing leaves there, without keys racing the field's completion, which loads
+        // each typed folder when it likes and under load rewrites what is typed meanwhile.
+        on_main_thread([&] {
+            GtkWidget* field = gtk_window_get_focus(GTK_WINDOW(open_chooser()));
+            gtk_entry_set_text(GTK_ENTRY(field), typed.c_str());
+        });
         click_save();
     });
-    EXPECT_TRUE(all_typed) << typed_name();
+    EXPECT_TRUE(field_seen);
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, typed);
     EXPECT_FALSE(std::filesystem::exists(typed)) << "the dialog itself writes nothing";
