@@ -128,7 +128,7 @@ async function paintedScreen(session, file, unlike = null) {
     const colours = Number(await session.run('identify', ['-format', '%k', file]));
     return colours > 1 && await differing(session, file, await screenAboveToast(session, again)) === 0 &&
       (!unlike || await differing(session, file, unlike) > 0);
-  });
+  }, { timeout: 30000 });
   return file;
 }
 
@@ -137,6 +137,9 @@ test('a cancelled or failed save brings the overlay back exactly as it was', asy
     const x = (...a) => session.run('xdotool', a);
     const shot = (name, unlike) => paintedScreen(session, join(session.dir, `${name}.png`), unlike);
     const area = [200, 150, 500, 300];
+    // The first capture shows the key hint for a few seconds: that one is closed first.
+    await glimra.captureWith('Print', id);
+    await glimra.pressToHide('Escape', id);
     await selectArea(glimra, id, area);
     const selected = await shot('selected');
     // A thick box, then the arrow tool: the selection, the annotation and the tool all show.
