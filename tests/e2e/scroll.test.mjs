@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { Session, root, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
 import { writePattern, differingPixels } from './lib/pattern.mjs';
-import { lineReader, scrollCapture, region } from './lib/scroll.mjs';
+import { assertScrolledToBottom, lineReader, region, scrollCapture } from './lib/scroll.mjs';
 
 // The result, copied from the preview window as a user would, read back from the clipboard.
 // `shown(id)` tells when the preview window displays the result.
@@ -48,20 +48,7 @@ test('a GTK scrolled window is scrolled to its bottom and stitched pixel for pix
     const [vx, vy] = (await out.next(/^ready /)).split(' ').slice(1).map(Number);
 
     const lines = await scrollCapture(glimra, session, overlay, [vx + 30, vy + 40, vx + 430, vy + 360]);
-    const [rx, ry, rw, rh] = region(lines);
-    assert.equal(lines[1], 'modifier keys released: true');
-    assert.match(lines[2], /^cursor at \(\d+,\d+\) target child 0x[0-9a-f]+ root 0x[0-9a-f]+$/);
-    assert.doesNotMatch(lines[2], / 0x0\b/, 'a window was found under the area');
-    assert.match(lines[3], /^step 0: Wheel x2 -> Rows\(\d+\)$/);
-    assert.equal(lines.at(-2), 'page stopped moving: reached the bottom');
-
-    // The page is at its bottom, and the result runs from the first frame to there.
-    const values = out.lines.filter((l) => l.startsWith('value '));
-    const [value, max] = values.at(-1).split(' ').slice(1).map(Number);
-    assert.equal(value, max);
-    const [width, height] = lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
-    assert.equal(width, rw);
-    assert.equal(height, rh + max);
+    const { rx, ry, width, height } = assertScrolledToBottom(lines, out.lines);
     // Only the pattern brings thousands of colours into the preview.
     const png = await copiedResult(glimra, session, width, height, async (id) => Number(
       await session.run('convert', [`x:${id}`, '-format', '%k', 'info:'], { allowFail: true })) > 5000);

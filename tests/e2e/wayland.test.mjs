@@ -7,7 +7,7 @@ import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { binary, waitFor } from './lib/session.mjs';
-import { WaylandGlimra, WaylandSession, cropRgb, parsePpm } from './lib/wayland_session.mjs';
+import { WaylandGlimra, WaylandSession, cropRgb, pngPixels } from './lib/wayland_session.mjs';
 
 let session;
 let glimra;
@@ -46,19 +46,6 @@ async function captureOn(o, [px, py]) {
   }
 }
 
-// PNG bytes as RGB pixels, through ImageMagick.
-async function pngPixels(png) {
-  const ppm = await new Promise((resolve, reject) => {
-    const child = spawn('convert', ['png:-', 'ppm:-']);
-    const chunks = [];
-    child.stdout.on('data', (c) => chunks.push(c));
-    child.on('error', reject);
-    child.on('exit', (code) => (code === 0 ? resolve(Buffer.concat(chunks)) : reject(code)));
-    child.stdin.end(png);
-  });
-  return parsePpm(ppm);
-}
-
 test('with no copy running, --capture starts one that captures at once; Escape lets go', async () => {
   const left = session.output('HEADLESS-1');
   await session.pointAt(600, 400);
@@ -79,12 +66,7 @@ test('the bound key freezes the output under the pointer; a drag and Enter copy 
   await vnc.drag(x, y, x + w, y + h);
   await selected(right, [x, y, w, h]);
   await session.keyboard.press('Return');
-  const png = await waitFor('the image on the clipboard', async () => {
-    const out = await session.run('wl-paste', ['--no-newline', '--type', 'image/png'],
-      { allowFail: true, encoding: 'buffer' });
-    return out.length > 0 && out;
-  });
-  const image = await pngPixels(png);
+  const image = await pngPixels(await session.clipboardPng());
   assert.deepEqual([image.width, image.height], [w, h]);
   assert.ok(image.pixels.equals(cropRgb({ width: right.width, pixels: right.pixels }, x, y, w, h)),
     'the clipboard holds the output\'s own pixels');
@@ -100,7 +82,7 @@ test('back on the left output, Ctrl+S saves the area as a PNG file', async () =>
   await session.keyboard.press('s', ['Control_L']);
   // The save dialog takes the keyboard once sway has focused it; Enter takes the proposed name.
   await waitFor('the save dialog to have the focus', async () =>
-    findFocused(JSON.parse(await session.run('swaymsg', ['-t', 'get_tree'])))?.name ===
+    (await session.focused())?.name ===
       'Save screenshot', { timeout: 20000 });
   await session.keyboard.press('Return');
   const folder = join(session.home, 'Pictures/Glimra');
@@ -123,15 +105,6 @@ test('back on the left output, Ctrl+S saves the area as a PNG file', async () =>
   assert.ok(image.pixels.equals(cropRgb({ width: left.width, pixels: left.pixels }, x, y, w, h)));
   assert.match(glimra.stderr, /^shortcuts: the compositor owns the keys; bind Print and Alt\+Shift\+A to 'glimra --capture'/);
 });
-
-function findFocused(node) {
-  if (node.focused) return node;
-  for (const child of [...(node.nodes || []), ...(node.floating_nodes || [])]) {
-    const found = findFocused(child);
-    if (found) return found;
-  }
-  return null;
-}
 
 test('a Wayland start without a compositor says so and exits 1', async () => {
   const child = spawn(binary, ['--wayland'], {

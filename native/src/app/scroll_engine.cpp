@@ -64,8 +64,10 @@ Outcome EngineRun::run() {
     show_hud();
     m_log.push_back(core::log_modifiers_released(wait_for_modifiers_released(m_input, m_clock)));
 
-    m_target = aim_at(m_input, centre(monitor.x, m_job.area.x, m_job.area.width),
-                      centre(monitor.y, m_job.area.y, m_job.area.height));
+    const auto& area = m_job.area;
+    m_target = aim_at(m_input, {static_cast<std::int32_t>(std::int64_t{monitor.x} + area.x),
+                                static_cast<std::int32_t>(std::int64_t{monitor.y} + area.y),
+                                area.width, area.height});
     m_log.push_back(core::log_cursor(m_target.x, m_target.y, m_target.child.id, m_target.root.id));
     m_input.move_pointer(m_target.x, m_target.y);
     m_clock.sleep_for(core::scroll_timing::front_settle);

@@ -16,10 +16,13 @@ bool wait_for_modifiers_released(platform::Input& input, platform::Clock& clock)
     }
 }
 
-ScrollTarget aim_at(platform::Input& input, std::int32_t x, std::int32_t y) {
+ScrollTarget aim_at(platform::Input& input, const core::Rect& area) {
+    const auto [x, y] = input.scroll_point(area);
     ScrollTarget target{x, y, {}, {}};
     input.set_cursor(x, y);
-    target.child = input.window_at(x, y);
+    target.child =
+        input.window_at(static_cast<std::int32_t>(area.x + std::int64_t{area.width} / 2),
+                        static_cast<std::int32_t>(area.y + std::int64_t{area.height} / 2));
     if (target.child) target.root = input.top_level(target.child);
     if (target.child && target.root) input.bring_to_front(target.root);
     return target;

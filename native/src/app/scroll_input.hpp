@@ -9,7 +9,7 @@
 namespace glimra::app {
 
 struct ScrollTarget {
-    std::int32_t x = 0, y = 0;  // the area's centre on the desktop
+    std::int32_t x = 0, y = 0;  // where the pointer rests: the area's centre on most desktops
     platform::WindowHandle child, root;
 };
 
@@ -17,8 +17,9 @@ struct ScrollTarget {
 // turn the injected wheel into a zoom or the arrows into a selection. False when they stay down.
 bool wait_for_modifiers_released(platform::Input& input, platform::Clock& clock);
 
-// Puts the pointer on the centre and brings the window under it to the front.
-ScrollTarget aim_at(platform::Input& input, std::int32_t x, std::int32_t y);
+// Puts the pointer on the area (a desktop rectangle) and brings the window under its centre
+// to the front.
+ScrollTarget aim_at(platform::Input& input, const core::Rect& area);
 
 void scroll_step(platform::Input& input, platform::Clock& clock, const ScrollTarget& target,
                  const core::ScrollStep& step);

@@ -86,6 +86,12 @@ public:
     virtual void bring_to_front(WindowHandle window) = 0;
     // Lets go of every key or button an injection still holds down.
     virtual void release_held() = 0;
+    // Where the pointer rests while the scrolling capture scrolls the window under `area` (a
+    // desktop rectangle): its centre, unless the desktop draws the pointer into screen copies.
+    virtual std::pair<std::int32_t, std::int32_t> scroll_point(const core::Rect& area) {
+        return {static_cast<std::int32_t>(area.x + std::int64_t{area.width} / 2),
+                static_cast<std::int32_t>(area.y + std::int64_t{area.height} / 2)};
+    }
     // Why the scrolling capture cannot drive this desktop, for the user; nullopt when it can.
     virtual std::optional<std::string> cannot_scroll() { return std::nullopt; }
 };

@@ -59,6 +59,26 @@ export function region(lines) {
   return m.slice(1).map(Number);
 }
 
+// The log of a wheel-driven capture of lib/scroll_window.py that went down to the bottom, and
+// the window's own lines (`scrollerLines`) agree on it; the area and the result's size.
+export function assertScrolledToBottom(lines, scrollerLines) {
+  const [rx, ry, rw, rh] = region(lines);
+  assert.equal(lines[1], 'modifier keys released: true');
+  assert.match(lines[2], /^cursor at \(\d+,\d+\) target child 0x[0-9a-f]+ root 0x[0-9a-f]+$/);
+  assert.doesNotMatch(lines[2], / 0x0\b/, 'a window was found under the area');
+  assert.match(lines[3], /^step 0: Wheel x2 -> Rows\(\d+\)$/);
+  assert.equal(lines.at(-2), 'page stopped moving: reached the bottom');
+
+  // The page is at its bottom, and the result runs from the first frame to there.
+  const values = scrollerLines.filter((l) => l.startsWith('value '));
+  const [value, max] = values.at(-1).split(' ').slice(1).map(Number);
+  assert.equal(value, max);
+  const [width, height] = lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
+  assert.equal(width, rw);
+  assert.equal(height, rh + max);
+  return { rx, ry, width, height };
+}
+
 // The preview window opened for a width x height result.
 export function previewId(session, width, height) {
   return waitFor('the preview', async () => (await session.run('xdotool',

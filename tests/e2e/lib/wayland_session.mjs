@@ -35,6 +35,19 @@ export function parsePpm(bytes) {
   return { width: Number(m[1]), height: Number(m[2]), pixels: bytes.subarray(m[0].length) };
 }
 
+// PNG bytes as RGB pixels, through ImageMagick.
+export async function pngPixels(png) {
+  const ppm = await new Promise((resolve, reject) => {
+    const child = spawn('convert', ['png:-', 'ppm:-']);
+    const chunks = [];
+    child.stdout.on('data', (c) => chunks.push(c));
+    child.on('error', reject);
+    child.on('exit', (code) => (code === 0 ? resolve(Buffer.concat(chunks)) : reject(code)));
+    child.stdin.end(png);
+  });
+  return parsePpm(ppm);
+}
+
 // A rectangle of an RGB image, as RGB bytes.
 export function cropRgb(image, x, y, w, h) {
   const out = Buffer.alloc(w * h * 3);
@@ -43,6 +56,15 @@ export function cropRgb(image, x, y, w, h) {
     image.pixels.copy(out, row * w * 3, from, from + w * 3);
   }
   return out;
+}
+
+function findFocused(node) {
+  if (node.focused) return node;
+  for (const child of [...(node.nodes || []), ...(node.floating_nodes || [])]) {
+    const found = findFocused(child);
+    if (found) return found;
+  }
+  return null;
 }
 
 export class WaylandSession extends Session {
@@ -192,6 +214,18 @@ export class WaylandSession extends Session {
   }
 
   swaymsg(command) { return this.run('swaymsg', [command]); }
+
+  // The PNG on the clipboard, once there is one.
+  clipboardPng() {
+    return waitFor('the image on the clipboard', async () => {
+      const out = await this.run('wl-paste', ['--no-newline', '--type', 'image/png'],
+        { allowFail: true, encoding: 'buffer' });
+      return out.length > 0 && out;
+    });
+  }
+
+  // The window sway gives the keyboard, as its tree describes it; null when none has it.
+  async focused() { return findFocused(JSON.parse(await this.run('swaymsg', ['-t', 'get_tree']))); }
 
   async stop() {
     for (const rfb of this.vnc.values()) rfb.close();

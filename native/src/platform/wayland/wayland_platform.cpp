@@ -14,7 +14,8 @@ namespace {
 
 class WaylandPlatformImpl final : public WaylandPlatform {
 public:
-    explicit WaylandPlatformImpl(std::string grim) : m_screen(std::move(grim)) {}
+    WaylandPlatformImpl(std::string grim, std::optional<SwayIpc> sway)
+        : m_screen(std::move(grim)), m_input(std::move(sway)) {}
 
     Platform services() override { return Platform{m_screen, m_input, m_desktop, m_clock}; }
 
@@ -37,7 +38,11 @@ std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::op
     }
     g_autofree char* grim = g_find_program_in_path("grim");
     if (!grim) return std::unexpected("grim, which copies the screen on Wayland, is not installed");
-    return std::make_unique<WaylandPlatformImpl>(grim);
+    // sway's IPC socket is named in the environment of everything it starts.
+    std::optional<SwayIpc> sway;
+    g_autofree char* swaymsg = g_find_program_in_path("swaymsg");
+    if (swaymsg && g_getenv("SWAYSOCK")) sway.emplace(swaymsg);
+    return std::make_unique<WaylandPlatformImpl>(grim, std::move(sway));
 }
 
 }  // namespace glimra::platform::wayland

@@ -50,6 +50,17 @@ void make_monitor_cover(GtkWindow* window) {
     gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
 }
 
+// Above every window at a place of one output, taking neither keys nor the pointer: on
+// Wayland a program cannot place a window of its own, and sway would tile it among the others.
+void make_floating_layer(GtkWindow* window) {
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_namespace(window, "glimra-hud");
+    gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+}
+
 // The output whose logical rectangle holds the point; null when none does.
 GdkMonitor* monitor_at(GdkDisplay* display, std::int32_t x, std::int32_t y) {
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -68,11 +79,16 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
       m_shape(config.shape),
       m_hold_keyboard(config.hold_keyboard),
       m_on_closed(std::move(on_closed)) {
+    const bool layers =
+        GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && gtk_layer_is_supported();
+    m_layer = config.cover_monitor && layers;
+    m_floating_layer = config.click_through && !m_layer && layers;
     // A window manager's frame takes the clicks that a window's input shape lets through, so
     // a click-through window goes unmanaged, as tooltips do: above the managed windows,
-    // outside any taskbar, never given the focus by the window manager.
-    m_window =
-        GTK_WINDOW(gtk_window_new(config.click_through ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
+    // outside any taskbar, never given the focus by the window manager. A layer surface is
+    // made from a toplevel.
+    const bool popup = config.click_through && !m_floating_layer;
+    m_window = GTK_WINDOW(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, config.title.c_str());
     gtk_window_set_decorated(m_window, config.decorations ? TRUE : FALSE);
     gtk_window_set_keep_above(m_window, config.always_on_top ? TRUE : FALSE);
@@ -80,8 +96,7 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     gtk_window_set_skip_pager_hint(m_window, config.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_focus_on_map(m_window, config.focus ? TRUE : FALSE);
     if (config.centered) gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
-    m_layer = config.cover_monitor && GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) &&
-              gtk_layer_is_supported();
+    if (m_floating_layer) make_floating_layer(m_window);
     if (m_layer) {
         make_monitor_cover(m_window);
         m_hold_keyboard = false;  // the layer's exclusive keyboard does it
@@ -244,6 +259,17 @@ void WebWindow::move(std::int32_t x, std::int32_t y) {
         return;
     }
     const int s = scale();
+    if (m_floating_layer) {
+        // Layer surfaces are placed by margins from their output's edges.
+        if (GdkMonitor* monitor = monitor_at(gdk_display_get_default(), x, y)) {
+            GdkRectangle r{};
+            gdk_monitor_get_geometry(monitor, &r);
+            gtk_layer_set_monitor(m_window, monitor);
+            gtk_layer_set_margin(m_window, GTK_LAYER_SHELL_EDGE_LEFT, (x - r.x) / s);
+            gtk_layer_set_margin(m_window, GTK_LAYER_SHELL_EDGE_TOP, (y - r.y) / s);
+        }
+        return;
+    }
     m_position = {x / s, y / s};
     gtk_window_move(m_window, m_position->first, m_position->second);
 }
@@ -287,7 +313,7 @@ void WebWindow::hide() {
 }
 
 void WebWindow::set_keep_above(bool above) {
-    if (m_layer) return;  // the overlay layer is above all windows
+    if (m_layer || m_floating_layer) return;  // the overlay layer is above all windows
     gtk_window_set_keep_above(m_window, above);
 }
 

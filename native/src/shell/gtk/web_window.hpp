@@ -56,7 +56,8 @@ private:
     GtkWindow* m_window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* m_view = nullptr;
     bool m_resizable = true;
-    bool m_layer = false;  // a layer-shell surface covering one output (Wayland)
+    bool m_layer = false;           // a layer-shell surface covering one output (Wayland)
+    bool m_floating_layer = false;  // a click-through layer-shell surface at a place (Wayland)
     bool m_focusable = true;
     WindowConfig::Shape m_shape = WindowConfig::Shape::Rectangle;
     bool m_hold_keyboard = false;
