@@ -39,3 +39,33 @@ test('a click on the tray item in swaybar captures the output under it', async (
     await session.stop();
   }
 });
+
+test('a right click on the tray item in swaybar opens our menu at the pointer; its entries work', async () => {
+  const session = await new WaylandSession().start({ outputs: [[1280, 720, 0, 0]], bar: true });
+  const o = session.output('HEADLESS-1');
+  const bar = [o.width - 200, o.height - session.barHeight, 200, session.barHeight];
+  const barNow = async () => cropRgb(await session.grab(o.name), ...bar);
+  const empty = await barNow();
+  const glimra = new WaylandGlimra(session).start();
+  try {
+    const icon = await waitFor('the item in the bar', async () =>
+      changed(empty, await barNow(), bar[2]), { timeout: 30000 });
+    // The menu opens by the item, bar and all, in the output's corner.
+    const corner = [o.width - 400, o.height - 300, 400, 300];
+    const cornerNow = async () => cropRgb(await session.grab(o.name), ...corner);
+    const before = await cornerNow();
+    await session.vnc.get(o.name).click(bar[0] + icon[0] + Math.floor(icon[2] / 2),
+      bar[1] + icon[1] + Math.floor(icon[3] / 2), 4);
+    const menu = await waitFor('the menu', async () => {
+      const box = changed(before, await cornerNow(), corner[2]);
+      return box && box[2] > 100 && box[3] > 80 && box;
+    }, { timeout: 20000 });
+    // Its first entry, "Capture area", freezes the output.
+    await session.vnc.get(o.name).click(corner[0] + menu[0] + Math.floor(menu[2] / 2),
+      corner[1] + menu[1] + Math.round(menu[3] * 0.15));
+    await waitFor('the overlay', () => session.overlayOn(o), { timeout: 20000 });
+  } finally {
+    await glimra.stop();
+    await session.stop();
+  }
+});

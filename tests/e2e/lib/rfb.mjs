@@ -80,10 +80,10 @@ export class Rfb {
     for (const m of modifiers.reverse()) await this.key(keysym[m], false);
   }
 
-  // A left click at the point.
-  async click(x, y) {
+  // A click at the point; `buttons` is the button's mask (1 left, 4 right).
+  async click(x, y, buttons = 1) {
     await this.pointer(x, y, 0);
-    await this.pointer(x, y, 1);
+    await this.pointer(x, y, buttons);
     await this.pointer(x, y, 0);
   }
 

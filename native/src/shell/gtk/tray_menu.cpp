@@ -1,5 +1,7 @@
 #include "shell/gtk/tray_menu.hpp"
 
+#include <gdk/gdkwayland.h>
+#include <gtk-layer-shell.h>
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 
@@ -91,6 +93,10 @@ void PopupMenu::popup() {
 }
 
 void PopupMenu::popup_at(int x, int y) {
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && gtk_layer_is_supported()) {
+        popup_on_layer(x, y);
+        return;
+    }
     // The newer gtk_menu_popup_at_* calls insist on a trigger event, which a D-Bus request
     // does not have; the older call takes a plain position.
     m_point = {x, y};
@@ -98,6 +104,50 @@ void PopupMenu::popup_at(int x, int y) {
     gtk_menu_popup(GTK_MENU(m_menu.get()), nullptr, nullptr, place_at_point, this, 0,
                    gtk_get_current_event_time());
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void PopupMenu::popup_on_layer(int x, int y) {
+    if (!m_anchor) {
+        m_anchor = own_widget(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        auto* window = GTK_WINDOW(m_anchor.get());
+        gtk_layer_init_for_window(window);
+        gtk_layer_set_namespace(window, "glimra-menu");
+        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_anchor.get()))) {
+            gtk_widget_set_visual(m_anchor.get(), visual);
+        }
+        gtk_widget_set_app_paintable(m_anchor.get(), TRUE);
+        gtk_window_set_default_size(window, 1, 1);
+        g_signal_connect(m_anchor.get(), "map-event", G_CALLBACK(on_anchor_mapped), this);
+        g_signal_connect(m_menu.get(), "hide", G_CALLBACK(on_menu_hidden), this);
+    }
+    auto* window = GTK_WINDOW(m_anchor.get());
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle r{};
+        gdk_monitor_get_geometry(monitor, &r);
+        if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) continue;
+        gtk_layer_set_monitor(window, monitor);
+        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, x - r.x);
+        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, y - r.y);
+    }
+    gtk_widget_show(m_anchor.get());
+}
+
+gboolean PopupMenu::on_anchor_mapped(GtkWidget* anchor, GdkEvent*, gpointer self) {
+    // The compositor has the parent surface now; the menu flips up where it would not fit.
+    gtk_menu_popup_at_widget(GTK_MENU(static_cast<PopupMenu*>(self)->m_menu.get()), anchor,
+                             GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    return FALSE;
+}
+
+void PopupMenu::on_menu_hidden(GtkWidget*, gpointer self) {
+    // Also while the menu is destroyed, after the anchor.
+    if (auto& anchor = static_cast<PopupMenu*>(self)->m_anchor) gtk_widget_hide(anchor.get());
 }
 
 void PopupMenu::place_at_point(GtkMenu*, gint* x, gint* y, gboolean* push_in, gpointer menu) {

@@ -36,6 +36,11 @@ public:
 
 private:
     static void place_at_point(GtkMenu* menu, gint* x, gint* y, gboolean* push_in, gpointer self);
+    // On Wayland, where a menu is a popup of a surface of the program's own and no program
+    // places a window: a transparent layer surface at the point, the menu's parent.
+    void popup_on_layer(int x, int y);
+    static gboolean on_anchor_mapped(GtkWidget* anchor, GdkEvent*, gpointer self);
+    static void on_menu_hidden(GtkWidget*, gpointer self);
 
     struct CheckItem {
         PopupMenu* owner = nullptr;
@@ -51,7 +56,8 @@ private:
     std::pair<int, int> m_point;
     std::vector<std::unique_ptr<MenuEntry>> m_entries;
     std::vector<std::unique_ptr<CheckItem>> m_checks;
-    WidgetRef m_menu;  // after m_entries: destroyed first, with the signals that use them
+    WidgetRef m_menu;    // after m_entries: destroyed first, with the signals that use them
+    WidgetRef m_anchor;  // the layer surface, made on the first popup on Wayland
 };
 
 class DbusMenu {
