@@ -5,6 +5,8 @@
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 
+#include "shell/gtk/layer_place.hpp"
+
 namespace glimra::shell::gtk::tray_detail {
 
 namespace {
@@ -110,12 +112,7 @@ void PopupMenu::popup_on_layer(int x, int y) {
     if (!m_anchor) {
         m_anchor = own_widget(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         auto* window = GTK_WINDOW(m_anchor.get());
-        gtk_layer_init_for_window(window);
-        gtk_layer_set_namespace(window, "glimra-menu");
-        gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
-        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
-        gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
-        gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+        make_corner_layer(window, "glimra-menu", GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
         if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_anchor.get()))) {
             gtk_widget_set_visual(m_anchor.get(), visual);
         }
@@ -124,17 +121,7 @@ void PopupMenu::popup_on_layer(int x, int y) {
         g_signal_connect(m_anchor.get(), "map-event", G_CALLBACK(on_anchor_mapped), this);
         g_signal_connect(m_menu.get(), "hide", G_CALLBACK(on_menu_hidden), this);
     }
-    auto* window = GTK_WINDOW(m_anchor.get());
-    GdkDisplay* display = gdk_display_get_default();
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-        GdkRectangle r{};
-        gdk_monitor_get_geometry(monitor, &r);
-        if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) continue;
-        gtk_layer_set_monitor(window, monitor);
-        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, x - r.x);
-        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, y - r.y);
-    }
+    place_corner_layer(GTK_WINDOW(m_anchor.get()), x, y);
     gtk_widget_show(m_anchor.get());
 }
 

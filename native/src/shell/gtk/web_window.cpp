@@ -7,6 +7,8 @@
 #include <gdk/gdkx.h>
 #include <gtk-layer-shell.h>
 
+#include "shell/gtk/layer_place.hpp"
+
 namespace glimra::shell::gtk {
 
 namespace {
@@ -50,28 +52,6 @@ void make_monitor_cover(GtkWindow* window) {
     gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
 }
 
-// Above every window at a place of one output, taking neither keys nor the pointer: on
-// Wayland a program cannot place a window of its own, and sway would tile it among the others.
-void make_floating_layer(GtkWindow* window) {
-    gtk_layer_init_for_window(window);
-    gtk_layer_set_namespace(window, "glimra-hud");
-    gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
-    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
-    gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
-    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
-}
-
-// The output whose logical rectangle holds the point; null when none does.
-GdkMonitor* monitor_at(GdkDisplay* display, std::int32_t x, std::int32_t y) {
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-        GdkRectangle r{};
-        gdk_monitor_get_geometry(monitor, &r);
-        if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return monitor;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed)
@@ -96,7 +76,10 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     gtk_window_set_skip_pager_hint(m_window, config.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_focus_on_map(m_window, config.focus ? TRUE : FALSE);
     if (config.centered) gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
-    if (m_floating_layer) make_floating_layer(m_window);
+    // Taking neither keys nor the pointer.
+    if (m_floating_layer) {
+        make_corner_layer(m_window, "glimra-hud", GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    }
     if (m_layer) {
         make_monitor_cover(m_window);
         m_hold_keyboard = false;  // the layer's exclusive keyboard does it
@@ -260,14 +243,7 @@ void WebWindow::move(std::int32_t x, std::int32_t y) {
     }
     const int s = scale();
     if (m_floating_layer) {
-        // Layer surfaces are placed by margins from their output's edges.
-        if (GdkMonitor* monitor = monitor_at(gdk_display_get_default(), x, y)) {
-            GdkRectangle r{};
-            gdk_monitor_get_geometry(monitor, &r);
-            gtk_layer_set_monitor(m_window, monitor);
-            gtk_layer_set_margin(m_window, GTK_LAYER_SHELL_EDGE_LEFT, (x - r.x) / s);
-            gtk_layer_set_margin(m_window, GTK_LAYER_SHELL_EDGE_TOP, (y - r.y) / s);
-        }
+        place_corner_layer(m_window, x, y, s);
         return;
     }
     m_position = {x / s, y / s};
