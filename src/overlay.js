@@ -11,17 +11,24 @@ import { cancelText, wireTextBox } from "./overlay/textbox.js";
 import { applyTool, setSize, setColor, setFill, undo, redo, updateUndo } from "./overlay/controls.js";
 import { finish } from "./overlay/export.js";
 import { dropCopies } from "./overlay/copies.js";
-import { wireInput, dropPendingMove } from "./overlay/input.js";
+import { wireInput, dropPendingMove, holdInput, releaseInput } from "./overlay/input.js";
 import { wirePicker, pickerOpen, closePicker, chooseTool } from "./overlay/picker.js";
 import { wireWheel, hideBadge } from "./overlay/wheel.js";
 import { helpOpen, showHelp, showKeyHint, hideKeyHint } from "./overlay/help.js";
 
 const showToast = createToast($("toast"));
 
+let loads = 0; // the newest load; an older one's ready would speak for the wrong image
+
 function loadFrozen() {
+  const load = ++loads;
+  holdInput();
   const next = new Image();
   next.crossOrigin = "anonymous"; // keeps the canvases readable for pixel reads and export
-  next.onload = () => adoptImage(next);
+  next.onload = () => {
+    if (load === loads) adoptImage(next, load);
+    else release(next); // a newer capture came while this one loaded
+  };
   next.onerror = () => console.error("Could not load frozen screen");
   next.src = schemeUrl("frozen", "glim") + "?t=" + Date.now();
 }
@@ -33,7 +40,7 @@ function release(img) {
   img.removeAttribute("src");
 }
 
-function adoptImage(next) {
+function adoptImage(next, load) {
   const W = next.naturalWidth, H = next.naturalHeight;
   dropCopies();
   if (S.img && S.img !== next) release(S.img);
@@ -43,10 +50,18 @@ function adoptImage(next) {
   reset();
   adoptLayers(next);
   render();
+  releaseInput();
+  // The window shows this image natively until the page says ready; the page's frame with it
+  // must have reached the window by then, which it has once the next frame has begun.
   // The first capture ever is told so in the answer, and points to the key help.
-  invoke("overlay_ready").then((r) => {
-    if (r && r.keyHint) showKeyHint();
-  }, () => {});
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      if (load !== loads) return;
+      invoke("overlay_ready").then((r) => {
+        if (r && r.keyHint) showKeyHint();
+      }, () => {});
+    }),
+  );
 }
 
 function reset() {
@@ -140,6 +155,7 @@ function wire() {
   listen("pointer-pixels", (m) => tellPointer(m.payload || {}));
   listen("overlay-hidden", () => {
     dropCopies();
+    loads++; // a ready still waiting for its frame is not sent
     clearLayers();
     reset();
   });

@@ -1,5 +1,7 @@
-// The native part of a capture, in process: the X11 backend's grab of the whole screen and the
-// BMP encoding of it, the two steps that run before the page is told. Prints median and minimum.
+// The native part of a capture, in process: the X11 backend's grab of the whole screen straight
+// into the frozen image's BMP buffer (B,G,R,X rows as they come, the buffer reused as the
+// program's pool reuses it), and for comparison the older way, a grab to RGBA and its BMP
+// encoding into fresh memory. Prints median and minimum.
 //   bench_capture_split [--runs N]   (inside an X session; the screen shows bench's pattern
 //                                     when run by session.sh, else whatever is there)
 #include <gtk/gtk.h>
@@ -7,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/bmp.hpp"
+#include "core/frame.hpp"
 #include "hotkey_latency/stats.hpp"
 #include "platform/x11/x11_platform.hpp"
 #include "testkit/x11_shm_floor.hpp"
@@ -95,17 +99,40 @@ int main(int argc, char** argv) {
         grabs.push_back(bench::ms_between(t0, t1));
         bmps.push_back(bench::ms_between(t1, t2));
     }
+    // The program's way: the header, then the rows into a buffer from the pool, which hands the
+    // previous capture's buffer back once nothing holds it.
+    core::BufferPool pool;
+    core::SharedBytes stored_frame;
+    std::vector<double> frames;
+    const std::size_t frame_size = core::bgrx_bmp_size(width, height).value();
+    for (int i = 0; i <= runs; ++i) {
+        const auto t0 = Clock::now();
+        auto buffer = pool.take(frame_size);
+        core::write_bgrx_bmp_header(*buffer, width, height);
+        auto grabbed = screen.grab_desktop_bgrx(
+            0, 0, width, height, std::span(*buffer).subspan(core::bgrx_bmp_pixel_offset));
+        const auto t1 = Clock::now();
+        if (!grabbed) {
+            std::fprintf(stderr, "grab: %s\n", grabbed.error().text().c_str());
+            return 1;
+        }
+        stored_frame = std::move(buffer);
+        if (i > 0) frames.push_back(bench::ms_between(t0, t1));
+    }
+
     std::printf("native capture steps at %ux%u, %d runs (BMP %.1f MB)\n", width, height, runs,
                 double(bmp_size) / 1e6);
+    print_row("grab into the frozen BMP", frames);
     std::printf("  %-28s %7.1f ms\n", "grab_desktop, first call", first_grab);
-    print_row("grab_desktop (XShm + RGBA)", grabs);
+    print_row("older: grab_desktop (RGBA)", grabs);
     if (shm_only) print_row("of which XShmGetImage alone", *shm_only);
-    print_row("encode_bmp", bmps);
+    print_row("older: encode_bmp", bmps);
     const auto g = bench::summarise(grabs);
     const auto b = bench::summarise(bmps);
+    const auto f = bench::summarise(frames);
     std::printf(
         "RESULT size=%ux%u target=split grab_median=%.1f grab_min=%.1f bmp_median=%.1f "
-        "bmp_min=%.1f grab_first=%.1f\n",
-        width, height, g->median, g->min, b->median, b->min, first_grab);
+        "bmp_min=%.1f grab_first=%.1f frame_median=%.1f frame_min=%.1f\n",
+        width, height, g->median, g->min, b->median, b->min, first_grab, f->median, f->min);
     return 0;
 }

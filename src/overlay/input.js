@@ -32,6 +32,33 @@ let heldKeys = [];
 // a second) must not hold a drag back: a move waits for a frame no longer than this.
 const FRAME_WAIT_MS = 20;
 
+// From a new capture until its image is drawn the page has nothing to act on, while the
+// window already shows that image natively: what the user does meanwhile waits, in order,
+// instead of landing on the previous image. Escape is never held.
+let held = null;
+
+function gated(handler) {
+  return (e) => {
+    if (!held) return handler(e);
+    if (e.type === "keydown" && e.key === "Escape") {
+      held = [];
+      return handler(e);
+    }
+    if (e.type === "keydown") e.preventDefault();
+    held.push([handler, e]);
+  };
+}
+
+export function holdInput() {
+  if (!held) held = [];
+}
+
+export function releaseInput() {
+  const waiting = held || [];
+  held = null;
+  for (const [handler, e] of waiting) handler(e);
+}
+
 function startsSelection(p) {
   if (S.phase === "idle") return true;
   return S.phase === "selected" && S.tool === "move" && !inside(p, S.sel) && !hitHandle(p) && S.objects.length === 0;
@@ -231,10 +258,10 @@ function onKeyDown(e) {
 
 export function wireInput(h) {
   Object.assign(hooks, h);
-  window.addEventListener("pointerdown", onPointerDown);
-  window.addEventListener("pointermove", onPointerMove);
-  window.addEventListener("pointerup", onPointerUp);
-  window.addEventListener("keydown", onKeyDown);
+  window.addEventListener("pointerdown", gated(onPointerDown));
+  window.addEventListener("pointermove", gated(onPointerMove));
+  window.addEventListener("pointerup", gated(onPointerUp));
+  window.addEventListener("keydown", gated(onKeyDown));
 }
 
 // Drops a move left from before a reset.

@@ -25,6 +25,11 @@ struct App {
     // The overlay is hidden while a copy or save works on its image and may come back: a
     // capture then would throw the user's work away before the dialog even opens.
     std::atomic<bool> overlay_aside{false};
+    // Main thread: the frozen images' buffers, handed out again once nobody holds them.
+    core::BufferPool frame_buffers;
+    // Main thread: the overlay page has asked for the frozen image since the last capture, so
+    // an `overlay_ready` is about this capture's image, not one from before it.
+    bool frozen_requested = false;
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

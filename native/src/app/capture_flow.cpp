@@ -5,6 +5,7 @@
 #include "app/config.hpp"
 #include "core/bmp.hpp"
 #include "core/capture_payload.hpp"
+#include "core/image_protocol.hpp"
 
 namespace glimra::app {
 
@@ -42,6 +43,23 @@ bool shows_monitor(App& app, const core::Rect& monitor) {
            frozen->width == monitor.width && frozen->height == monitor.height;
 }
 
+// The monitor as a BMP file around its B,G,R,X rows, grabbed straight into a pooled buffer.
+// A file that cannot be made is an empty one, as the page's loader then fails.
+std::expected<core::BgrxFrame, core::CaptureError> grab_frame(App& app, const core::Rect& monitor) {
+    const auto size = core::bgrx_bmp_size(monitor.width, monitor.height);
+    if (!size) {
+        return core::BgrxFrame{core::share_bytes({}), 0, 0, 0};
+    }
+    auto buffer = app.frame_buffers.take(*size);
+    const std::span file(*buffer);
+    core::write_bgrx_bmp_header(file, monitor.width, monitor.height);
+    auto grabbed = platform::grab_monitor_bgrx(app.platform.screen, monitor,
+                                               file.subspan(core::bgrx_bmp_pixel_offset));
+    if (!grabbed) return std::unexpected(grabbed.error());
+    return core::BgrxFrame{std::move(buffer), core::bgrx_bmp_pixel_offset, monitor.width,
+                           monitor.height};
+}
+
 }  // namespace
 
 void capture_flow(App& app) {
@@ -63,22 +81,21 @@ void capture_flow(App& app) {
     // away: on its monitor the overlay only comes back to the front; elsewhere it goes first.
     if (app.shell.is_visible(overlay_label)) {
         if (shows_monitor(app, *geometry)) {
-            overlay_ready(app);
+            (void)bring_overlay_back(app);
             return;
         }
         hide_overlay(app);
     }
     const float scale = screen.monitor_scale(*monitor);
-    auto image = platform::grab_monitor(screen, *monitor);
-    if (!image) {
-        print_error("capture failed: ", image.error());
+    auto frame = grab_frame(app, *geometry);
+    if (!frame) {
+        print_error("capture failed: ", frame.error());
         return;
     }
-    auto bmp = core::encode_bmp(*image);
-    app.state.frozen_image_bytes.set(
-        core::share_bytes(bmp ? std::move(*bmp) : std::vector<std::uint8_t>{}));
-    app.state.frozen_capture.set(core::FrozenCapture{std::move(*image), geometry->x, geometry->y,
+    app.state.frozen_image_bytes.set(frame->bytes);
+    app.state.frozen_capture.set(core::FrozenCapture{*frame, geometry->x, geometry->y,
                                                      geometry->width, geometry->height, scale});
+    app.frozen_requested = false;
 
     auto& shell = app.shell;
     if (!shell.has_window(overlay_label)) {
@@ -86,13 +103,33 @@ void capture_flow(App& app) {
     }
     (void)shell.set_position(overlay_label, geometry->x, geometry->y);
     (void)shell.set_size(overlay_label, geometry->width, geometry->height);
-    (void)shell.emit("capture-ready",
-                     core::capture_ready_payload(geometry->x, geometry->y, geometry->width,
-                                                 geometry->height, scale));
+    auto tell_page = [&shell, payload = core::capture_ready_payload(
+                                  geometry->x, geometry->y, geometry->width, geometry->height,
+                                  scale)] { (void)shell.emit("capture-ready", payload); };
+    // The frozen image goes on screen natively at once, dimmed as the page dims it. The page
+    // is told once that picture is on screen, since its loading would hold up the window's
+    // first paint; it takes over once it has drawn the same bytes (`overlay_ready`). Without
+    // a picture there is nothing to show, and the page will not load one either.
+    if (!frame->valid() || !shell.set_backdrop(overlay_label, *frame, overlay_dim, tell_page)) {
+        tell_page();
+        return;
+    }
+    (void)bring_overlay_back(app);
 }
 
 void overlay_ready(App& app) {
-    (void)bring_overlay_back(app);
+    // A page that has not asked for this capture's image is answering for an earlier one.
+    if (!app.frozen_requested || !app.shell.is_visible(overlay_label)) {
+        return;
+    }
+    (void)app.shell.drop_backdrop(overlay_label);
+}
+
+core::SchemeResponse serve_image(App& app, std::string_view path) {
+    if (core::route_image_path(path).source == core::ImageSource::Frozen) {
+        app.frozen_requested = true;
+    }
+    return core::serve_image(app.state, path);
 }
 
 void hide_overlay(App& app) {

@@ -1,14 +1,21 @@
 #pragma once
 // Freezing the monitor under the pointer, and showing and hiding the overlay over it.
+#include <string_view>
+
 #include "app/app.hpp"
+#include "core/image_protocol.hpp"
 
 namespace glimra::app {
 
 // Main thread. Ignored while a scroll capture runs.
 void capture_flow(App& app);
 
-// The page has drawn the new frozen image: show the overlay on top with the focus.
+// The capture shows the overlay at once, with the frozen image painted natively over its
+// page. This is the page saying it has drawn that image: it takes over, the picture goes.
 void overlay_ready(App& app);
+
+// The "glim" scheme, noting that the overlay page has asked for the frozen image.
+core::SchemeResponse serve_image(App& app, std::string_view path);
 
 // Hides the overlay and tells the pages; the frozen capture stays.
 void hide_overlay(App& app);

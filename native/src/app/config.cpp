@@ -22,6 +22,7 @@ shell::AppConfig app_config() {
     overlay.hold_keyboard = true;
     overlay.cover_monitor = true;
     overlay.pointer_pixels = true;
+    overlay.backdrop = true;
     return shell::AppConfig{
         .product_name = "Glimra",
         .version = std::string(core::program_version),

@@ -32,7 +32,7 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
         [&a](const shell::Shortcut& s, shell::ShortcutState st) { on_shortcut(a, s, st); });
     // Without the scheme the overlay cannot show the frozen image: no use starting.
     if (auto scheme = shell.set_scheme_handler(
-            "glim", [&a](std::string_view path) { return core::serve_image(a.state, path); });
+            "glim", [&a](std::string_view path) { return serve_image(a, path); });
         !scheme) {
         return fail(scheme.error());
     }

@@ -12,12 +12,14 @@
 #include "core/bytes.hpp"
 #include "core/image.hpp"
 #include "core/pin_store.hpp"
+#include "core/frame.hpp"
 
 namespace glimra::core {
 
-// The last captured monitor with its geometry and scale.
+// The last captured monitor with its geometry and scale. Its pixels are those of the frozen
+// image bytes, not a copy, so a copy of the record out of its lock is cheap.
 struct FrozenCapture {
-    RgbaImage image;
+    BgrxFrame image;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::uint32_t width = 0;

@@ -1,5 +1,9 @@
 #include "platform/platform.hpp"
 
+#include <cstring>
+
+#include "core/pixel_format.hpp"
+
 namespace glimra::platform {
 
 std::expected<core::Rect, CaptureError> monitor_geometry(Screen& screen, MonitorHandle monitor) {
@@ -33,6 +37,31 @@ std::expected<core::RgbaImage, CaptureError> grab_monitor(Screen& screen, Monito
         return std::unexpected(rect.error());
     }
     return screen.grab_desktop(rect->x, rect->y, rect->width, rect->height);
+}
+
+std::expected<void, CaptureError> grab_monitor_bgrx(Screen& screen, const core::Rect& geometry,
+                                                    std::span<std::uint8_t> out) {
+    auto rect = core::region_to_grab(geometry, {});
+    if (!rect) {
+        return std::unexpected(rect.error());
+    }
+    return screen.grab_desktop_bgrx(rect->x, rect->y, rect->width, rect->height, out);
+}
+
+std::expected<void, CaptureError> Screen::grab_desktop_bgrx(std::int32_t x, std::int32_t y,
+                                                            std::uint32_t width,
+                                                            std::uint32_t height,
+                                                            std::span<std::uint8_t> out) {
+    auto image = grab_desktop(x, y, width, height);
+    if (!image) return std::unexpected(image.error());
+    if (!image->valid() || image->width != width || image->height != height ||
+        out.size() != image->pixels.size()) {
+        return std::unexpected(CaptureError::message("Get RGBA data failed"));
+    }
+    std::memcpy(out.data(), image->pixels.data(), out.size());
+    // Swapping red and blue is its own inverse: RGBA becomes BGRA.
+    core::bgra_to_rgba(out, core::AlphaRule::Opaque);
+    return {};
 }
 
 }  // namespace glimra::platform

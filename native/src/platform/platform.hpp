@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,13 @@ public:
                                                                       std::int32_t y,
                                                                       std::uint32_t width,
                                                                       std::uint32_t height) = 0;
+    // The same rectangle as B,G,R,X rows (X unspecified), the order screens deliver, into
+    // `out` of width x height x 4 bytes. Backends that hold the pixels so skip any conversion;
+    // this one converts the RGBA grab.
+    virtual std::expected<void, CaptureError> grab_desktop_bgrx(std::int32_t x, std::int32_t y,
+                                                                std::uint32_t width,
+                                                                std::uint32_t height,
+                                                                std::span<std::uint8_t> out);
 };
 
 // Opaque window identity (an X window id, an HWND); 0 is no window. The scroll log prints `id`.
@@ -163,5 +171,10 @@ std::expected<core::Rect, CaptureError> monitor_geometry(Screen& screen, Monitor
 // The whole monitor, or `area` of it after the region check.
 std::expected<core::RgbaImage, CaptureError> grab_monitor(Screen& screen, MonitorHandle monitor,
                                                           const core::Area& area = {});
+
+// The whole monitor at `geometry` (as just read) as B,G,R,X rows into `out`, after the region
+// check.
+std::expected<void, CaptureError> grab_monitor_bgrx(Screen& screen, const core::Rect& geometry,
+                                                    std::span<std::uint8_t> out);
 
 }  // namespace glimra::platform

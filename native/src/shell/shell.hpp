@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/commands.hpp"
+#include "core/frame.hpp"
 #include "core/image_protocol.hpp"
 
 namespace glimra::shell {
@@ -56,6 +57,15 @@ struct WindowConfig {
     bool moved_by_dragging = false;
     // Main thread, after the user (not the program) closed a window the program made.
     std::function<void()> on_closed{};
+    // A native picture can lie over the page (`set_backdrop`), so that the window shows an
+    // image the moment it is shown, before its page has drawn anything.
+    bool backdrop = false;
+};
+
+// A colour laid over a picture, as CSS's rgba() gives it.
+struct Tint {
+    std::uint8_t r = 0, g = 0, b = 0;
+    double alpha = 0;
 };
 
 struct AppConfig {
@@ -138,6 +148,14 @@ public:
     // False: the window never takes the keyboard focus, neither when shown nor when clicked.
     virtual std::expected<void, std::string> set_focusable(std::string_view label,
                                                            bool focusable) = 0;
+    // Shows `frame` under `tint` over the whole page of a window made with `backdrop`, until
+    // `drop_backdrop`; the frame's bytes are read during the call only. `painted` runs once, on
+    // the main thread, after the picture has first been painted (not if it is replaced or
+    // dropped before): a busy page can hold up the window's later paints, so its work waits.
+    virtual std::expected<void, std::string> set_backdrop(std::string_view label,
+                                                          const core::BgrxFrame& frame, Tint tint,
+                                                          std::function<void()> painted) = 0;
+    virtual std::expected<void, std::string> drop_backdrop(std::string_view label) = 0;
     // To every page; `payload_json` is JSON text ("null" for none).
     virtual std::expected<void, std::string> emit(std::string_view event,
                                                   std::string_view payload_json) = 0;

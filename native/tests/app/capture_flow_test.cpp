@@ -1,5 +1,8 @@
 // The capture flow and the overlay's life on the fake desktop.
 #include "app/capture_flow.hpp"
+
+#include <tuple>
+
 #include "app/desktop_entry_points.hpp"
 
 #include <filesystem>
@@ -30,26 +33,79 @@ TEST_F(AppTest, FreezesTheMonitorUnderThePointerAndPlacesTheHiddenOverlay) {
     EXPECT_EQ(frozen->x, -40);
     EXPECT_EQ(frozen->width, 40u);
     EXPECT_EQ(frozen->height, 30u);
-    EXPECT_EQ(frozen->image.pixels, apptest::crop(apptest::desktop_pattern(104, 48), 0, 0, 40, 30));
-    EXPECT_EQ(*app->state.frozen_image_bytes.get(), core::encode_bmp(frozen->image).value());
+    EXPECT_EQ(frozen->image.to_rgba().pixels,
+              apptest::crop(apptest::desktop_pattern(104, 48), 0, 0, 40, 30));
+    // The frozen image bytes are a BMP file around those very pixels, not a copy of them.
+    const auto bytes = app->state.frozen_image_bytes.get();
+    EXPECT_EQ(bytes, frozen->image.bytes);
+    EXPECT_EQ(frozen->image.offset, core::bgrx_bmp_pixel_offset);
+    EXPECT_EQ(bytes->size(), core::bgrx_bmp_size(40, 30).value());
 
-    // Position first, then size, both in physical pixels; nothing shown yet.
+    // Position first, then size, both in physical pixels; then the frozen image goes on
+    // screen natively, dimmed as the page dims it, before the page has drawn anything.
     EXPECT_EQ(window_requests_since(shell.requests(), before),
-              (std::vector<std::string>{"position overlay -40 0", "size overlay 40 30"}));
-    EXPECT_FALSE(shell.window("overlay")->visible);
+              (std::vector<std::string>{"position overlay -40 0", "size overlay 40 30",
+                                        "backdrop overlay 40 30", "show overlay",
+                                        "on-top overlay true", "focus overlay"}));
+    const auto w = shell.window("overlay");
+    EXPECT_TRUE(w->visible && w->on_top && w->focused);
+    EXPECT_EQ(w->backdrop.bytes, bytes);
+    EXPECT_EQ((std::tuple{w->tint.r, w->tint.g, w->tint.b, w->tint.alpha}),
+              (std::tuple{10, 14, 25, 0.48}));
     ASSERT_EQ(shell.emitted().size(), 1u);
     EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
     EXPECT_EQ(shell.emitted()[0].payload, R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
 }
 
-TEST_F(AppTest, OverlayReadyShowsThenRaisesThenFocuses) {
+TEST_F(AppTest, OverlayReadyHandsTheScreenToThePageThatLoadedThisCapture) {
     app::capture_flow(*app);
-    const auto before = shell.requests().size();
+    auto before = shell.requests().size();
+    // A ready before the page has asked for this capture's image speaks for an older one.
+    EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);
+    EXPECT_EQ(shell.requests().size(), before);
+    EXPECT_EQ(app::serve_image(*app, "/frozen?t=1").status, 200);
     EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);
     EXPECT_EQ(window_requests_since(shell.requests(), before),
-              (std::vector<std::string>{"show overlay", "on-top overlay true", "focus overlay"}));
-    const auto w = shell.window("overlay");
-    EXPECT_TRUE(w->visible && w->on_top && w->focused);
+              (std::vector<std::string>{"drop-backdrop overlay"}));
+    EXPECT_FALSE(shell.window("overlay")->backdrop.bytes);
+
+    // Closed before the page was ready: its ready must not bring the overlay back.
+    app::capture_flow(*app);
+    EXPECT_EQ(app::serve_image(*app, "/frozen").status, 200);
+    shell.invoke("close_overlay");
+    before = shell.requests().size();
+    shell.invoke("overlay_ready");
+    EXPECT_EQ(shell.requests().size(), before);
+    EXPECT_FALSE(shell.window("overlay")->visible);
+}
+
+TEST_F(AppTest, ANewCaptureReusesAFreeBufferButNeverOneStillHeld) {
+    auto capture = [&] {
+        shell.invoke("close_overlay");
+        app::capture_flow(*app);
+        return app->state.frozen_image_bytes.get();
+    };
+    auto first = capture();
+    const std::vector<std::uint8_t> first_bytes = *first;
+    const auto* first_data = first->data();
+    const auto second = capture();
+    EXPECT_NE(second->data(), first_data);
+
+    // Every buffer is held (a reader still has the first): the new capture touches none.
+    auto other = apptest::desktop_pattern(104, 48);
+    for (std::size_t i = 0; i < other.pixels.size(); ++i) {
+        if (i % 4 != 3) other.pixels[i] = static_cast<std::uint8_t>(~other.pixels[i]);
+    }
+    fake.screen.set_desktop(other, -40, 0);
+    EXPECT_NE(capture()->data(), first_data);
+    EXPECT_EQ(*first, first_bytes);
+
+    // Let go of, the first is written again, with the new picture.
+    first.reset();
+    const auto reused = capture();
+    EXPECT_EQ(reused->data(), first_data);
+    EXPECT_EQ(app->state.frozen_capture.get()->image.to_rgba().pixels,
+              apptest::crop(other, 40, 0, 64, 48));
 }
 
 // The key hint comes with the first capture ever and never again; where the flag cannot be kept
@@ -98,6 +154,7 @@ TEST_F(AppTest, RequestsDuringAScrollCaptureDoNothing) {
 
 TEST_F(AppTest, AFailingGrabOrMonitorListChangesNothing) {
     app::capture_flow(*app);
+    shell.invoke("close_overlay");
     const auto first = app->state.frozen_image_bytes.get();
     const auto requests = shell.requests().size();
     const auto emitted = shell.emitted().size();
@@ -127,7 +184,11 @@ TEST_F(AppTest, TwoCapturesInARowLeaveTheSecond) {
     EXPECT_EQ(app->state.frozen_capture.get()->width, 64u);
     EXPECT_EQ(shell.window("overlay")->x, 0);
     EXPECT_EQ(shell.window("overlay")->width, 64u);
-    EXPECT_EQ(shell.emitted().size(), 2u);
+    // The first capture's overlay is shown on the other monitor, so it goes first.
+    std::vector<std::string> events;
+    for (const auto& e : shell.emitted()) events.push_back(e.event);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"capture-ready", "overlay-hidden", "capture-ready"}));
 }
 
 TEST_F(AppTest, CloseHidesAndTellsThePagesButKeepsTheCapture) {

@@ -1,5 +1,8 @@
 // Shortcuts, the tray and a second start.
 #include "app/desktop_entry_points.hpp"
+
+#include <algorithm>
+
 #include "app_fixture.hpp"
 
 using namespace glimra;
@@ -53,11 +56,15 @@ TEST_F(AppTest, CaptureShortcutsActOnPressOnlyAndEscapeOnlyRequestsAStop) {
     shell.press(app::print_screen, shell::ShortcutState::Released);
     EXPECT_TRUE(shell.emitted().empty());
     shell.press(app::print_screen);
+    shell.invoke("close_overlay");  // a capture shows the overlay; shown, it would only come up
     shell.press(app::alt_shift_a);
-    EXPECT_EQ(shell.emitted().size(), 2u);
+    const auto events = shell.emitted();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& e) { return e.event == "capture-ready"; }),
+              2);
     shell.press(app::escape);
     EXPECT_TRUE(app->state.stop_request.load());
-    EXPECT_EQ(shell.emitted().size(), 2u);
+    EXPECT_EQ(shell.emitted().size(), events.size());
 }
 
 TEST_F(AppTest, ASecondStartCaptures) {

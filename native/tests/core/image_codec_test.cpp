@@ -1,6 +1,7 @@
 // BMP encoding read back by an independent reader, and PNG decoding of every colour type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,8 +37,9 @@ RgbaImage read_bmp(const std::vector<std::uint8_t>& b) {
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint32_t v = u32(b, offset + (src_row * width + x) * 4);
             for (std::uint32_t mask : masks) {
+                // No alpha mask: every pixel is opaque.
                 out.pixels.push_back(
-                    static_cast<std::uint8_t>((v & mask) >> std::countr_zero(mask)));
+                    mask ? static_cast<std::uint8_t>((v & mask) >> std::countr_zero(mask)) : 255);
             }
         }
     }
@@ -85,6 +87,28 @@ TEST(Bmp, DecodesBackToTheSamePixelsWithAlpha) {
     EXPECT_EQ(back.width, 3u);
     EXPECT_EQ(back.height, 2u);
     EXPECT_EQ(back.pixels, img.pixels);  // first row stays on top, alpha kept
+}
+
+TEST(Bmp, AGrabsRowsAreTheFileAsTheyAre) {
+    // B,G,R and a pad byte that a screen leaves as it likes.
+    const std::vector<std::uint8_t> grabbed{3,  2,  1,  0, 6,  5,  4,  99, 9,   8,   7,   255,
+                                            12, 11, 10, 7, 15, 14, 13, 0,  250, 251, 252, 1};
+    const auto size = bgrx_bmp_size(3, 2);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, bgrx_bmp_pixel_offset + grabbed.size());
+    std::vector<std::uint8_t> file(*size, 0xEE);
+    write_bgrx_bmp_header(file, 3, 2);
+    std::copy(grabbed.begin(), grabbed.end(), file.begin() + bgrx_bmp_pixel_offset);
+    EXPECT_EQ(bgrx_bmp_pixel_offset % 16, 0u);  // rows aligned where the buffer is
+    EXPECT_EQ(u32(file, 10), bgrx_bmp_pixel_offset);
+    EXPECT_TRUE(std::all_of(file.begin() + bmp_header_size, file.begin() + bgrx_bmp_pixel_offset,
+                            [](std::uint8_t b) { return b == 0; }));
+    const RgbaImage back = read_bmp(file);
+    EXPECT_EQ(back.width, 3u);
+    EXPECT_EQ(back.height, 2u);
+    EXPECT_EQ(back.pixels,
+              (std::vector<std::uint8_t>{1,  2,  3,  255, 4,  5,  6,  255, 7,   8,   9,   255,
+                                         10, 11, 12, 255, 13, 14, 15, 255, 252, 251, 250, 255}));
 }
 
 TEST(Bmp, RefusesABufferThatDoesNotMatchItsSize) {

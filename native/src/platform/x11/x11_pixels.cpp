@@ -111,4 +111,30 @@ std::expected<core::RgbaImage, core::CaptureError> rgba_from_ximage(XImage& imag
     return convert_by_masks(image, *bytes);
 }
 
+std::expected<void, core::CaptureError> bgrx_from_ximage(XImage& image,
+                                                         std::span<std::uint8_t> out) {
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    if (image.width < 0 || image.height < 0 || !image.data ||
+        out.size() != row * static_cast<std::size_t>(image.height)) {
+        return std::unexpected(core::CaptureError::message("Get RGBA data failed"));
+    }
+    if (is_bgrx(image)) {
+        const auto stride = static_cast<std::size_t>(image.bytes_per_line);
+        const auto* src = reinterpret_cast<const std::uint8_t*>(image.data);
+        if (stride == row) {
+            std::memcpy(out.data(), src, out.size());
+        } else {
+            for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+                std::memcpy(out.data() + y * row, src + y * stride, row);
+            }
+        }
+        return {};
+    }
+    auto rgba = rgba_from_ximage(image);
+    if (!rgba) return std::unexpected(rgba.error());
+    std::memcpy(out.data(), rgba->pixels.data(), out.size());
+    core::bgra_to_rgba(out, core::AlphaRule::Opaque);  // the swap is its own inverse
+    return {};
+}
+
 }  // namespace glimra::platform::x11

@@ -2,7 +2,9 @@
 // Turning an XImage of the screen into the program's RGBA image.
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <expected>
+#include <span>
 
 #include "core/capture_error.hpp"
 #include "core/image.hpp"
@@ -17,5 +19,10 @@ bool is_bgrx(const XImage& image);
 // BGRX images take one pass of copying and swapping; any other true-colour layout goes
 // through its channel masks pixel by pixel.
 std::expected<core::RgbaImage, core::CaptureError> rgba_from_ximage(XImage& image);
+
+// The image's pixels as B,G,R,X rows into `out` (width x height x 4 bytes): a plain copy of
+// the rows for BGRX images, else through the RGBA conversion.
+std::expected<void, core::CaptureError> bgrx_from_ximage(XImage& image,
+                                                         std::span<std::uint8_t> out);
 
 }  // namespace glimra::platform::x11

@@ -92,9 +92,32 @@ float X11Screen::monitor_scale(MonitorHandle) {
 std::expected<core::RgbaImage, CaptureError> X11Screen::grab_desktop(std::int32_t x, std::int32_t y,
                                                                      std::uint32_t width,
                                                                      std::uint32_t height) {
+    core::RgbaImage out{width, height, {}};
+    auto done =
+        grab_into(x, y, width, height, [&](XImage& image) -> std::expected<void, CaptureError> {
+            auto rgba = rgba_from_ximage(image);
+            if (!rgba) return std::unexpected(rgba.error());
+            out = std::move(*rgba);
+            return {};
+        });
+    if (!done) return std::unexpected(done.error());
+    return out;
+}
+
+std::expected<void, CaptureError> X11Screen::grab_desktop_bgrx(std::int32_t x, std::int32_t y,
+                                                               std::uint32_t width,
+                                                               std::uint32_t height,
+                                                               std::span<std::uint8_t> out) {
+    return grab_into(x, y, width, height,
+                     [&](XImage& image) { return bgrx_from_ximage(image, out); });
+}
+
+std::expected<void, CaptureError> X11Screen::grab_into(std::int32_t x, std::int32_t y,
+                                                       std::uint32_t width, std::uint32_t height,
+                                                       const ImageUse& use) {
     auto bytes = core::grab_byte_count(width, height);
     if (!bytes) return std::unexpected(bytes.error());
-    if (width == 0 || height == 0) return core::RgbaImage{width, height, {}};
+    if (width == 0 || height == 0) return {};
 
     auto lock = m_connection.lock();
     // The server would answer BadMatch; saying where the area lies is more use to a reader.
@@ -107,8 +130,8 @@ std::expected<core::RgbaImage, CaptureError> X11Screen::grab_desktop(std::int32_
             ") lies outside the screen (" + std::to_string(root.width) + ", " +
             std::to_string(root.height) + ")"));
     }
-    if (ShmImage* shm = segment(width, height)) return grab_shm(*shm, x, y);
-    return grab_copy(x, y, width, height);
+    if (ShmImage* shm = segment(width, height)) return grab_shm(*shm, x, y, use);
+    return grab_copy(x, y, width, height, use);
 }
 
 bool X11Screen::uses_shm() {
@@ -135,7 +158,8 @@ ShmImage* X11Screen::segment(unsigned width, unsigned height) {
     return m_segments.front().get();
 }
 
-std::expected<core::RgbaImage, CaptureError> X11Screen::grab_shm(ShmImage& shm, int x, int y) {
+std::expected<void, CaptureError> X11Screen::grab_shm(ShmImage& shm, int x, int y,
+                                                      const ImageUse& use) {
     m_connection.clear_error();
     // A round trip: any error has arrived when it returns.
     const Bool ok =
@@ -146,11 +170,11 @@ std::expected<core::RgbaImage, CaptureError> X11Screen::grab_shm(ShmImage& shm, 
             "Get RGBA data failed: " +
             (error ? m_connection.error_text(*error) : std::string("XShmGetImage failed"))));
     }
-    return rgba_from_ximage(shm.image());
+    return use(shm.image());
 }
 
-std::expected<core::RgbaImage, CaptureError> X11Screen::grab_copy(int x, int y, unsigned width,
-                                                                  unsigned height) {
+std::expected<void, CaptureError> X11Screen::grab_copy(int x, int y, unsigned width,
+                                                       unsigned height, const ImageUse& use) {
     m_connection.clear_error();
     std::unique_ptr<XImage, ImageFree> image(XGetImage(m_connection.display(), m_connection.root(),
                                                        x, y, width, height, AllPlanes, ZPixmap));
@@ -160,7 +184,7 @@ std::expected<core::RgbaImage, CaptureError> X11Screen::grab_copy(int x, int y, 
             "Get RGBA data failed: " +
             (error ? m_connection.error_text(*error) : std::string("XGetImage failed"))));
     }
-    return rgba_from_ximage(*image);
+    return use(*image);
 }
 
 }  // namespace glimra::platform::x11

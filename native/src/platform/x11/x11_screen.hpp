@@ -1,6 +1,7 @@
 #pragma once
 // Monitors from XRandR, the scale from Xft.dpi and grabs of the root window.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/platform.hpp"
@@ -29,6 +30,9 @@ public:
     std::expected<core::RgbaImage, CaptureError> grab_desktop(std::int32_t x, std::int32_t y,
                                                               std::uint32_t width,
                                                               std::uint32_t height) override;
+    std::expected<void, CaptureError> grab_desktop_bgrx(std::int32_t x, std::int32_t y,
+                                                        std::uint32_t width, std::uint32_t height,
+                                                        std::span<std::uint8_t> out) override;
 
     // True while grabs go through MIT-SHM: asked for, offered, and no segment has failed yet.
     [[nodiscard]] bool uses_shm();
@@ -37,9 +41,13 @@ private:
     std::expected<core::Rect, CaptureError> find(MonitorHandle m);
     // Under the lock: the segment for this size, made or reused; nullptr when MIT-SHM fails.
     ShmImage* segment(unsigned width, unsigned height);
-    std::expected<core::RgbaImage, CaptureError> grab_shm(ShmImage& shm, int x, int y);
-    std::expected<core::RgbaImage, CaptureError> grab_copy(int x, int y, unsigned width,
-                                                           unsigned height);
+    using ImageUse = std::function<std::expected<void, CaptureError>(XImage&)>;
+    // The area's pixels handed to `use` while the server's image is at hand.
+    std::expected<void, CaptureError> grab_into(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                                std::uint32_t height, const ImageUse& use);
+    std::expected<void, CaptureError> grab_shm(ShmImage& shm, int x, int y, const ImageUse& use);
+    std::expected<void, CaptureError> grab_copy(int x, int y, unsigned width, unsigned height,
+                                                const ImageUse& use);
 
     X11Connection& m_connection;
     bool m_use_shm;

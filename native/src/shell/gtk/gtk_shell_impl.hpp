@@ -59,6 +59,10 @@ public:
                                                        bool on_top) override;
     std::expected<void, std::string> focus(std::string_view label) override;
     std::expected<void, std::string> set_focusable(std::string_view label, bool focusable) override;
+    std::expected<void, std::string> set_backdrop(std::string_view label,
+                                                  const core::BgrxFrame& frame, Tint tint,
+                                                  std::function<void()> painted) override;
+    std::expected<void, std::string> drop_backdrop(std::string_view label) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
     std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,

@@ -104,6 +104,18 @@ std::expected<void, std::string> GtkShell::set_focusable(std::string_view label,
     return with_window(label, [&](WebWindow* w) { w->set_focusable(focusable); });
 }
 
+std::expected<void, std::string> GtkShell::set_backdrop(std::string_view label,
+                                                        const core::BgrxFrame& frame, Tint tint,
+                                                        std::function<void()> painted) {
+    auto w = window(label);
+    if (!w) return std::unexpected(w.error());
+    return (*w)->set_backdrop(frame, tint, std::move(painted));
+}
+
+std::expected<void, std::string> GtkShell::drop_backdrop(std::string_view label) {
+    return with_window(label, [](WebWindow* w) { w->drop_backdrop(); });
+}
+
 namespace {
 
 // The page's dispatch call for one event. Both parts are written by the JSON writer, so neither

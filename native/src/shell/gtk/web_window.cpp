@@ -88,7 +88,16 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     // No client-side shadow to switch off: X11 windows without decorations have none.
 
     m_view = host.create_view(config.page, config.transparent);
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    GtkWidget* content = GTK_WIDGET(m_view);
+    if (config.backdrop) {
+        // In the same window, so it works without a compositor: GTK paints the picture over
+        // the page in one pass.
+        content = gtk_overlay_new();
+        gtk_container_add(GTK_CONTAINER(content), GTK_WIDGET(m_view));
+        m_backdrop = std::make_unique<Backdrop>(content);
+        gtk_widget_show(content);
+    }
+    gtk_container_add(GTK_CONTAINER(m_window), content);
     gtk_widget_show(GTK_WIDGET(m_view));
     // Without a request of its own the view asks for nothing and GTK gives it 200 px.
     gtk_widget_set_size_request(GTK_WIDGET(m_view), 1, 1);
@@ -281,6 +290,8 @@ void WebWindow::show() {
         gtk_window_move(m_window, m_position->first, m_position->second);
     }
     gtk_widget_show(GTK_WIDGET(m_window));
+    // The map request out now, not when the loop next flushes: a backdrop is on screen then.
+    gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(m_window)));
 }
 
 void WebWindow::hide() {
@@ -297,6 +308,16 @@ void WebWindow::set_focusable(bool focusable) {
     m_focusable = focusable;
     gtk_window_set_accept_focus(m_window, focusable ? TRUE : FALSE);
     if (!focusable) gtk_window_set_focus_on_map(m_window, FALSE);
+}
+
+std::expected<void, std::string> WebWindow::set_backdrop(const core::BgrxFrame& frame, Tint tint,
+                                                         std::function<void()> painted) {
+    if (!m_backdrop) return std::unexpected("the window has no backdrop");
+    return m_backdrop->set(frame, tint, std::move(painted));
+}
+
+void WebWindow::drop_backdrop() {
+    if (m_backdrop) m_backdrop->drop();
 }
 
 void WebWindow::focus() {

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/backdrop.hpp"
 #include "shell/gtk/web_host.hpp"
 #include "shell/gtk/window_drag.hpp"
 #include "shell/shell.hpp"
@@ -32,6 +33,10 @@ public:
     void focus();
     // False: the window manager is told the window takes no input focus, and GTK refuses it.
     void set_focusable(bool focusable);
+    // The native picture over the page (windows made with `backdrop`).
+    std::expected<void, std::string> set_backdrop(const core::BgrxFrame& frame, Tint tint,
+                                                  std::function<void()> painted);
+    void drop_backdrop();
     [[nodiscard]] bool visible() const;
     // Sees the keys of a window that holds the keyboard first; true takes the key.
     void set_key_filter(std::function<bool(const GdkEventKey&)> filter);
@@ -68,6 +73,7 @@ private:
     std::function<void()> m_on_closed;
     std::function<bool(const GdkEventKey&)> m_key_filter;
     std::unique_ptr<WindowDrag> m_drag;  // for a window moved by dragging its page
+    std::unique_ptr<Backdrop> m_backdrop;
 };
 
 }  // namespace glimra::shell::gtk

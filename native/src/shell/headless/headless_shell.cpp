@@ -223,7 +223,9 @@ std::expected<void, std::string> HeadlessShell::create_window(const WindowConfig
                    config.visible,
                    config.always_on_top,
                    config.visible && config.focus && config.focusable,
-                   config.focusable};
+                   config.focusable,
+                   {},
+                   {}};
     m_windows.emplace(config.label, w);
     return record("create", config.label);
 }
@@ -295,6 +297,27 @@ std::expected<void, std::string> HeadlessShell::set_focusable(std::string_view l
         w->focused = w->focused && focusable;
     }
     return record("focusable", label, focusable ? " true" : " false");
+}
+
+std::expected<void, std::string> HeadlessShell::set_backdrop(std::string_view label,
+                                                             const core::BgrxFrame& frame,
+                                                             Tint tint,
+                                                             std::function<void()> painted) {
+    auto* w = find(label);
+    if (w && !w->config.backdrop) {
+        return std::unexpected("the window " + std::string(label) + " has no backdrop");
+    }
+    if (w) w->backdrop = frame, w->tint = tint;
+    auto recorded = record("backdrop", label,
+                           " " + std::to_string(frame.width) + " " + std::to_string(frame.height));
+    // Nothing to wait for without a screen.
+    if (w && painted) painted();
+    return recorded;
+}
+
+std::expected<void, std::string> HeadlessShell::drop_backdrop(std::string_view label) {
+    if (auto* w = find(label)) w->backdrop = {};
+    return record("drop-backdrop", label);
 }
 
 std::expected<void, std::string> HeadlessShell::emit(std::string_view event,

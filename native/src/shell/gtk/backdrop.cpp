@@ -1,0 +1,129 @@
+#include "shell/gtk/backdrop.hpp"
+
+#include <gdk/gdkx.h>
+
+namespace glimra::shell::gtk {
+
+namespace {
+
+// The picture as the toplevel's X background: the server paints it the moment the window
+// maps, before the program paints anything, so a page busy with the same image cannot hold
+// it back. GDK hands an X pixmap surface to the server as the background as it is.
+void use_as_background(GdkWindow* window, cairo_surface_t* picture) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (!picture) {
+        gdk_window_set_background_pattern(window, nullptr);
+        return;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+    gdk_window_set_background_pattern(window, pattern);
+    cairo_pattern_destroy(pattern);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+}  // namespace
+
+Backdrop::Backdrop(GtkWidget* host) : m_host(host) {
+    // After the host's own drawing, which draws the page: the picture lies over it. No widget
+    // of its own, so no window of its own that could take the page's pointer events.
+    g_signal_connect_after(m_host, "draw", G_CALLBACK(&Backdrop::on_draw), this);
+}
+
+Backdrop::~Backdrop() {
+    cancel_painted();
+}
+
+void Backdrop::cancel_painted() {
+    if (m_painted_source) g_source_remove(m_painted_source);
+    m_painted_source = 0;
+    m_painted = nullptr;
+}
+
+GdkWindow* Backdrop::toplevel() const {
+    GtkWidget* top = gtk_widget_get_toplevel(m_host);
+    return gtk_widget_is_toplevel(top) ? gtk_widget_get_window(top) : nullptr;
+}
+
+std::expected<void, std::string> Backdrop::set(const core::BgrxFrame& frame, Tint tint,
+                                               std::function<void()> painted) {
+    cancel_painted();
+    drop();
+    const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    GdkWindow* top = toplevel();
+    if (!top || !frame.valid() || width == 0 || height == 0 || stride != width * 4) {
+        return std::unexpected("the frame cannot be painted");
+    }
+    // Cairo's RGB24 is a native 32-bit word with the top byte unused: B,G,R,X in memory on the
+    // little-endian machines that X11 and Windows run on, the grab's own layout, read in place.
+    auto* data = const_cast<unsigned char*>(frame.pixels().data());
+    cairo_surface_t* rows =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width, height, stride);
+    // On X11 an X pixmap, so the dim is laid on by the server and later paints are copies there.
+    const int scale = gdk_window_get_scale_factor(top);
+    m_picture.reset(
+        gdk_window_create_similar_surface(top, CAIRO_CONTENT_COLOR, width / scale, height / scale));
+    cairo_t* cr = cairo_create(m_picture.get());
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_source_surface(cr, rows, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr, tint.r / 255.0, tint.g / 255.0, tint.b / 255.0, tint.alpha);
+    cairo_paint(cr);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_destroy(rows);  // the frame's bytes are not needed past this point
+    if (!ok) {
+        m_picture.reset();
+        return std::unexpected("the frame cannot be painted");
+    }
+    cairo_surface_flush(m_picture.get());
+    m_server_paints = GDK_IS_X11_WINDOW(top) &&
+                      cairo_surface_get_type(m_picture.get()) == CAIRO_SURFACE_TYPE_XLIB;
+    if (m_server_paints) use_as_background(top, m_picture.get());
+    m_painted = std::move(painted);
+    // The server shows the picture on map by itself; otherwise it is there after the first
+    // paint of the window.
+    if (m_server_paints && m_painted) m_painted_source = g_idle_add(&Backdrop::on_painted, this);
+    gtk_widget_queue_draw(m_host);
+    return {};
+}
+
+void Backdrop::drop() {
+    cancel_painted();
+    if (m_picture) gtk_widget_queue_draw(m_host);
+    // Later maps (the overlay brought back after a cancelled save) show the live page, not
+    // this picture under it.
+    if (m_server_paints) {
+        if (GdkWindow* top = toplevel()) use_as_background(top, nullptr);
+        m_server_paints = false;
+    }
+    m_picture.reset();
+}
+
+gboolean Backdrop::on_painted(gpointer self) {
+    auto* backdrop = static_cast<Backdrop*>(self);
+    backdrop->m_painted_source = 0;
+    auto painted = std::move(backdrop->m_painted);
+    backdrop->m_painted = nullptr;
+    if (painted) painted();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean Backdrop::on_draw(GtkWidget* host, cairo_t* cr, gpointer self) {
+    auto* backdrop = static_cast<Backdrop*>(self);
+    if (!backdrop->m_picture || !gtk_cairo_should_draw_window(cr, gtk_widget_get_window(host))) {
+        return FALSE;
+    }
+    // The picture is the window's size in device pixels: a plain copy.
+    cairo_set_source_surface(cr, backdrop->m_picture.get(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    if (backdrop->m_painted && !backdrop->m_painted_source) {
+        backdrop->m_painted_source = g_idle_add(&Backdrop::on_painted, backdrop);
+    }
+    return FALSE;
+}
+
+}  // namespace glimra::shell::gtk
