@@ -39,6 +39,11 @@ INI
 export QT_QPA_PLATFORM=xcb
 export HOME="$work/home"
 mkdir -p "$HOME"
+# Caches of their own, empty at the start: the first capture after start is the cold case,
+# Mesa's shader cache included, for both programs.
+export XDG_CACHE_HOME="$work/cache"
+export MESA_SHADER_CACHE_DIR="$XDG_CACHE_HOME/mesa"
+mkdir -p "$MESA_SHADER_CACHE_DIR"
 
 trayer --edge top --align right --widthtype request --height 24 --transparent false \
   >"$work/trayer.log" 2>&1 &

@@ -5,6 +5,8 @@
 // Run inside a session with the programs started (bench/hotkey_latency/session.sh does that).
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -118,24 +120,28 @@ bool close_capture(Measure& measure, const Target& target, const Calibration& ca
 struct Series {
     std::vector<double> map, pixels;
     int failed = 0;
+    int torn = 0, other = 0;  // runs that showed a torn paint, or anything else
 };
 
 void print_summary(const std::string& size, const std::vector<Target>& targets,
                    std::map<std::string, Series>& series) {
-    std::printf("\n%-15s %4s %14s %14s %14s %14s %6s\n", "program", "n", "pixels median",
-                "pixels min", "map median", "map min", "failed");
+    std::printf("\n%-15s %4s %14s %14s %14s %14s %14s %6s %5s %5s\n", "program", "n",
+                "pixels median", "pixels min", "pixels max", "map median", "map min", "failed",
+                "torn", "other");
     for (const auto& target : targets) {
         Series& s = series[target.name];
         const auto px = summarise(s.pixels);
         const auto mp = summarise(s.map);
-        std::printf("%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d\n", target.name.c_str(),
-                    px ? px->count : 0, px ? px->median : 0, px ? px->min : 0, mp ? mp->median : 0,
-                    mp ? mp->min : 0, s.failed);
+        std::printf("%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d %5d %5d\n",
+                    target.name.c_str(), px ? px->count : 0, px ? px->median : 0, px ? px->min : 0,
+                    px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed, s.torn,
+                    s.other);
         std::printf(
-            "RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f "
-            "map_median=%.1f map_min=%.1f failed=%d\n",
+            "RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f pixels_max=%.1f "
+            "map_median=%.1f map_min=%.1f failed=%d torn=%d other=%d\n",
             size.c_str(), target.name.c_str(), px ? px->count : 0, px ? px->median : 0,
-            px ? px->min : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed);
+            px ? px->min : 0, px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed,
+            s.torn, s.other);
     }
 }
 
@@ -179,15 +185,20 @@ int main(int argc, char** argv) {
     std::vector<Split> splits;
     for (int round = 1; round <= options->runs; ++round) {
         for (const auto& target : options->targets) {
-            const RunTimes t = measure.run(target, calibrations[target.name]);
+            const Calibration& cal = calibrations[target.name];
+            const RunTimes t = measure.run(target, cal, dim_rule(target, cal));
             if (!options->probe.empty() && target.kind == TargetKind::GlimraHotkey && t.pixels_ms) {
                 splits.push_back(split_run(t, probe.read_new()));
             }
             Series& s = series[target.name];
-            if (t.pixels_ms)
+            // A run that showed anything but the live desktop and then the whole dimmed image
+            // has failed, whatever its time.
+            if (t.pixels_ms && t.problem.empty())
                 s.pixels.push_back(*t.pixels_ms);
             else
                 ++s.failed;
+            if (t.torn) ++s.torn;
+            if (t.other || t.after) ++s.other;
             if (t.map_ms) s.map.push_back(*t.map_ms);
             std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round,
                         target.name.c_str(), t.map_ms.value_or(-1), t.pixels_ms.value_or(-1),

@@ -83,7 +83,30 @@ Measure::Steady Measure::wait_steady(const std::vector<Rgb>& raw,
     return out;
 }
 
-RunTimes Measure::run(const Target& target, const Calibration& calibration) {
+namespace {
+
+enum class Seen { Live, Shown, Torn, Other };
+
+// What the lines show against the live pattern and its dimmed copy.
+Seen classify(const std::vector<Rgb>& now, const std::vector<Rgb>& live,
+              const std::vector<Rgb>& dimmed) {
+    if (now.size() != live.size() || now.empty()) return Seen::Other;
+    std::size_t n_live = 0, n_dimmed = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (near(now[i], dimmed[i], 3)) {
+            ++n_dimmed;
+        } else if (near(now[i], live[i], 3)) {
+            ++n_live;
+        } else {
+            return Seen::Other;
+        }
+    }
+    return n_dimmed == now.size() ? Seen::Shown : n_live == now.size() ? Seen::Live : Seen::Torn;
+}
+
+}  // namespace
+
+RunTimes Measure::run(const Target& target, const Calibration& calibration, const DimRule& dim) {
     m_trigger.settle();
     std::this_thread::sleep_for(150ms);
     RunTimes times;
@@ -91,6 +114,9 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration) {
         times.problem = "the screen did not show the bare pattern before the request";
         return times;
     }
+    const std::vector<Rgb> live = m_watcher.sample_lines();
+    std::vector<Rgb> dimmed;
+    for (Rgb c : live) dimmed.push_back(dim(c));
     m_watcher.forget_maps();
     const auto fired = m_trigger.fire(target);
     if (!fired) {
@@ -98,12 +124,21 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration) {
         return times;
     }
     times.fired_at = *fired;
+    std::optional<Clock::time_point> shown_at;
     m_watcher.poll(10s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
-        if (!all_near(now, calibration.shown, 2)) {
-            return false;
+        const Seen seen = classify(m_watcher.sample_lines(), live, dimmed);
+        const bool points = all_near(now, calibration.shown, 2);
+        if (shown_at) {
+            if (seen != Seen::Shown || !points) ++times.after;
+            return at - *shown_at >= hold_after_shown;
         }
-        times.pixels_ms = ms_between(*fired, at);
-        return true;
+        if (seen == Seen::Torn) ++times.torn;
+        if (seen == Seen::Other) ++times.other;
+        if (seen == Seen::Shown && points) {
+            shown_at = at;
+            times.pixels_ms = ms_between(*fired, at);
+        }
+        return false;
     });
     // The MapNotify may be taken in the same round as the pixels.
     m_watcher.poll(50ms, [&](const std::vector<Rgb>&, Clock::time_point) {
@@ -112,7 +147,13 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration) {
     if (const auto mapped = m_watcher.cover_mapped()) {
         times.map_ms = ms_between(*fired, *mapped);
     }
-    if (!times.pixels_ms) times.problem = "no dimmed frozen image within 10 s";
+    if (!times.pixels_ms) {
+        times.problem = "no dimmed frozen image within 10 s";
+    } else if (times.torn || times.other || times.after) {
+        times.problem = "showed " + std::to_string(times.torn) + " torn, " +
+                        std::to_string(times.other) + " other and, once shown, " +
+                        std::to_string(times.after) + " different samples";
+    }
     return times;
 }
 
@@ -179,6 +220,17 @@ DimFit fit_dim(const Calibration& cal) {
         }
     }
     return fit;
+}
+
+DimRule dim_rule(const Target& target, const Calibration& calibration) {
+    if (target.kind == TargetKind::GlimraHotkey) return glimra_dimmed;
+    const DimFit fit = fit_dim(calibration);
+    return [fit](Rgb c) {
+        auto at = [&](int v, double b) {
+            return std::uint8_t(std::clamp(std::lround(fit.k * v + b), 0L, 255L));
+        };
+        return Rgb{at(c.r, fit.b_r), at(c.g, fit.b_g), at(c.b, fit.b_b)};
+    };
 }
 
 }  // namespace glimra::bench

@@ -15,7 +15,11 @@ struct RunTimes {
     std::optional<double> map_ms;     // request -> MapNotify of the covering window
     std::optional<double> pixels_ms;  // request -> dimmed frozen image on screen
     Clock::time_point fired_at;
-    std::string problem;  // empty when the image was seen
+    std::string problem;  // empty when the image was seen, whole, and nothing else
+    // Samples of the lines (Watcher::sample_lines) that showed, before the whole dimmed image:
+    // part live desktop and part frozen image (a torn paint), or colours that are neither (a
+    // blank, grey or stale frame); and after it, in the hold that follows, anything else.
+    int torn = 0, other = 0, after = 0;
 };
 
 // What a program's capture window shows at the sample points once it has settled.
@@ -28,6 +32,11 @@ struct Calibration {
 // The colour a program's capture window shows over a pattern colour; empty when not known.
 using DimRule = std::function<Rgb(Rgb)>;
 
+// How long a run keeps watching the lines once the whole dimmed image is there: a program
+// that hands over from one painter to another (Glimra's native picture to its page) must not
+// show anything else meanwhile.
+inline constexpr std::chrono::milliseconds hold_after_shown{1500};
+
 class Measure {
 public:
     Measure(Watcher& watcher, Trigger& trigger) : m_watcher(watcher), m_trigger(trigger) {}
@@ -36,8 +45,9 @@ public:
     // and then hold still for 400 ms.
     std::optional<Calibration> calibrate(const Target& target, const DimRule& expected,
                                          std::string& error);
-    // Fires once and times it against a calibration.
-    RunTimes run(const Target& target, const Calibration& calibration);
+    // Fires once and times it against a calibration; `dim` gives the dimmed colour of every
+    // line pixel.
+    RunTimes run(const Target& target, const Calibration& calibration, const DimRule& dim);
     // Escape, then waits until the raw pattern is back; false if it is not within 7 s. When the
     // first Escape is lost (the capture window lacks the keyboard focus) it gives the focus to
     // the covering window and sends Escape again; such misses are counted.
@@ -68,5 +78,9 @@ struct DimFit {
     double k = 0, b_r = 0, b_g = 0, b_b = 0, worst = 0;
 };
 DimFit fit_dim(const Calibration& calibration);
+
+// The dimmed colour of any pattern colour: Glimra's known dim, else the fit learnt from the
+// program's first capture.
+DimRule dim_rule(const Target& target, const Calibration& calibration);
 
 }  // namespace glimra::bench

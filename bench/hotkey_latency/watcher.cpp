@@ -24,6 +24,19 @@ std::vector<Rgb> Watcher::sample() {
     return out;
 }
 
+std::vector<Rgb> Watcher::sample_lines() {
+    std::vector<Rgb> out;
+    for (int y : {m_screen_height / 3, 2 * m_screen_height / 3}) {
+        auto row = read_root_area(m_display, 0, y, m_screen_width, 1);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    for (int x : {m_screen_width / 3, 2 * m_screen_width / 3}) {
+        auto column = read_root_area(m_display, x, 0, 1, m_screen_height);
+        out.insert(out.end(), column.begin(), column.end());
+    }
+    return out;
+}
+
 void Watcher::forget_maps() {
     take_events();
     m_cover_mapped.reset();

@@ -20,6 +20,10 @@ public:
     [[nodiscard]] const std::vector<Point>& points() const { return m_points; }
     // All points now; a point that cannot be read comes back black.
     std::vector<Rgb> sample();
+    // Every pixel of two rows across the whole width and two columns down the whole height
+    // (at a third and two thirds), so a paint that shows part of the screen old and part new
+    // is seen wherever the seam lies.
+    std::vector<Rgb> sample_lines();
 
     // Calls `step` with a fresh sample about once a millisecond until it answers true
     // (returns true) or `timeout` passes (returns false). X events are taken before each sample.

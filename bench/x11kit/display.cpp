@@ -63,6 +63,23 @@ std::optional<Rgb> read_root_pixel(Display* display, Point at) {
                channel(pixel, image->blue_mask)};
 }
 
+std::vector<Rgb> read_root_area(Display* display, int x, int y, int width, int height) {
+    std::unique_ptr<XImage, ImageFree> image(XGetImage(display, DefaultRootWindow(display), x, y,
+                                                       unsigned(width), unsigned(height), AllPlanes,
+                                                       ZPixmap));
+    std::vector<Rgb> out;
+    if (!image) return out;
+    out.reserve(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const unsigned long pixel = XGetPixel(image.get(), col, row);
+            out.push_back(Rgb{channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                              channel(pixel, image->blue_mask)});
+        }
+    }
+    return out;
+}
+
 void key_event(Display* display, unsigned long keysym, bool press) {
     const KeyCode code = XKeysymToKeycode(display, keysym);
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);

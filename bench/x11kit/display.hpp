@@ -38,6 +38,9 @@ struct Point {
 // One root pixel as the screen shows it now (a 1x1 GetImage of the root).
 std::optional<Rgb> read_root_pixel(Display* display, Point at);
 
+// A rectangle of root pixels, row by row (one GetImage); empty when it cannot be read.
+std::vector<Rgb> read_root_area(Display* display, int x, int y, int width, int height);
+
 // Injected input through XTest; each call flushes so the server has it on return.
 void key_event(Display* display, unsigned long keysym, bool press);
 void key_tap(Display* display, unsigned long keysym);
