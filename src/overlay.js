@@ -155,7 +155,6 @@ function wire() {
   listen("pointer-pixels", (m) => tellPointer(m.payload || {}));
   listen("overlay-hidden", () => {
     dropCopies();
-    loads++; // a ready still waiting for its frame is not sent
     clearLayers();
     reset();
   });

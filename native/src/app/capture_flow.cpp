@@ -103,15 +103,16 @@ void capture_flow(App& app) {
     }
     (void)shell.set_position(overlay_label, geometry->x, geometry->y);
     (void)shell.set_size(overlay_label, geometry->width, geometry->height);
-    auto tell_page = [&shell, payload = core::capture_ready_payload(
-                                  geometry->x, geometry->y, geometry->width, geometry->height,
-                                  scale)] { (void)shell.emit("capture-ready", payload); };
-    // The frozen image goes on screen natively at once, dimmed as the page dims it. The page
-    // is told once that picture is on screen, since its loading would hold up the window's
-    // first paint; it takes over once it has drawn the same bytes (`overlay_ready`). Without
-    // a picture there is nothing to show, and the page will not load one either.
-    if (!frame->valid() || !shell.set_backdrop(overlay_label, *frame, overlay_dim, tell_page)) {
-        tell_page();
+    // The frozen image goes on screen natively at once, dimmed as the page dims it; the page
+    // loads the same bytes meanwhile and takes over once it has drawn them (`overlay_ready`).
+    // The page is told while the window is still hidden, as "overlay-hidden" is told after a
+    // hide: the engine was seen to run a script sent to the hidden page after one sent once
+    // the page was shown, and the page must hear of the hide before the new capture.
+    // Without a picture there is nothing to show, and the page will not load one either.
+    (void)shell.emit("capture-ready",
+                     core::capture_ready_payload(geometry->x, geometry->y, geometry->width,
+                                                 geometry->height, scale));
+    if (!frame->valid() || !shell.set_backdrop(overlay_label, *frame, overlay_dim)) {
         return;
     }
     (void)bring_overlay_back(app);

@@ -149,12 +149,11 @@ public:
     virtual std::expected<void, std::string> set_focusable(std::string_view label,
                                                            bool focusable) = 0;
     // Shows `frame` under `tint` over the whole page of a window made with `backdrop`, until
-    // `drop_backdrop`; the frame's bytes are read during the call only. `painted` runs once, on
-    // the main thread, after the picture has first been painted (not if it is replaced or
-    // dropped before): a busy page can hold up the window's later paints, so its work waits.
+    // `drop_backdrop`; the frame's bytes are read during the call only. Input for the page
+    // waits meanwhile and reaches it, in order, once the picture has gone.
     virtual std::expected<void, std::string> set_backdrop(std::string_view label,
-                                                          const core::BgrxFrame& frame, Tint tint,
-                                                          std::function<void()> painted) = 0;
+                                                          const core::BgrxFrame& frame,
+                                                          Tint tint) = 0;
     virtual std::expected<void, std::string> drop_backdrop(std::string_view label) = 0;
     // To every page; `payload_json` is JSON text ("null" for none).
     virtual std::expected<void, std::string> emit(std::string_view event,

@@ -29,24 +29,12 @@ Backdrop::Backdrop(GtkWidget* host) : m_host(host) {
     g_signal_connect_after(m_host, "draw", G_CALLBACK(&Backdrop::on_draw), this);
 }
 
-Backdrop::~Backdrop() {
-    cancel_painted();
-}
-
-void Backdrop::cancel_painted() {
-    if (m_painted_source) g_source_remove(m_painted_source);
-    m_painted_source = 0;
-    m_painted = nullptr;
-}
-
 GdkWindow* Backdrop::toplevel() const {
     GtkWidget* top = gtk_widget_get_toplevel(m_host);
     return gtk_widget_is_toplevel(top) ? gtk_widget_get_window(top) : nullptr;
 }
 
-std::expected<void, std::string> Backdrop::set(const core::BgrxFrame& frame, Tint tint,
-                                               std::function<void()> painted) {
-    cancel_painted();
+std::expected<void, std::string> Backdrop::set(const core::BgrxFrame& frame, Tint tint) {
     drop();
     const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
@@ -82,16 +70,11 @@ std::expected<void, std::string> Backdrop::set(const core::BgrxFrame& frame, Tin
     m_server_paints = GDK_IS_X11_WINDOW(top) &&
                       cairo_surface_get_type(m_picture.get()) == CAIRO_SURFACE_TYPE_XLIB;
     if (m_server_paints) use_as_background(top, m_picture.get());
-    m_painted = std::move(painted);
-    // The server shows the picture on map by itself; otherwise it is there after the first
-    // paint of the window.
-    if (m_server_paints && m_painted) m_painted_source = g_idle_add(&Backdrop::on_painted, this);
     gtk_widget_queue_draw(m_host);
     return {};
 }
 
 void Backdrop::drop() {
-    cancel_painted();
     if (m_picture) gtk_widget_queue_draw(m_host);
     // Later maps (the overlay brought back after a cancelled save) show the live page, not
     // this picture under it.
@@ -100,15 +83,6 @@ void Backdrop::drop() {
         m_server_paints = false;
     }
     m_picture.reset();
-}
-
-gboolean Backdrop::on_painted(gpointer self) {
-    auto* backdrop = static_cast<Backdrop*>(self);
-    backdrop->m_painted_source = 0;
-    auto painted = std::move(backdrop->m_painted);
-    backdrop->m_painted = nullptr;
-    if (painted) painted();
-    return G_SOURCE_REMOVE;
 }
 
 gboolean Backdrop::on_draw(GtkWidget* host, cairo_t* cr, gpointer self) {
@@ -120,9 +94,6 @@ gboolean Backdrop::on_draw(GtkWidget* host, cairo_t* cr, gpointer self) {
     cairo_set_source_surface(cr, backdrop->m_picture.get(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
-    if (backdrop->m_painted && !backdrop->m_painted_source) {
-        backdrop->m_painted_source = g_idle_add(&Backdrop::on_painted, backdrop);
-    }
     return FALSE;
 }
 

@@ -3,7 +3,6 @@
 // an image the moment it maps, while its page is still loading that image; the page takes
 // over when the picture is dropped.
 #include <expected>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,13 +20,10 @@ public:
     Backdrop(const Backdrop&) = delete;
     Backdrop& operator=(const Backdrop&) = delete;
 
-    // `painted` runs once after the first paint of this frame, from an idle callback, since
-    // the window's pixels reach the screen only at the end of the paint.
-    std::expected<void, std::string> set(const core::BgrxFrame& frame, Tint tint,
-                                         std::function<void()> painted);
+    std::expected<void, std::string> set(const core::BgrxFrame& frame, Tint tint);
     // Hidden, and the picture freed.
     void drop();
-    ~Backdrop();
+    [[nodiscard]] bool shown() const { return m_picture != nullptr; }
 
 private:
     struct SurfaceFree {
@@ -35,17 +31,13 @@ private:
     };
 
     static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
-    static gboolean on_painted(gpointer self);
-    void cancel_painted();
 
     [[nodiscard]] GdkWindow* toplevel() const;
 
     GtkWidget* m_host;  // outlives this
     // The frame under its tint, the window's size in device pixels.
     std::unique_ptr<cairo_surface_t, SurfaceFree> m_picture;
-    bool m_server_paints = false;     // the picture is the toplevel's X background
-    std::function<void()> m_painted;  // waiting for the first paint
-    guint m_painted_source = 0;       // the idle callback that runs it
+    bool m_server_paints = false;  // the picture is the toplevel's X background
 };
 
 }  // namespace glimra::shell::gtk

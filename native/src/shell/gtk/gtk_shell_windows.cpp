@@ -105,11 +105,10 @@ std::expected<void, std::string> GtkShell::set_focusable(std::string_view label,
 }
 
 std::expected<void, std::string> GtkShell::set_backdrop(std::string_view label,
-                                                        const core::BgrxFrame& frame, Tint tint,
-                                                        std::function<void()> painted) {
+                                                        const core::BgrxFrame& frame, Tint tint) {
     auto w = window(label);
     if (!w) return std::unexpected(w.error());
-    return (*w)->set_backdrop(frame, tint, std::move(painted));
+    return (*w)->set_backdrop(frame, tint);
 }
 
 std::expected<void, std::string> GtkShell::drop_backdrop(std::string_view label) {

@@ -96,6 +96,10 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         gtk_container_add(GTK_CONTAINER(content), GTK_WIDGET(m_view));
         m_backdrop = std::make_unique<Backdrop>(content);
         gtk_widget_show(content);
+        for (const char* signal : {"key-press-event", "key-release-event", "button-press-event",
+                                   "button-release-event", "motion-notify-event", "scroll-event"}) {
+            g_signal_connect(m_view, signal, G_CALLBACK(&WebWindow::on_early_input), this);
+        }
     }
     gtk_container_add(GTK_CONTAINER(m_window), content);
     gtk_widget_show(GTK_WIDGET(m_view));
@@ -138,6 +142,7 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
 
 WebWindow::~WebWindow() {
     m_drag.reset();
+    drop_held_input();
     release_keyboard();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
@@ -234,6 +239,30 @@ gboolean WebWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
     return window->m_key_filter && window->m_key_filter(*event) ? TRUE : FALSE;
 }
 
+// Before the view's own handler: while the backdrop is up the event waits.
+gboolean WebWindow::on_early_input(GtkWidget*, GdkEvent* event, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    if (window->m_replaying || !window->m_backdrop || !window->m_backdrop->shown()) return FALSE;
+    window->m_held_input.push_back(gdk_event_copy(event));
+    return TRUE;
+}
+
+void WebWindow::replay_held_input() {
+    auto held = std::move(m_held_input);
+    m_held_input.clear();
+    m_replaying = true;
+    for (GdkEvent* event : held) {
+        gtk_widget_event(GTK_WIDGET(m_view), event);
+        gdk_event_free(event);
+    }
+    m_replaying = false;
+}
+
+void WebWindow::drop_held_input() {
+    for (GdkEvent* event : m_held_input) gdk_event_free(event);
+    m_held_input.clear();
+}
+
 bool WebWindow::visible() const {
     return gtk_widget_get_visible(GTK_WIDGET(m_window));
 }
@@ -295,6 +324,7 @@ void WebWindow::show() {
 }
 
 void WebWindow::hide() {
+    drop_held_input();
     release_keyboard();
     gtk_widget_hide(GTK_WIDGET(m_window));
 }
@@ -310,14 +340,17 @@ void WebWindow::set_focusable(bool focusable) {
     if (!focusable) gtk_window_set_focus_on_map(m_window, FALSE);
 }
 
-std::expected<void, std::string> WebWindow::set_backdrop(const core::BgrxFrame& frame, Tint tint,
-                                                         std::function<void()> painted) {
+std::expected<void, std::string> WebWindow::set_backdrop(const core::BgrxFrame& frame, Tint tint) {
     if (!m_backdrop) return std::unexpected("the window has no backdrop");
-    return m_backdrop->set(frame, tint, std::move(painted));
+    drop_held_input();
+    return m_backdrop->set(frame, tint);
 }
 
 void WebWindow::drop_backdrop() {
-    if (m_backdrop) m_backdrop->drop();
+    if (!m_backdrop) return;
+    const bool was_shown = m_backdrop->shown();
+    m_backdrop->drop();
+    if (was_shown) replay_held_input();
 }
 
 void WebWindow::focus() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -34,8 +35,7 @@ public:
     // False: the window manager is told the window takes no input focus, and GTK refuses it.
     void set_focusable(bool focusable);
     // The native picture over the page (windows made with `backdrop`).
-    std::expected<void, std::string> set_backdrop(const core::BgrxFrame& frame, Tint tint,
-                                                  std::function<void()> painted);
+    std::expected<void, std::string> set_backdrop(const core::BgrxFrame& frame, Tint tint);
     void drop_backdrop();
     [[nodiscard]] bool visible() const;
     // Sees the keys of a window that holds the keyboard first; true takes the key.
@@ -53,6 +53,9 @@ private:
     static gboolean on_unmap(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean retry_grab(gpointer self);
     static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean on_early_input(GtkWidget*, GdkEvent* event, gpointer self);
+    void replay_held_input();
+    void drop_held_input();
     bool grab_keyboard();
     void release_keyboard();
     [[nodiscard]] int scale() const;
@@ -74,6 +77,11 @@ private:
     std::function<bool(const GdkEventKey&)> m_key_filter;
     std::unique_ptr<WindowDrag> m_drag;  // for a window moved by dragging its page
     std::unique_ptr<Backdrop> m_backdrop;
+    // Input that came while the backdrop covered a page not yet drawn: the page gets it, in
+    // order, once it has drawn. A web process busy with its first paint after a show drops
+    // what reaches it meanwhile.
+    std::vector<GdkEvent*> m_held_input;
+    bool m_replaying = false;
 };
 
 }  // namespace glimra::shell::gtk

@@ -301,18 +301,14 @@ std::expected<void, std::string> HeadlessShell::set_focusable(std::string_view l
 
 std::expected<void, std::string> HeadlessShell::set_backdrop(std::string_view label,
                                                              const core::BgrxFrame& frame,
-                                                             Tint tint,
-                                                             std::function<void()> painted) {
+                                                             Tint tint) {
     auto* w = find(label);
     if (w && !w->config.backdrop) {
         return std::unexpected("the window " + std::string(label) + " has no backdrop");
     }
     if (w) w->backdrop = frame, w->tint = tint;
-    auto recorded = record("backdrop", label,
-                           " " + std::to_string(frame.width) + " " + std::to_string(frame.height));
-    // Nothing to wait for without a screen.
-    if (w && painted) painted();
-    return recorded;
+    return record("backdrop", label,
+                  " " + std::to_string(frame.width) + " " + std::to_string(frame.height));
 }
 
 std::expected<void, std::string> HeadlessShell::drop_backdrop(std::string_view label) {

@@ -95,8 +95,7 @@ public:
     std::expected<void, std::string> focus(std::string_view label) override;
     std::expected<void, std::string> set_focusable(std::string_view label, bool focusable) override;
     std::expected<void, std::string> set_backdrop(std::string_view label,
-                                                  const core::BgrxFrame& frame, Tint tint,
-                                                  std::function<void()> painted) override;
+                                                  const core::BgrxFrame& frame, Tint tint) override;
     std::expected<void, std::string> drop_backdrop(std::string_view label) override;
     std::expected<void, std::string> emit(std::string_view event,
                                           std::string_view payload_json) override;
