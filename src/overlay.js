@@ -54,14 +54,15 @@ function adoptImage(next, load) {
   // The window shows this image natively until the page says ready; the page's frame with it
   // must have reached the window by then, which it has once the next frame has begun.
   // The first capture ever is told so in the answer, and points to the key help.
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
-      if (load !== loads) return;
-      invoke("overlay_ready").then((r) => {
-        if (r && r.keyHint) showKeyHint();
-      }, () => {});
-    }),
-  );
+  // A hidden page gets no frames; its window shows only once it has said ready.
+  const ready = () => {
+    if (load !== loads) return;
+    invoke("overlay_ready").then((r) => {
+      if (r && r.keyHint) showKeyHint();
+    }, () => {});
+  };
+  if (document.hidden) ready();
+  else requestAnimationFrame(() => requestAnimationFrame(ready));
 }
 
 function reset() {

@@ -30,6 +30,9 @@ struct App {
     // Main thread: the overlay page has asked for the frozen image since the last capture, so
     // an `overlay_ready` is about this capture's image, not one from before it.
     bool frozen_requested = false;
+    // Main thread: the overlay could not show the frozen image natively (no backdrop there),
+    // so it shows once the page has drawn it, on `overlay_ready`.
+    bool show_on_ready = false;
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

@@ -112,7 +112,10 @@ void capture_flow(App& app) {
     (void)shell.emit("capture-ready",
                      core::capture_ready_payload(geometry->x, geometry->y, geometry->width,
                                                  geometry->height, scale));
-    if (!frame->valid() || !shell.set_backdrop(overlay_label, *frame, overlay_dim)) {
+    app.show_on_ready = false;
+    if (!frame->valid()) return;
+    if (!shell.set_backdrop(overlay_label, *frame, overlay_dim)) {
+        app.show_on_ready = true;
         return;
     }
     (void)bring_overlay_back(app);
@@ -120,10 +123,13 @@ void capture_flow(App& app) {
 
 void overlay_ready(App& app) {
     // A page that has not asked for this capture's image is answering for an earlier one.
-    if (!app.frozen_requested || !app.shell.is_visible(overlay_label)) {
+    if (!app.frozen_requested) return;
+    if (app.show_on_ready) {
+        app.show_on_ready = false;
+        (void)bring_overlay_back(app);
         return;
     }
-    (void)app.shell.drop_backdrop(overlay_label);
+    if (app.shell.is_visible(overlay_label)) (void)app.shell.drop_backdrop(overlay_label);
 }
 
 core::SchemeResponse serve_image(App& app, std::string_view path) {
@@ -135,6 +141,7 @@ core::SchemeResponse serve_image(App& app, std::string_view path) {
 
 void hide_overlay(App& app) {
     app.overlay_aside = false;
+    app.show_on_ready = false;  // closed before its page was ready: it stays closed
     auto& shell = app.shell;
     if (!shell.has_window(overlay_label)) {
         return;

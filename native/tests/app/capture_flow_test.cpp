@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "app/config.hpp"
 #include "app/desktop_entry_points.hpp"
 
 #include <filesystem>
@@ -217,6 +218,33 @@ TEST(AppWithoutOverlay, StoresTheCaptureAndEmitsNothing) {
     app::overlay_ready(app);
     app::hide_overlay(app);
     EXPECT_TRUE(shell.emitted().empty());
+}
+
+// Where the window cannot show the frozen image natively, it shows once its page has drawn it.
+TEST(AppWithoutBackdrop, ShowsTheOverlayWhenThePageIsReady) {
+    platform::fake::FakePlatform fake;
+    fake.screen.set_monitors({{{0, 0, 8, 8}, 1.0f}});
+    fake.screen.set_desktop(apptest::desktop_pattern(8, 8), 0, 0);
+    shell::headless::HeadlessShell shell;
+    shell::WindowConfig overlay = app::app_config().windows.front();
+    overlay.backdrop = false;
+    ASSERT_TRUE(shell.create_window(overlay).has_value());
+    app::App app{shell, fake.services()};
+    app::capture_flow(app);
+    EXPECT_FALSE(shell.window("overlay")->visible);
+    ASSERT_EQ(shell.emitted().size(), 1u);
+    EXPECT_EQ(app::serve_image(app, "/frozen").status, 200);
+    app::overlay_ready(app);
+    const auto w = shell.window("overlay");
+    EXPECT_TRUE(w->visible && w->on_top && w->focused);
+
+    // Closed before its page was ready, it stays closed.
+    app::hide_overlay(app);
+    app::capture_flow(app);
+    app::hide_overlay(app);
+    EXPECT_EQ(app::serve_image(app, "/frozen").status, 200);
+    app::overlay_ready(app);
+    EXPECT_FALSE(shell.window("overlay")->visible);
 }
 
 // A capture of the shown overlay would freeze Glimra itself and reset the user's work.

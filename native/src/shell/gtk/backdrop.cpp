@@ -42,6 +42,9 @@ std::expected<void, std::string> Backdrop::set(const core::BgrxFrame& frame, Tin
     if (!top || !frame.valid() || width == 0 || height == 0 || stride != width * 4) {
         return std::unexpected("the frame cannot be painted");
     }
+    // Only an X server paints the picture on map by itself; elsewhere the window's first
+    // paint waits for the page all the same, and the window shows once the page has drawn.
+    if (!GDK_IS_X11_WINDOW(top)) return std::unexpected("no native picture on this display");
     // Cairo's RGB24 is a native 32-bit word with the top byte unused: B,G,R,X in memory on the
     // little-endian machines that X11 and Windows run on, the grab's own layout, read in place.
     auto* data = const_cast<unsigned char*>(frame.pixels().data());
@@ -67,8 +70,7 @@ std::expected<void, std::string> Backdrop::set(const core::BgrxFrame& frame, Tin
         return std::unexpected("the frame cannot be painted");
     }
     cairo_surface_flush(m_picture.get());
-    m_server_paints = GDK_IS_X11_WINDOW(top) &&
-                      cairo_surface_get_type(m_picture.get()) == CAIRO_SURFACE_TYPE_XLIB;
+    m_server_paints = cairo_surface_get_type(m_picture.get()) == CAIRO_SURFACE_TYPE_XLIB;
     if (m_server_paints) use_as_background(top, m_picture.get());
     gtk_widget_queue_draw(m_host);
     return {};
