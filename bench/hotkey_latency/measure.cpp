@@ -87,7 +87,7 @@ namespace {
 
 enum class Seen { Live, Shown, Torn, Other };
 
-// What the lines show against the live pattern and its dimmed copy.
+// What one line shows against the live pattern and its dimmed copy.
 Seen classify(const std::vector<Rgb>& now, const std::vector<Rgb>& live,
               const std::vector<Rgb>& dimmed) {
     if (now.size() != live.size() || now.empty()) return Seen::Other;
@@ -104,6 +104,22 @@ Seen classify(const std::vector<Rgb>& now, const std::vector<Rgb>& live,
     return n_dimmed == now.size() ? Seen::Shown : n_live == now.size() ? Seen::Live : Seen::Torn;
 }
 
+// The worst of the lines: a line part live and part dimmed is a torn paint; lines that differ
+// from each other only changed between their reads.
+Seen classify(const std::vector<std::vector<Rgb>>& now, const std::vector<std::vector<Rgb>>& live,
+              const std::vector<std::vector<Rgb>>& dimmed) {
+    if (now.size() != live.size()) return Seen::Other;
+    bool all_shown = true;
+    Seen worst = Seen::Live;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Seen seen = classify(now[i], live[i], dimmed[i]);
+        if (seen == Seen::Other) return seen;
+        if (seen == Seen::Torn) worst = seen;
+        all_shown = all_shown && seen == Seen::Shown;
+    }
+    return all_shown ? Seen::Shown : worst;
+}
+
 }  // namespace
 
 RunTimes Measure::run(const Target& target, const Calibration& calibration, const DimRule& dim) {
@@ -114,9 +130,12 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration, cons
         times.problem = "the screen did not show the bare pattern before the request";
         return times;
     }
-    const std::vector<Rgb> live = m_watcher.sample_lines();
-    std::vector<Rgb> dimmed;
-    for (Rgb c : live) dimmed.push_back(dim(c));
+    const auto live = m_watcher.sample_lines();
+    std::vector<std::vector<Rgb>> dimmed;
+    for (const auto& line : live) {
+        dimmed.emplace_back();
+        for (Rgb c : line) dimmed.back().push_back(dim(c));
+    }
     m_watcher.forget_maps();
     const auto fired = m_trigger.fire(target);
     if (!fired) {

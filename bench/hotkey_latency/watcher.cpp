@@ -24,15 +24,13 @@ std::vector<Rgb> Watcher::sample() {
     return out;
 }
 
-std::vector<Rgb> Watcher::sample_lines() {
-    std::vector<Rgb> out;
+std::vector<std::vector<Rgb>> Watcher::sample_lines() {
+    std::vector<std::vector<Rgb>> out;
     for (int y : {m_screen_height / 3, 2 * m_screen_height / 3}) {
-        auto row = read_root_area(m_display, 0, y, m_screen_width, 1);
-        out.insert(out.end(), row.begin(), row.end());
+        out.push_back(read_root_area(m_display, 0, y, m_screen_width, 1));
     }
     for (int x : {m_screen_width / 3, 2 * m_screen_width / 3}) {
-        auto column = read_root_area(m_display, x, 0, 1, m_screen_height);
-        out.insert(out.end(), column.begin(), column.end());
+        out.push_back(read_root_area(m_display, x, 0, 1, m_screen_height));
     }
     return out;
 }

@@ -21,9 +21,10 @@ public:
     // All points now; a point that cannot be read comes back black.
     std::vector<Rgb> sample();
     // Every pixel of two rows across the whole width and two columns down the whole height
-    // (at a third and two thirds), so a paint that shows part of the screen old and part new
-    // is seen wherever the seam lies.
-    std::vector<Rgb> sample_lines();
+    // (at a third and two thirds), one read each, so a paint that shows part of the screen old
+    // and part new is seen wherever the seam lies. Each line is one moment of the screen; the
+    // four are not the same moment.
+    std::vector<std::vector<Rgb>> sample_lines();
 
     // Calls `step` with a fresh sample about once a millisecond until it answers true
     // (returns true) or `timeout` passes (returns false). X events are taken before each sample.
