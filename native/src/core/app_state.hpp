@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/bytes.hpp"
+#include "core/frame.hpp"
 #include "core/image.hpp"
 #include "core/pin_store.hpp"
-#include "core/frame.hpp"
 
 namespace glimra::core {
 
