@@ -244,7 +244,11 @@ gboolean WebWindow::on_early_input(GtkWidget*, GdkEvent* event, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     if (window->m_replaying || !window->m_backdrop || !window->m_backdrop->shown()) return FALSE;
     window->m_held_input.push_back(gdk_event_copy(event));
-    return TRUE;
+    // Escape also goes at once: a page that never draws (its image failed) must still close.
+    // Should it be lost, its copy follows; a second one on a closed overlay does nothing.
+    const bool escape = (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) &&
+                        event->key.keyval == GDK_KEY_Escape;
+    return escape ? FALSE : TRUE;
 }
 
 void WebWindow::replay_held_input() {
