@@ -1,5 +1,7 @@
 #include "platform/private_file.hpp"
 
+#include "platform/posix/draft_file.hpp"
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -16,49 +18,6 @@ namespace {
 
 std::string system_message(int error) {
     return std::system_category().message(error);
-}
-
-// A file being made: removed again unless it was completed.
-class NewFile {
-public:
-    explicit NewFile(std::string path) : m_path(std::move(path)) {}
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-    ~NewFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (m_made && !m_kept) ::unlink(m_path.c_str());
-    }
-    // Never through a link, never over a file that is there.
-    int open() {
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        m_made = m_fd >= 0;
-        return m_made ? 0 : errno;
-    }
-    [[nodiscard]] int fd() const { return m_fd; }
-    int close() {
-        const int rc = ::close(std::exchange(m_fd, -1));
-        return rc == 0 ? 0 : errno;
-    }
-    void keep() { m_kept = true; }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-    bool m_made = false;
-    bool m_kept = false;
-};
-
-int write_all(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -85,8 +44,9 @@ std::expected<void, std::string> make_private_folder(const std::string& folder) 
 
 std::expected<void, CreateError> create_private_file(const std::string& path,
                                                      std::span<const std::uint8_t> bytes) {
-    NewFile file(path);
-    if (const int error = file.open()) {
+    DraftFile file;
+    // Never through a link, never over a file that is there.
+    if (const int error = file.create(path, O_NOFOLLOW, 0600)) {
         return std::unexpected(CreateError{system_message(error), error == EEXIST});
     }
     if (const int error = write_all(file.fd(), bytes)) {
