@@ -1,7 +1,5 @@
 // A stand-in for other programs in end-to-end tests.
 //   glimra_grab_key KEY        owns KEY: grabs it on the root window until killed
-//   glimra_grab_key --catch    a focused window that prints "press" for every key it gets,
-//                              so a test knows a key press went to nobody's grab
 //   glimra_grab_key --held KEY exits 0 when another client holds a grab of KEY, else 1:
 //                              a test waits for Glimra's shortcuts without pressing them
 #include <X11/XKBlib.h>
@@ -53,24 +51,6 @@ int held(Display* dpy, const char* key) {
     return bad_access ? 0 : 1;
 }
 
-int catch_keys(Display* dpy) {
-    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 64, 64, 0, 0, 0);
-    XStoreName(dpy, w, "glimra-test-catcher");
-    XSelectInput(dpy, w, KeyPressMask | StructureNotifyMask);
-    XMapRaised(dpy, w);
-    for (;;) {
-        XEvent e;
-        XNextEvent(dpy, &e);
-        if (e.type == MapNotify) {
-            XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-            std::puts("ready");
-        } else if (e.type == KeyPress) {
-            std::puts("press");
-        }
-        std::fflush(stdout);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +58,5 @@ int main(int argc, char** argv) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return 3;
     if (argc == 3 && std::strcmp(argv[1], "--held") == 0) return held(dpy, argv[2]);
-    if (std::strcmp(argv[1], "--catch") == 0) return catch_keys(dpy);
     return grab(dpy, argv[1]);
 }
