@@ -33,7 +33,9 @@ test('a filled ellipse and a line made thicker by the wheel reach the clipboard 
     await x('key', ...list, 'question');
     await until(session, id, 'the key help', [640, 360], panel);
     await x('key', 'question');
-    await until(session, id, 'the key help to close', [640, 360], (p) => !panel(p));
+    // Closed, the black screen shows again there: a pixel of the panel's text is not the panel's
+    // colour either, and taking it for a closed panel let the drag overtake the key.
+    await until(session, id, 'the key help to close', [640, 360], (p) => p.every((v) => v === 0));
   };
   let id;
   try {
