@@ -36,14 +36,20 @@ const FRAME_WAIT_MS = 20;
 // window already shows that image natively: what the user does meanwhile waits, in order,
 // instead of landing on the previous image. Escape is never held.
 let held = null;
+// The window hands an Escape pressed on its own picture of a capture to the page at once and,
+// in case that one was lost, again once the page has drawn. Both carry the press's time stamp;
+// taken twice, the copy would close the next capture, which may be up by the time it comes.
+let lastEscapeAt = -Infinity;
 
 function gated(handler) {
   return (e) => {
-    if (!held) return handler(e);
     if (e.type === "keydown" && e.key === "Escape") {
-      held = [];
+      if (Math.abs(e.timeStamp - lastEscapeAt) <= 1) return; // stamps are whole milliseconds
+      lastEscapeAt = e.timeStamp;
+      if (held) held = [];
       return handler(e);
     }
+    if (!held) return handler(e);
     if (e.type === "keydown") e.preventDefault();
     held.push([handler, e]);
   };

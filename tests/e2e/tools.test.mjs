@@ -9,9 +9,9 @@ import { Glimra } from './lib/glimra.mjs';
 const require = createRequire(import.meta.url);
 const { decodePng } = require('../pages/images.js');
 
-// The pixel the overlay shows at (x, y).
+// The pixel the overlay shows at (x, y), 8 bits a channel (ImageMagick would print 16).
 async function shown(session, id, x, y) {
-  const out = await session.run('import', ['-window', id, '-crop', `1x1+${x}+${y}`, 'txt:-']);
+  const out = await session.run('import', ['-window', id, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
   return out.split('\n')[1].match(/\((\d+),(\d+),(\d+)/).slice(1, 4).map(Number);
 }
 

@@ -186,6 +186,22 @@ test("keys do nothing but Escape before an area is selected", async () => {
   assert.equal((await o.state()).phase, "idle");
 });
 
+test("an Escape handed over again after the page drew closes nothing more", async () => {
+  // The window passes an Escape pressed on its own picture at once and its copy later; by then
+  // the next capture may be up, and the copy must not close it.
+  await o.resetPage();
+  const closes = await o.count("close_overlay");
+  await o.page.evaluate(() => {
+    window.__escape = new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true });
+    window.dispatchEvent(window.__escape);
+  });
+  await o.resetPage();
+  await o.page.evaluate(() => window.dispatchEvent(window.__escape));
+  assert.equal(await o.count("close_overlay"), closes + 1, "the copy closes nothing");
+  await o.keyboard.press("Escape");
+  assert.equal(await o.count("close_overlay"), closes + 2, "a new press closes");
+});
+
 test("tool letters, sizes, undo and redo from the keyboard", async () => {
   await o.resetPage();
   await o.select(100, 100, 400, 300);
