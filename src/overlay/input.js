@@ -44,7 +44,12 @@ let lastEscapeAt = -Infinity;
 function gated(handler) {
   return (e) => {
     if (e.type === "keydown" && e.key === "Escape") {
-      if (Math.abs(e.timeStamp - lastEscapeAt) <= 1) return; // stamps are whole milliseconds
+      if (Math.abs(e.timeStamp - lastEscapeAt) <= 1) { // stamps are whole milliseconds
+        // Taken, not passed on: the engine hands a key the page leaves alone back to the window,
+        // which by now may be hidden, and the next key typed into the page would go instead.
+        e.preventDefault();
+        return;
+      }
       lastEscapeAt = e.timeStamp;
       if (held) held = [];
       return handler(e);
