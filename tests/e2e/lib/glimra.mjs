@@ -1,5 +1,5 @@
 // Driving the real program inside a Session.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { binary, root, sleep, waitFor } from './session.mjs';
 
@@ -36,25 +36,65 @@ export async function notificationServer(session) {
 const dialogOpen = async (session) => (await session.run('xdotool',
   ['search', '--onlyvisible', '--name', '^Save screenshot$'], { allowFail: true })).trim() !== '';
 
+// The window with the X input focus, as a number: xdotool prints ids in decimal, xprop in hex.
+const focusedWindow = async (session) =>
+  Number((await session.run('xdotool', ['getwindowfocus'], { allowFail: true })).trim() || 0);
+
+async function transientFor(session, id) {
+  const props = await session.run('xprop', ['-id', String(id), 'WM_TRANSIENT_FOR'],
+    { allowFail: true });
+  const owner = props.match(/window id # (0x[0-9a-f]+)/i);
+  return owner ? Number(owner[1]) : 0;
+}
+
+// What GTK's name field would offer as completions from `folder` for an empty name: the folders
+// and PNG files it lists (hidden ones it leaves out).
+function listed(folder) {
+  try {
+    return readdirSync(folder, { withFileTypes: true }).filter((e) => !e.name.startsWith('.') &&
+      (e.isDirectory() || /\.png$/i.test(e.name))).map((e) => e.name);
+  } catch {
+    return [];
+  }
+}
+
 // Answers the "Save screenshot" dialog that is opening, once it has the X input focus: Escape,
-// or the path typed into the name field and Enter. Enter is pressed while the dialog stays: once
-// GTK has loaded the typed folder it pops up the completion of the name under the field, even
-// for a single match, and that popup takes the Enter; for an existing file the next one answers
-// the "Replace" question, which is its default.
+// or `path` (the PNG file, extension included) typed into the name field and Enter; for a file
+// that exists, Enter again once GTK's question about replacing it has the keyboard ("Replace"
+// is its default). Each key is pressed once.
+//
+// The name field completes from the folder named before its cursor. Once GTK has listed that
+// folder it may open a popup of the names that begin with what is typed, which always happens
+// for an existing file, and GTK often highlights the popup's first row as it opens: Enter then
+// takes that row in place of saving, and the popup opens again. So the cursor goes back to the
+// start before Enter: the field then completes an empty name from the dialog's own folder,
+// which must list nothing, and no popup can open whatever GTK has listed by then. GTK answers
+// from the whole text, wherever the cursor is.
 export async function answerSaveDialog(session, path, { cancel = false } = {}) {
-  const dialog = (await session.run('xdotool', ['search', '--sync', '--onlyvisible', '--name',
-    '^Save screenshot$'])).trim().split('\n')[0];
-  await waitFor('the save dialog to have the keyboard', async () => (await session.run('xdotool',
-    ['getwindowfocus'], { allowFail: true })).trim() === dialog);
+  const dialog = Number((await session.run('xdotool', ['search', '--sync', '--onlyvisible',
+    '--name', '^Save screenshot$'])).trim().split('\n')[0]);
+  await waitFor('the save dialog to have the keyboard',
+    async () => (await focusedWindow(session)) === dialog);
   if (cancel) {
     await session.run('xdotool', ['key', 'Escape']);
   } else {
+    const start = join(session.env.HOME, 'Pictures', 'Glimra');
+    const offered = listed(start);
+    if (offered.length > 0) {
+      throw new Error(`the dialog's folder ${start} lists ${offered.join(', ')}: the name ` +
+        'field would complete from it');
+    }
+    const replacing = existsSync(path);
     await session.run('xdotool', ['key', 'ctrl+a']);
     await session.run('xdotool', ['type', '--delay', '5', path]);
-    for (let attempt = 0; attempt < 4 && await dialogOpen(session); attempt++) {
+    await session.run('xdotool', ['key', 'Home']);
+    await session.run('xdotool', ['key', 'Return']);
+    if (replacing) {
+      await waitFor('the question about replacing the file to have the keyboard', async () => {
+        const focus = await focusedWindow(session);
+        return focus !== dialog && (await transientFor(session, focus)) === dialog;
+      });
       await session.run('xdotool', ['key', 'Return']);
-      await waitFor('the dialog to close', async () => !(await dialogOpen(session)),
-        { timeout: 1500 }).catch(() => {});
     }
   }
   await waitFor('the dialog to close', async () => !(await dialogOpen(session)));
