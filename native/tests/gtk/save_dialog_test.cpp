@@ -209,6 +209,61 @@ TEST_F(SaveDialog, AnExistingFileIsReplacedOnlyAfterConfirmation) {
     EXPECT_EQ(read_file(existing), "old") << "replacing is the caller's write";
 }
 
+// The chooser's file list, found among its widgets.
+GtkTreeView* file_list(GtkWidget* widget) {
+    if (GTK_IS_TREE_VIEW(widget)) {
+        return GTK_TREE_VIEW(widget);
+    }
+    if (!GTK_IS_CONTAINER(widget)) {
+        return nullptr;
+    }
+    GtkTreeView* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l != nullptr && found == nullptr; l = l->next) {
+        found = file_list(GTK_WIDGET(l->data));
+    }
+    g_list_free(children);
+    return found;
+}
+
+int listed_rows(GtkTreeView* list) {
+    GtkTreeModel* model = gtk_tree_view_get_model(list);
+    return model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+}
+
+// Another program removes a file the dialog shows: GTK drops its row, whose texts the list
+// had drawn, and the dialog still answers.
+TEST_F(SaveDialog, AListedFileThatVanishesLeavesTheDialogAnswering) {
+    const std::string listed = m_dir.file("shot.png");
+    write_file(listed, "old");
+    std::atomic<bool> drawn{false};
+    bool dropped = false;
+    auto result = run([&] {
+        GtkTreeView* list = on_main_thread([] { return file_list(open_chooser()); });
+        ASSERT_NE(list, nullptr);
+        // Drawn again from here on, so that a draw with the file in it is seen.
+        const gulong drawing = on_main_thread([&] {
+            gtk_widget_queue_draw(GTK_WIDGET(list));
+            return g_signal_connect_after(
+                list, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t*, gpointer flag) -> gboolean {
+                    if (listed_rows(GTK_TREE_VIEW(w)) > 0) {
+                        static_cast<std::atomic<bool>*>(flag)->store(true);
+                    }
+                    return FALSE;
+                }),
+                &drawn);
+        });
+        const bool shown = wait_on_main([&] { return drawn.load(); });
+        on_main_thread([&] { g_signal_handler_disconnect(list, drawing); });
+        std::filesystem::remove(listed);
+        dropped = shown && wait_on_main([&] { return listed_rows(list) == 0; });
+        keys({"key", "Escape"});
+    });
+    EXPECT_TRUE(dropped) << "the list never showed the file and then dropped it";
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(*result, std::nullopt);
+}
+
 std::string chooser_name() {
     GtkWidget* chooser = open_chooser();
     if (chooser == nullptr) {

@@ -7,9 +7,14 @@
 // Memory the libraries keep to the end: fontconfig's caches, and blocks WebKit allocates
 // with its own allocator (it lives in JavaScriptCore) that stay behind for every web view,
 // the same with a plain WebKitGTK 2.50 view. GObjects of ours never come from that allocator.
+// GTK 3.24's file-system model drops the row of a file that vanishes from a folder the save
+// dialog lists without freeing the texts its columns cached when the row was drawn (its
+// remove_file never unsets them); they are made only while GTK draws a cell of a list, and no
+// list of ours draws cells.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n";
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           "leak:gtk_cell_area_apply_attributes\n";
 }
 
 namespace glimra::shell_test {
