@@ -121,6 +121,31 @@ void capture_flow(App& app) {
     (void)bring_overlay_back(app);
 }
 
+void warm_overlay(App& app) {
+    auto& shell = app.shell;
+    if (app.state.frozen_capture.get() || !shell.has_window(overlay_label) ||
+        shell.is_visible(overlay_label)) {
+        return;
+    }
+    const auto monitor = monitor_under_pointer(app);
+    if (!monitor) return;
+    const auto geometry = platform::monitor_geometry(app.platform.screen, *monitor);
+    if (!geometry) return;
+    // Where and as large as the first capture most likely puts it; the page lays out at that
+    // size while hidden.
+    (void)shell.set_position(overlay_label, geometry->x, geometry->y);
+    (void)shell.set_size(overlay_label, geometry->width, geometry->height);
+    // The frame goes back to the pool when this returns: only its memory is kept.
+    const auto frame = grab_frame(app, *geometry);
+    if (!frame || !frame->valid()) return;
+    // Twice: after one picture the first capture's still took twice as long as later ones
+    // (at 4K, 50 ms against 20); after two it takes what they take.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!shell.set_backdrop(overlay_label, *frame, overlay_dim)) return;
+        (void)shell.drop_backdrop(overlay_label);
+    }
+}
+
 void overlay_ready(App& app) {
     // A page that has not asked for this capture's image is answering for an earlier one.
     if (!app.frozen_requested) return;

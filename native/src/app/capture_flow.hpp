@@ -10,6 +10,12 @@ namespace glimra::app {
 // Main thread. Ignored while a scroll capture runs.
 void capture_flow(App& app);
 
+// Main thread, once after start: pays, while nothing is shown, what the first capture would
+// otherwise pay on top of any other (the grab's shared segment and buffer, the window's first
+// size, the native picture's first pixmap). Stores and shows nothing; skipped once a capture
+// has been made.
+void warm_overlay(App& app);
+
 // The capture shows the overlay at once, with the frozen image painted natively over its
 // page. This is the page saying it has drawn that image: it takes over, the picture goes.
 void overlay_ready(App& app);

@@ -58,6 +58,41 @@ TEST_F(AppTest, FreezesTheMonitorUnderThePointerAndPlacesTheHiddenOverlay) {
     EXPECT_EQ(shell.emitted()[0].payload, R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
 }
 
+TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
+    fake.input.pointer = std::pair{-5.0, 3.0};  // the left monitor
+    auto before = shell.requests().size();
+    app::warm_overlay(*app);
+    // Placed and sized like the first capture, the native picture made and dropped while
+    // hidden; nothing shown, told or stored, so the image protocol still has no frozen image.
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"position overlay -40 0", "size overlay 40 30",
+                                        "backdrop overlay 40 30", "drop-backdrop overlay",
+                                        "backdrop overlay 40 30", "drop-backdrop overlay"}));
+    EXPECT_FALSE(shell.window("overlay")->visible);
+    EXPECT_FALSE(shell.window("overlay")->backdrop.bytes);
+    EXPECT_TRUE(shell.emitted().empty());
+    EXPECT_FALSE(app->state.frozen_capture.get().has_value());
+    EXPECT_EQ(app::serve_image(*app, "/frozen").status, 404);
+
+    // The first capture after it is a capture like any other.
+    app::capture_flow(*app);
+    ASSERT_TRUE(app->state.frozen_capture.get().has_value());
+    EXPECT_EQ(app->state.frozen_capture.get()->image.to_rgba().pixels,
+              apptest::crop(apptest::desktop_pattern(104, 48), 0, 0, 40, 30));
+    EXPECT_TRUE(shell.window("overlay")->visible);
+
+    // Once a capture has been made (a `--capture` start runs before the warming), or while the
+    // overlay is up, it does nothing.
+    before = shell.requests().size();
+    app::warm_overlay(*app);
+    app::hide_overlay(*app);
+    const auto hidden = shell.requests().size();
+    app::warm_overlay(*app);
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"hide overlay"}));
+    EXPECT_EQ(shell.requests().size(), hidden);
+}
+
 TEST_F(AppTest, OverlayReadyHandsTheScreenToThePageThatLoadedThisCapture) {
     app::capture_flow(*app);
     auto before = shell.requests().size();

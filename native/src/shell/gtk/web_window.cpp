@@ -315,6 +315,15 @@ void WebWindow::apply_size(gint width, gint height) {
     // A shown window ignores a resize alone; the default size must say the same.
     gtk_window_set_default_size(m_window, width, height);
     gtk_window_resize(m_window, width, height);
+    // GTK lays out a hidden window only when it shows: the page is told its new size now, so
+    // the first show at a size costs no layout of the page at that size.
+    if (!gtk_widget_get_visible(GTK_WIDGET(m_window))) {
+        if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(m_window))) {
+            gtk_widget_get_preferred_size(content, nullptr, nullptr);
+            GtkAllocation area{0, 0, width, height};
+            gtk_widget_size_allocate(content, &area);
+        }
+    }
 }
 
 void WebWindow::show() {
