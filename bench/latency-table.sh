@@ -13,9 +13,6 @@ function cell(key) { return (key in v) ? v[key] : "-" }
 function ratio(a, b) { return (a != "" && b > 0) ? sprintf("%.2fx", a / b) : "-" }
 FILENAME ~ /probe/ && /^RESULT/ { next }
 /^screen [0-9]+x[0-9]+,/ { screen = $2; sub(/,/, "", screen) }
-/first capture after start:/ && FILENAME !~ /probe/ && FILENAME ~ /latency/ {
-  v["first," $1 "," screen] = $(NF - 5)
-}
 /^RESULT size=/ && FILENAME !~ /resources/ {
   s = field("size"); t = field("target")
   if (t == "split") {
@@ -24,6 +21,13 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
     v["grabfirst," s] = field("grab_first")
   } else {
     v["px," t "," s] = field("pixels_median") " / " field("pixels_min")
+    v["px3," t "," s] = field("pixels_median") " / " field("pixels_min") " / " field("pixels_max")
+    v["pxm," t "," s] = field("pixels_median")
+    v["fail," t "," s] = field("failed") " of " field("n") + field("failed") " (torn " field("torn") ", other " field("other") ")"
+    if (field("first") != "" && field("first") >= 0) {
+      v["first," t "," s] = field("first") (field("first_failed") > 0 ? " (failed)" : "")
+      v["firstm," t "," s] = field("first")
+    }
     v["map," t "," s] = field("map_median") " / " field("map_min")
     v["n," t "," s] = field("n") (field("failed") > 0 ? " (" field("failed") " failed)" : "")
   }
@@ -31,6 +35,16 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
 /^resources / && FILENAME ~ /latency/ { v["pss," $2 "," screen] = $3; v["cpu," $2 "," screen] = $4 }
 /^resources / && FILENAME ~ /resources/ { v["rpss," $2] = $3; v["rcpu," $2] = $4 }
 /^screen [0-9]+x[0-9]+, [0-9]+ sample points, [0-9]+ runs/ && FILENAME ~ /resources/ { rruns = $6 }
+/^RESULT start / {
+  s = field("size"); t = field("target")
+  v["ready," t "," s] = field("ready_median") " / " field("ready_min") " / " field("ready_max")
+  v["readym," t "," s] = field("ready_median")
+  v["atready," t "," s] = field("request_median") " / " field("request_min") " / " field("request_max")
+  v["atreadym," t "," s] = field("request_median")
+  v["shown," t "," s] = field("shown_median") " / " field("shown_min") " / " field("shown_max")
+  v["shownm," t "," s] = field("shown_median")
+  v["startn," t "," s] = field("n") (field("failed") > 0 ? ", " field("failed") " failed" : "")
+}
 /^RESULT op=/ {
   op = field("op"); prog = field("program")
   v["cs," op "," prog] = sprintf("%s / %s / %s", field("median"), field("min"), field("max"))
@@ -47,6 +61,39 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
 }
 END {
   big = "3840x2160"; small = "1920x1080"
+  g = "glimra"; f = "flameshot-tray"
+  printf "\nGlimra beside the Flameshot daemon, in the same session for each row; ms (MB), median / min / max\n"
+  row_fmt = "  %-58s %-24s %-24s %s\n"
+  printf row_fmt, "", "Glimra", "Flameshot daemon", "ratio"
+  for (k = 1; k <= 2; k++) {
+    s = (k == 1 ? small : big)
+    printf row_fmt, "Print (tray click) -> dimmed frozen image, " s, cell("px3," g "," s), cell("px3," f "," s), ratio(v["pxm," g "," s], v["pxm," f "," s])
+    printf row_fmt, "    runs failed (torn, blank, grey, stale or other), " s, cell("fail," g "," s), cell("fail," f "," s), ""
+  }
+  for (k = 1; k <= 2; k++) {
+    s = (k == 1 ? small : big)
+    printf row_fmt, "first capture after start (about 1 s after), " s, cell("first," g "," s), cell("first," f "," s), ratio(v["firstm," g "," s], v["firstm," f "," s])
+    printf row_fmt, "    Glimra's first / its warm median, " s, ratio(v["firstm," g "," s], v["pxm," g "," s]), "", ""
+  }
+  for (k = 1; k <= 2; k++) {
+    s = (k == 1 ? small : big)
+    if (!(("ready," g "," s) in v)) continue
+    printf row_fmt, "start -> ready (spawn -> tray icon mapped), " s " (n " v["startn," g "," s] ")", cell("ready," g "," s), cell("ready," f "," s), ratio(v["readym," g "," s], v["readym," f "," s])
+    printf row_fmt, "    request at readiness -> dimmed frozen image, " s, cell("atready," g "," s), cell("atready," f "," s), ratio(v["atreadym," g "," s], v["atreadym," f "," s])
+    printf row_fmt, "    spawn -> dimmed frozen image, " s, cell("shown," g "," s), cell("shown," f "," s), ratio(v["shownm," g "," s], v["shownm," f "," s])
+    printf row_fmt, "    Glimra's first at readiness / its warm median, " s, ratio(v["atreadym," g "," s], v["pxm," g "," s]), "", ""
+  }
+  for (i = 1; i <= csn; i++) {
+    op = csorder[i]
+    label = op
+    sub(/^copy_mb_/, "copy PNG size, MB, ", label); sub(/^save_mb_/, "save PNG size, MB, ", label)
+    sub(/^copy_/, "copy, ", label); sub(/^save_/, "save, ", label)
+    sub(/_/, " ", label)
+    printf row_fmt, label, cell("cs," op ",glimra"), cell("cs," op ",flameshot-tray"), ratio(v["csm," op ",glimra"], v["csm," op ",flameshot-tray"])
+  }
+  printf row_fmt, "Pss over all processes after " (rruns ? rruns + 1 : "-") " captures at 4K and 2 s idle, MB", cell("rpss,glimra"), cell("rpss,flameshot"), ratio(v["rpss,glimra"], v["rpss,flameshot"])
+  printf row_fmt, "CPU per capture at 4K (" (rruns ? rruns + 1 : "-") " captures), ms", cell("rcpu,glimra"), cell("rcpu,flameshot"), ratio(v["rcpu,glimra"], v["rcpu,flameshot"])
+
   printf "\nHotkey (or tray click) to the dimmed frozen image on screen, ms, median / min\n"
   printf "  %-40s %-18s %-18s\n", "", small, big
   split("glimra flameshot-tray flameshot-gui", ts, " ")
@@ -57,11 +104,6 @@ END {
     t = ts[i]
     printf "  %-40s %-18s %-18s\n", names[t] " -> pixels", cell("px," t "," small), cell("px," t "," big)
     printf "  %-40s %-18s %-18s\n", "    -> MapNotify", cell("map," t "," small), cell("map," t "," big)
-  }
-  printf "  first capture after start (cold), to the settled image:\n"
-  for (i = 1; i <= 3; i++) {
-    t = ts[i]
-    printf "  %-40s %-18s %-18s\n", "    " names[t], cell("first," t "," small), cell("first," t "," big)
   }
   printf "\nAfter the runs above and two idle seconds: Pss over all processes, MB; CPU per capture, ms\n"
   printf "  %-40s %-18s %-18s\n", "Glimra, Pss", cell("pss,glimra," small), cell("pss,glimra," big)
@@ -81,20 +123,14 @@ END {
       printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
     }
   }
-  printf "\nAfter %s captures at 3840x2160 of each program and two idle seconds\n", (rruns ? rruns + 1 : "-")
-  printf "  %-40s %-18s %-18s %s\n", "", "Glimra", "Flameshot daemon", "ratio"
-  printf "  %-40s %-18s %-18s %s\n", "Pss over all processes, MB", cell("rpss,glimra"), cell("rpss,flameshot"), ratio(v["rpss,glimra"], v["rpss,flameshot"])
-  printf "  %-40s %-18s %-18s %s\n", "CPU per capture, ms", cell("rcpu,glimra"), cell("rcpu,flameshot"), ratio(v["rcpu,glimra"], v["rcpu,flameshot"])
-  printf "\nCopy (key -> xclip has the whole PNG) and save (Return in the dialog -> complete file)\n"
-  printf "beside the Flameshot daemon, interleaved; ms or MB, median / min / max\n"
-  printf "  %-40s %-26s %-26s %s\n", "", "Glimra", "Flameshot daemon", "ratio"
-  for (i = 1; i <= csn; i++) {
-    op = csorder[i]
-    label = op
-    sub(/^copy_mb_/, "copy PNG size, MB, ", label); sub(/^save_mb_/, "save PNG size, MB, ", label)
-    sub(/^copy_/, "copy, ms, ", label); sub(/^save_/, "save, ms, ", label)
-    sub(/_/, " ", label)
-    printf "  %-40s %-26s %-26s %s\n", label, cell("cs," op ",glimra"), cell("cs," op ",flameshot-tray"), ratio(v["csm," op ",glimra"], v["csm," op ",flameshot-tray"])
+  if ("first" in order) {
+    printf "\nSplit of Glimra's first capture after start (probe preloaded, one capture), ms\n"
+    printf "  %-44s %-18s %-18s\n", "", small, big
+    n = split(order["first"], steps, SUBSEP)
+    for (i = 2; i <= n; i++) {
+      k = "first," steps[i]
+      printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
+    }
   }
   split("photo noise", tex, " ")
   for (j = 1; j <= 2; j++) {

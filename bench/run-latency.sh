@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the desktop benchmarks, each in a virtual X session of its own, and prints one
 # table: hotkey to the dimmed frozen image on screen for Glimra and Flameshot at 1920x1080 and
-# 3840x2160, where Glimra's time goes, memory and CPU after many 4K captures, and copy and save
-# beside Flameshot (a 1600x1000 area at 1080p, the whole screen at 4K).
+# 3840x2160, the first capture after start, start -> ready, where Glimra's time goes, memory and
+# CPU after many 4K captures, and copy and save beside Flameshot (a 1600x1000 area at 1080p, the
+# whole screen at 4K).
 #   bench/run-latency.sh [--runs N] [--copy-runs N] [--memory-runs N] [--no-probe] [--build DIR]
 # Figures only: nothing here passes or fails on a time. Full logs go to DIR/latency-results/.
 set -euo pipefail
@@ -21,8 +22,8 @@ while [ $# -gt 0 ]; do
 done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j8 --target glimra bench_hotkey_latency bench_capture_split \
-  bench_copy_save glimra_bench_probe >/dev/null
+cmake --build "$build" -j4 --target glimra bench_hotkey_latency bench_capture_split \
+  bench_start_ready bench_copy_save glimra_bench_probe >/dev/null
 logs="$build/latency-results"
 mkdir -p "$logs"
 rm -f "$logs"/*.log
@@ -40,6 +41,8 @@ session() {  # session SIZE MODE LOG [args...]
 for size in 1920x1080 3840x2160; do
   session "$size" latency "latency-$size.log" --runs "$runs"
   [ $probe = 1 ] && session "$size" probe "probe-$size.log" --runs "$runs"
+  # Each round starts both programs afresh: start -> ready, and the first capture at readiness.
+  session "$size" start "start-$size.log" --runs "$runs"
 done
 # Memory and CPU after many captures at 4K, both programs in the same session.
 session 3840x2160 latency resources-3840x2160.log --runs "$memory_runs" \

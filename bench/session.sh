@@ -6,6 +6,8 @@
 #       in-process grab and BMP timings.
 #   session.sh probe     BUILD_DIR [bench_hotkey_latency arguments...]
 #       Glimra alone with the timing probe preloaded; the watcher prints the split.
+#   session.sh start     BUILD_DIR [bench_start_ready arguments...]
+#       Neither program running: the benchmark starts and ends each one itself, round by round.
 #   session.sh copy-save BUILD_DIR [bench_copy_save arguments...]
 #       Flameshot's daemon and Glimra; copies and saves of each, interleaved.
 #   session.sh copy-save-probe BUILD_DIR [bench_copy_save arguments...]
@@ -96,6 +98,9 @@ case "$mode" in
       "$build/native/glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     run=("$bin/hotkey_latency/bench_hotkey_latency" --targets glimra --probe "$work/probe.log" "$@")
+    ;;
+  start)
+    run=("$bin/hotkey_latency/bench_start_ready" --glimra "$build/native/glimra" "$@")
     ;;
   copy-save)
     flameshot >"$work/flameshot.log" 2>&1 &

@@ -81,7 +81,7 @@ std::optional<Program> calibrated(Session& s, const Target& target) {
 }
 
 std::string open_and_select(Session& s, Program& p, const Area& area) {
-    const RunTimes shown = s.measure.run(p.target, p.cal, dim_rule(p.target, p.cal));
+    const RunTimes shown = s.measure.run(p.target, p.cal.raw, dim_rule(p.target, p.cal));
     if (!shown.pixels_ms) return "capture: " + shown.problem;
     if (p.target.kind == TargetKind::GlimraHotkey) {
         select_in_glimra(s.display, area, s.width, s.height);

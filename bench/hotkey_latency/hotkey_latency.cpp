@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -53,60 +52,62 @@ std::optional<Options> parse(int argc, char** argv) {
     return options;
 }
 
+// Flameshot's dimming is learnt from its first capture; Glimra's is known and checked by every
+// run, its first one included.
 void describe(const Target& target, const Calibration& cal) {
     std::printf("  %-15s first capture after start: %.1f ms to the settled image\n",
                 target.name.c_str(), cal.first_ms);
-    if (target.kind == TargetKind::GlimraHotkey) {
-        int worst = 0;
-        for (std::size_t i = 0; i < cal.raw.size(); ++i) {
-            const Rgb want = glimra_dimmed(cal.raw[i]);
-            worst =
-                std::max({worst, std::abs(want.r - cal.shown[i].r),
-                          std::abs(want.g - cal.shown[i].g), std::abs(want.b - cal.shown[i].b)});
-        }
-        std::printf(
-            "  %-15s steady image vs. pattern under rgba(10,14,25,0.48): worst channel off by "
-            "%d%s\n",
-            target.name.c_str(), worst, worst <= 2 ? "" : "  (NOT the expected dim)");
-        for (std::size_t i = 0; worst > 2 && i < cal.raw.size(); ++i) {
-            std::printf("      pattern %s  expected %s  shown %s\n", to_string(cal.raw[i]).c_str(),
-                        to_string(glimra_dimmed(cal.raw[i])).c_str(),
-                        to_string(cal.shown[i]).c_str());
-        }
-        return;
-    }
     const DimFit fit = fit_dim(cal);
     std::printf("  %-15s steady image = %.3f x pattern + (%.1f,%.1f,%.1f), worst residual %.1f\n",
                 target.name.c_str(), fit.k, fit.b_r, fit.b_g, fit.b_b, fit.worst);
 }
 
-// The first (cold) capture after the program's start, which also learns what it shows.
-std::optional<Calibration> first_capture(Trigger& trigger, Measure& measure, const Target& target) {
+// The first (cold) capture after the program's start. Glimra's is a run like the others, so a
+// torn, blank or grey first paint fails it; Flameshot's also learns what it shows.
+struct First {
+    Calibration cal;
+    std::optional<RunTimes> run;  // Glimra's
+};
+
+std::optional<First> first_capture(Trigger& trigger, Measure& measure, const Target& target,
+                                   const std::vector<Rgb>& raw) {
     if (const auto missing = trigger.wait_ready(target)) {
         std::fprintf(stderr, "%s: %s\n", target.name.c_str(), missing->c_str());
         return std::nullopt;
     }
-    std::string error;
-    // Glimra's dim layer is known, so its capture must show exactly that; Flameshot's is learnt.
-    const DimRule rule =
-        target.kind == TargetKind::GlimraHotkey ? DimRule(glimra_dimmed) : DimRule();
-    auto cal = measure.calibrate(target, rule, error);
-    if (!cal) {
-        std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
-        return std::nullopt;
+    First first;
+    if (target.kind == TargetKind::GlimraHotkey) {
+        first.run = measure.run(target, raw, glimra_dimmed);
+        if (!first.run->pixels_ms) {
+            std::fprintf(stderr, "%s: first capture: %s\n", target.name.c_str(),
+                         first.run->problem.c_str());
+            return std::nullopt;
+        }
+        first.cal.raw = raw;
+        first.cal.first_ms = *first.run->pixels_ms;
+        std::printf("  %-15s first capture after start: %.1f ms to the whole dimmed image  %s\n",
+                    target.name.c_str(), first.cal.first_ms, first.run->problem.c_str());
+    } else {
+        std::string error;
+        auto cal = measure.calibrate(target, DimRule(), error);
+        if (!cal) {
+            std::fprintf(stderr, "%s: %s\n", target.name.c_str(), error.c_str());
+            return std::nullopt;
+        }
+        first.cal = std::move(*cal);
+        describe(target, first.cal);
     }
-    describe(target, *cal);
-    if (!measure.close(cal->raw)) {
+    if (!measure.close(raw)) {
         std::fprintf(stderr, "%s: the capture did not close on Escape\n", target.name.c_str());
         return std::nullopt;
     }
-    return cal;
+    return first;
 }
 
 // Escape and the wait for the bare pattern; says when Escape went astray.
-bool close_capture(Measure& measure, const Target& target, const Calibration& cal) {
+bool close_capture(Measure& measure, const Target& target, const std::vector<Rgb>& raw) {
     const int misses = measure.escape_misses();
-    const bool closed = measure.close(cal.raw);
+    const bool closed = measure.close(raw);
     if (measure.escape_misses() > misses) {
         std::printf("        Escape missed %s: the keyboard focus was on %s\n", target.name.c_str(),
                     measure.last_focus().c_str());
@@ -119,29 +120,34 @@ bool close_capture(Measure& measure, const Target& target, const Calibration& ca
 
 struct Series {
     std::vector<double> map, pixels;
+    std::optional<double> first;  // the first capture after start
+    std::string first_problem;
     int failed = 0;
     int torn = 0, other = 0;  // runs that showed a torn paint, or anything else
 };
 
 void print_summary(const std::string& size, const std::vector<Target>& targets,
                    std::map<std::string, Series>& series) {
-    std::printf("\n%-15s %4s %14s %14s %14s %14s %14s %6s %5s %5s\n", "program", "n",
+    std::printf("\n%-15s %4s %14s %14s %14s %14s %14s %6s %5s %5s %14s\n", "program", "n",
                 "pixels median", "pixels min", "pixels max", "map median", "map min", "failed",
-                "torn", "other");
+                "torn", "other", "first");
     for (const auto& target : targets) {
         Series& s = series[target.name];
         const auto px = summarise(s.pixels);
         const auto mp = summarise(s.map);
-        std::printf("%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d %5d %5d\n",
-                    target.name.c_str(), px ? px->count : 0, px ? px->median : 0, px ? px->min : 0,
-                    px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed, s.torn,
-                    s.other);
+        std::printf(
+            "%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d %5d %5d %11.1f ms\n",
+            target.name.c_str(), px ? px->count : 0, px ? px->median : 0, px ? px->min : 0,
+            px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed, s.torn, s.other,
+            s.first.value_or(-1));
+        // first_failed: the first capture showed something else before or after its image.
         std::printf(
             "RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f pixels_max=%.1f "
-            "map_median=%.1f map_min=%.1f failed=%d torn=%d other=%d\n",
+            "map_median=%.1f map_min=%.1f failed=%d torn=%d other=%d first=%.1f "
+            "first_failed=%d\n",
             size.c_str(), target.name.c_str(), px ? px->count : 0, px ? px->median : 0,
             px ? px->min : 0, px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed,
-            s.torn, s.other);
+            s.torn, s.other, s.first.value_or(-1), s.first_problem.empty() ? 0 : 1);
     }
 }
 
@@ -167,26 +173,43 @@ int main(int argc, char** argv) {
     const int height = DisplayHeight(dpy, DefaultScreen(dpy));
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const Point rest{RootPattern::tile / 2, height - RootPattern::tile / 2};
-    RootPattern pattern(dpy, width, height);
+    // Two variants, taken in turn round by round: each program's previous capture is of the
+    // other one, so a stale frozen image fails the run.
+    RootPattern pattern(dpy, width, height, Texture::Flat, 2);
     Watcher watcher(dpy, pattern.sample_points(rest));
     Trigger trigger(dpy, rest);
     Measure measure(watcher, trigger);
+    auto raw = [&] {
+        std::vector<Rgb> out;
+        for (const Point p : watcher.points()) out.push_back(pattern.colour_at(p));
+        return out;
+    };
 
     std::printf("screen %s, %zu sample points, %d runs per program\n", size.c_str(),
                 watcher.points().size(), options->runs);
     std::map<std::string, Calibration> calibrations;
-    for (const auto& target : options->targets) {
-        auto cal = first_capture(trigger, measure, target);
-        if (!cal) return 1;
-        calibrations[target.name] = std::move(*cal);
-    }
     std::map<std::string, Series> series;
     ProbeLog probe(options->probe);
-    std::vector<Split> splits;
+    std::vector<Split> splits, first_splits;
+    for (const auto& target : options->targets) {
+        auto first = first_capture(trigger, measure, target, raw());
+        if (!first) return 1;
+        Series& s = series[target.name];
+        s.first = first->cal.first_ms;
+        if (first->run) {
+            s.first_problem = first->run->problem;
+            if (!options->probe.empty()) {
+                first_splits.push_back(split_run(*first->run, probe.read_new()));
+            }
+        }
+        calibrations[target.name] = std::move(first->cal);
+    }
     for (int round = 1; round <= options->runs; ++round) {
+        pattern.show(round);
+        const std::vector<Rgb> now = raw();
         for (const auto& target : options->targets) {
             const Calibration& cal = calibrations[target.name];
-            const RunTimes t = measure.run(target, cal, dim_rule(target, cal));
+            const RunTimes t = measure.run(target, now, dim_rule(target, cal));
             if (!options->probe.empty() && target.kind == TargetKind::GlimraHotkey && t.pixels_ms) {
                 splits.push_back(split_run(t, probe.read_new()));
             }
@@ -203,7 +226,7 @@ int main(int argc, char** argv) {
             std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round,
                         target.name.c_str(), t.map_ms.value_or(-1), t.pixels_ms.value_or(-1),
                         t.problem.c_str());
-            if (!close_capture(measure, target, calibrations[target.name])) return 1;
+            if (!close_capture(measure, target, now)) return 1;
         }
     }
     if (measure.escape_misses() > 0) {
@@ -213,5 +236,7 @@ int main(int argc, char** argv) {
     print_summary(size, options->targets, series);
     print_split("split of Glimra's capture at " + size + " (probe preloaded)", "hotkey", size,
                 splits);
+    print_split("split of Glimra's first capture after start at " + size + " (probe preloaded)",
+                "first", size, first_splits);
     return 0;
 }

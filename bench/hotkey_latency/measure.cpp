@@ -122,11 +122,14 @@ Seen classify(const std::vector<std::vector<Rgb>>& now, const std::vector<std::v
 
 }  // namespace
 
-RunTimes Measure::run(const Target& target, const Calibration& calibration, const DimRule& dim) {
-    m_trigger.settle();
-    std::this_thread::sleep_for(150ms);
+RunTimes Measure::run(const Target& target, const std::vector<Rgb>& raw, const DimRule& dim,
+                      bool at_once) {
+    if (!at_once) {
+        m_trigger.settle();
+        std::this_thread::sleep_for(150ms);
+    }
     RunTimes times;
-    if (!wait_raw(calibration.raw, 5s)) {
+    if (!wait_raw(raw, 5s)) {
         times.problem = "the screen did not show the bare pattern before the request";
         return times;
     }
@@ -136,6 +139,8 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration, cons
         dimmed.emplace_back();
         for (Rgb c : line) dimmed.back().push_back(dim(c));
     }
+    std::vector<Rgb> shown;
+    for (Rgb c : raw) shown.push_back(dim(c));
     m_watcher.forget_maps();
     const auto fired = m_trigger.fire(target);
     if (!fired) {
@@ -146,7 +151,7 @@ RunTimes Measure::run(const Target& target, const Calibration& calibration, cons
     std::optional<Clock::time_point> shown_at;
     m_watcher.poll(10s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
         const Seen seen = classify(m_watcher.sample_lines(), live, dimmed);
-        const bool points = all_near(now, calibration.shown, 2);
+        const bool points = all_near(now, shown, 3);
         if (shown_at) {
             if (seen != Seen::Shown || !points) ++times.after;
             return at - *shown_at >= hold_after_shown;

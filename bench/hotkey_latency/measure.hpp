@@ -45,9 +45,13 @@ public:
     // and then hold still for 400 ms.
     std::optional<Calibration> calibrate(const Target& target, const DimRule& expected,
                                          std::string& error);
-    // Fires once and times it against a calibration; `dim` gives the dimmed colour of every
-    // line pixel.
-    RunTimes run(const Target& target, const Calibration& calibration, const DimRule& dim);
+    // Fires once over the pattern whose sample points show `raw` and times it; `dim` gives the
+    // dimmed colour of every point and line pixel. Anything else (the previous capture of
+    // another pattern variant among it) fails the run.
+    // With `at_once` the request goes as soon as the bare pattern shows, without the usual
+    // pause for the program to settle: the request right after a sign of readiness.
+    RunTimes run(const Target& target, const std::vector<Rgb>& raw, const DimRule& dim,
+                 bool at_once = false);
     // Escape, then waits until the raw pattern is back; false if it is not within 7 s. When the
     // first Escape is lost (the capture window lacks the keyboard focus) it gives the focus to
     // the covering window and sends Escape again; such misses are counted.

@@ -49,8 +49,14 @@ Split split_run(const RunTimes& t, const std::vector<ProbeLog::Mark>& marks) {
     Split s;
     s.push_back({"key", "key press -> program has the key", between(fired, at("key_received"))});
     s.push_back({"dispatch", "key -> grab starts", between(at("key_received"), at("grab_begin"))});
+    s.push_back({"segment", "of which the shared segment is made",
+                 between(at("shm_attach_begin"), at("shm_attach_end"))});
     s.push_back({"xshm", "XShmGetImage", between(at("grab_begin"), at("grab_end"))});
-    s.push_back({"encode", "RGBA, BMP, store, place, emit", between(at("grab_end"), at("emit"))});
+    s.push_back({"encode", "BMP header, store, place, emit", between(at("grab_end"), at("emit"))});
+    s.push_back({"backdrop", "emit -> native picture made and set",
+                 between(at("emit"), at("backdrop_set"))});
+    s.push_back(
+        {"to_show", "picture set -> show()", between(at("backdrop_set"), at("show_begin"))});
     s.push_back(
         {"request", "emit -> image request arrives", between(at("emit"), at("scheme_request"))});
     s.push_back({"handler", "image handler (native)", handler});

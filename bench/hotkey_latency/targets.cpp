@@ -43,6 +43,23 @@ std::optional<Point> Trigger::tray_icon_centre(const std::string& res_class) {
     return std::nullopt;
 }
 
+namespace {
+
+const char* icon_class(const Target& target) {
+    return target.kind == TargetKind::GlimraHotkey ? "Glimra" : "flameshot";
+}
+
+}  // namespace
+
+std::optional<Clock::time_point> Trigger::icon_mapped(const Target& target,
+                                                      Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+        if (tray_icon_centre(icon_class(target))) return Clock::now();
+        std::this_thread::sleep_for(1ms);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> Trigger::wait_ready(const Target& target) {
     for (int attempt = 0; attempt < 300; ++attempt) {
         switch (target.kind) {

@@ -30,6 +30,9 @@ public:
 
     // Waits until the program can take the request; the error says what is missing.
     std::optional<std::string> wait_ready(const Target& target);
+    // Polls about every millisecond for the program's tray icon until `deadline`: the moment
+    // it is mapped in the tray, or nothing.
+    std::optional<Clock::time_point> icon_mapped(const Target& target, Clock::time_point deadline);
     // Prepares (pointer placement), then fires the request; returns the moment it went out.
     std::optional<Clock::time_point> fire(const Target& target);
     // Puts the pointer back where it waits between runs and reaps finished helpers.

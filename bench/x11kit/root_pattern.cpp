@@ -21,10 +21,11 @@ constexpr std::array<Rgb, 8> palette{{
     {255, 128, 0},
 }};
 
-Rgb tile_colour(int x, int y) {
+// Each variant moves every tile one step along the palette, so no tile keeps its colour.
+Rgb tile_colour(int x, int y, int variant) {
     const int tx = x / RootPattern::tile;
     const int ty = y / RootPattern::tile;
-    return palette[static_cast<std::size_t>(tx * 3 + ty * 5) % palette.size()];
+    return palette[static_cast<std::size_t>(tx * 3 + ty * 5 + variant) % palette.size()];
 }
 
 bool near_centre(int x, int y) {
@@ -87,23 +88,41 @@ std::optional<Texture> texture_named(const std::string& name) {
     return std::nullopt;
 }
 
-RootPattern::RootPattern(Display* display, int width, int height, Texture texture)
+namespace {
+
+std::vector<testkit::Painter> pictures(Texture texture, int variants) {
+    std::vector<testkit::Painter> out;
+    for (int variant = 0; variant < std::max(1, variants); ++variant) {
+        out.emplace_back([texture, variant](int x, int y) {
+            const Rgb tile = tile_colour(x, y, variant);
+            switch (texture) {
+                case Texture::Photo:
+                    return photo(tile, x, y);
+                case Texture::Noise:
+                    return grain(tile, x, y);
+                case Texture::Flat:
+                    break;
+            }
+            return tile;
+        });
+    }
+    return out;
+}
+
+}  // namespace
+
+RootPattern::RootPattern(Display* display, int width, int height, Texture texture, int variants)
     : m_width(width),
       m_height(height),
-      m_background(display, width, height, [texture](int x, int y) {
-          switch (texture) {
-              case Texture::Photo:
-                  return photo(tile_colour(x, y), x, y);
-              case Texture::Noise:
-                  return grain(tile_colour(x, y), x, y);
-              case Texture::Flat:
-                  break;
-          }
-          return tile_colour(x, y);
-      }) {}
+      m_background(display, width, height, pictures(texture, variants)) {}
+
+void RootPattern::show(int variant) {
+    m_shown = variant % variants();
+    m_background.show(std::size_t(m_shown));
+}
 
 Rgb RootPattern::colour_at(Point at) const {
-    return tile_colour(at.x, at.y);
+    return tile_colour(at.x, at.y, m_shown);
 }
 
 std::vector<Point> RootPattern::sample_points(Point rest) const {

@@ -68,12 +68,20 @@ PatternWindow::~PatternWindow() {
     XSync(m_display, False);
 }
 
-RootBackground::RootBackground(Display* display, int width, int height, const Painter& paint)
-    : m_display(display), m_pixmap(display, width, height, paint) {
-    const Window root = DefaultRootWindow(display);
-    XSetWindowBackgroundPixmap(display, root, m_pixmap.pixmap());
-    XClearWindow(display, root);
-    XSync(display, False);
+RootBackground::RootBackground(Display* display, int width, int height,
+                               const std::vector<Painter>& pictures)
+    : m_display(display) {
+    for (const Painter& paint : pictures) {
+        m_pixmaps.push_back(std::make_unique<PaintedPixmap>(display, width, height, paint));
+    }
+    if (!m_pixmaps.empty()) show(0);
+}
+
+void RootBackground::show(std::size_t picture) {
+    const Window root = DefaultRootWindow(m_display);
+    XSetWindowBackgroundPixmap(m_display, root, m_pixmaps.at(picture)->pixmap());
+    XClearWindow(m_display, root);
+    XSync(m_display, False);
 }
 
 RootBackground::~RootBackground() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace glimra::testkit {
 
@@ -52,17 +53,22 @@ private:
     Window m_window = 0;
 };
 
-// The picture as the root window's background, black again when the object goes.
+// Pictures for the root window's background, one of them shown at a time (the first when the
+// constructor returns); black again when the object goes.
 class RootBackground {
 public:
-    RootBackground(Display* display, int width, int height, const Painter& paint);
+    RootBackground(Display* display, int width, int height, const std::vector<Painter>& pictures);
     ~RootBackground();
     RootBackground(const RootBackground&) = delete;
     RootBackground& operator=(const RootBackground&) = delete;
 
+    // Returns once the server has it.
+    void show(std::size_t picture);
+    [[nodiscard]] std::size_t count() const { return m_pixmaps.size(); }
+
 private:
     Display* m_display;
-    PaintedPixmap m_pixmap;
+    std::vector<std::unique_ptr<PaintedPixmap>> m_pixmaps;
 };
 
 }  // namespace glimra::testkit

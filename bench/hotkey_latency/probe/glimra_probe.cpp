@@ -103,6 +103,31 @@ Bool XShmGetImage(Display* display, Drawable d, XImage* image, int x, int y, uns
     return ok;
 }
 
+// The first capture of a size makes its shared-memory segment.
+Bool XShmAttach(Display* display, XShmSegmentInfo* info) {
+    static auto attach = real<Bool (*)(Display*, XShmSegmentInfo*)>("XShmAttach");
+    mark("shm_attach_begin");
+    const Bool ok = attach(display, info);
+    mark("shm_attach_end");
+    return ok;
+}
+
+// The native picture of the frozen frame: made as an X pixmap, then the window's background.
+cairo_surface_t* gdk_window_create_similar_surface(GdkWindow* window, cairo_content_t content,
+                                                   int width, int height) {
+    static auto create = real<cairo_surface_t* (*)(GdkWindow*, cairo_content_t, int, int)>(
+        "gdk_window_create_similar_surface");
+    mark("backdrop_begin");
+    return create(window, content, width, height);
+}
+
+void gdk_window_set_background_pattern(GdkWindow* window, cairo_pattern_t* pattern) {
+    static auto set =
+        real<void (*)(GdkWindow*, cairo_pattern_t*)>("gdk_window_set_background_pattern");
+    set(window, pattern);
+    if (pattern) mark("backdrop_set");
+}
+
 void webkit_web_context_register_uri_scheme(WebKitWebContext* context, const gchar* scheme,
                                             WebKitURISchemeRequestCallback callback, gpointer data,
                                             GDestroyNotify destroy) {
