@@ -121,29 +121,43 @@ void capture_flow(App& app) {
     (void)bring_overlay_back(app);
 }
 
+namespace {
+
+bool may_warm(App& app) {
+    return !app.state.frozen_capture.get() && app.shell.has_window(overlay_label) &&
+           !app.shell.is_visible(overlay_label);
+}
+
+// One picture at a time, each in a main-loop turn of its own, so that the tray's set-up and
+// a Print in between are not held up by more than one step.
+void warm_backdrop(App& app, core::BgrxFrame frame, int passes_left) {
+    if (passes_left == 0 || !may_warm(app)) return;
+    if (!app.shell.set_backdrop(overlay_label, frame, overlay_dim)) return;
+    (void)app.shell.drop_backdrop(overlay_label);
+    app.shell.post_main([&app, frame = std::move(frame), passes_left] {
+        warm_backdrop(app, frame, passes_left - 1);
+    });
+}
+
+}  // namespace
+
 void warm_overlay(App& app) {
-    auto& shell = app.shell;
-    if (app.state.frozen_capture.get() || !shell.has_window(overlay_label) ||
-        shell.is_visible(overlay_label)) {
-        return;
-    }
+    if (!may_warm(app)) return;
     const auto monitor = monitor_under_pointer(app);
     if (!monitor) return;
     const auto geometry = platform::monitor_geometry(app.platform.screen, *monitor);
     if (!geometry) return;
+    auto& shell = app.shell;
     // Where and as large as the first capture most likely puts it; the page lays out at that
     // size while hidden.
     (void)shell.set_position(overlay_label, geometry->x, geometry->y);
     (void)shell.set_size(overlay_label, geometry->width, geometry->height);
-    // The frame goes back to the pool when this returns: only its memory is kept.
-    const auto frame = grab_frame(app, *geometry);
+    // The frame goes back to the pool after the last picture: only its memory is kept.
+    auto frame = grab_frame(app, *geometry);
     if (!frame || !frame->valid()) return;
     // Twice: after one picture the first capture's still took twice as long as later ones
     // (at 4K, 50 ms against 20); after two it takes what they take.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (!shell.set_backdrop(overlay_label, *frame, overlay_dim)) return;
-        (void)shell.drop_backdrop(overlay_label);
-    }
+    shell.post_main([&app, frame = std::move(*frame)] { warm_backdrop(app, frame, 2); });
 }
 
 void overlay_ready(App& app) {

@@ -62,6 +62,7 @@ TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
     fake.input.pointer = std::pair{-5.0, 3.0};  // the left monitor
     auto before = shell.requests().size();
     app::warm_overlay(*app);
+    shell.pump();
     // Placed and sized like the first capture, the native picture made and dropped while
     // hidden; nothing shown, told or stored, so the image protocol still has no frozen image.
     EXPECT_EQ(window_requests_since(shell.requests(), before),
@@ -88,9 +89,23 @@ TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
     app::hide_overlay(*app);
     const auto hidden = shell.requests().size();
     app::warm_overlay(*app);
+    shell.pump();
     EXPECT_EQ(window_requests_since(shell.requests(), before),
               (std::vector<std::string>{"hide overlay"}));
     EXPECT_EQ(shell.requests().size(), hidden);
+}
+
+TEST_F(AppTest, ACaptureWhileTheOverlayWarmsEndsTheWarmingAndShowsItsOwnImage) {
+    app::warm_overlay(*app);  // grabbed; its pictures wait for the loop
+    fake.input.pointer = std::pair{10.0, 10.0};  // the primary monitor
+    app::capture_flow(*app);
+    const auto before = shell.requests().size();
+    shell.pump();
+    EXPECT_EQ(shell.requests().size(), before);  // no picture of the warming over the capture
+    const auto w = shell.window("overlay");
+    EXPECT_TRUE(w->visible);
+    EXPECT_EQ(w->backdrop.bytes, app->state.frozen_image_bytes.get());
+    EXPECT_EQ(app->state.frozen_capture.get()->x, 0);
 }
 
 TEST_F(AppTest, OverlayReadyHandsTheScreenToThePageThatLoadedThisCapture) {
