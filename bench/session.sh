@@ -39,6 +39,10 @@ autoCloseIdleDaemon=false
 showMagnifier=false
 INI
 export QT_QPA_PLATFORM=xcb
+# Flameshot's single-instance lock is keyed to a file in the temporary folder: with the shared
+# /tmp, a Flameshot in anybody's other session makes this one's daemon exit at once.
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 export HOME="$work/home"
 mkdir -p "$HOME"
 # Caches of their own, empty at the start: the first capture after start is the cold case,

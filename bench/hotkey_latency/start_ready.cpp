@@ -100,7 +100,11 @@ struct Series {
 std::optional<Calibration> learn_dim(Trigger& trigger, Measure& measure, const Target& target,
                                      const std::string& glimra) {
     Started program(target, glimra);
-    if (!program.running() || !trigger.icon_mapped(target, Clock::now() + 30s)) return std::nullopt;
+    if (!program.running() || !trigger.icon_mapped(target, Clock::now() + 30s)) {
+        std::fprintf(stderr, "%s: %s\n", target.name.c_str(),
+                     program.running() ? "no tray icon within 30 s" : "could not be started");
+        return std::nullopt;
+    }
     std::string error;
     auto cal = measure.calibrate(target, DimRule(), error);
     if (!cal || !measure.close(cal->raw)) {

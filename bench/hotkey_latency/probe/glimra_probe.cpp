@@ -103,6 +103,50 @@ Bool XShmGetImage(Display* display, Drawable d, XImage* image, int x, int y, uns
     return ok;
 }
 
+// Start-up, for where the time to the tray icon goes: marks relative to the process start are
+// "name ns" like the others; the probe is loaded before the program, so its first mark is early.
+__attribute__((constructor)) void probe_loaded() {
+    mark("process_start");
+}
+
+gboolean gtk_init_check(int* argc, char*** argv) {
+    static auto init = real<gboolean (*)(int*, char***)>("gtk_init_check");
+    mark("gtk_init_begin");
+    const gboolean ok = init(argc, argv);
+    mark("gtk_init_end");
+    return ok;
+}
+
+WebKitWebContext* webkit_web_context_new_ephemeral() {
+    static auto make = real<WebKitWebContext* (*)()>("webkit_web_context_new_ephemeral");
+    mark("web_context_begin");
+    WebKitWebContext* context = make();
+    mark("web_context_end");
+    return context;
+}
+
+GtkStatusIcon* gtk_status_icon_new_from_pixbuf(GdkPixbuf* pixbuf) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    static auto make = real<GtkStatusIcon* (*)(GdkPixbuf*)>("gtk_status_icon_new_from_pixbuf");
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    mark("status_icon");
+    return make(pixbuf);
+}
+
+int XGrabKey(Display* display, int keycode, unsigned int modifiers, Window window, Bool owner,
+             int pointer_mode, int keyboard_mode) {
+    static auto grab =
+        real<int (*)(Display*, int, unsigned int, Window, Bool, int, int)>("XGrabKey");
+    mark("grab_key");
+    return grab(display, keycode, modifiers, window, owner, pointer_mode, keyboard_mode);
+}
+
+void g_main_loop_run(GMainLoop* loop) {
+    static auto run = real<void (*)(GMainLoop*)>("g_main_loop_run");
+    mark("main_loop");
+    run(loop);
+}
+
 // The first capture of a size makes its shared-memory segment.
 Bool XShmAttach(Display* display, XShmSegmentInfo* info) {
     static auto attach = real<Bool (*)(Display*, XShmSegmentInfo*)>("XShmAttach");
