@@ -161,6 +161,10 @@ public:
     // To the page of one window only, so that other pages are not woken.
     virtual std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
                                                      std::string_view payload_json) = 0;
+    // Runs `then` on the main thread once the window's page has loaded, at once if it has;
+    // dropped with the window.
+    virtual std::expected<void, std::string> when_loaded(std::string_view label,
+                                                         std::function<void()> then) = 0;
 };
 
 // The main thread's queue and background work. Any thread.

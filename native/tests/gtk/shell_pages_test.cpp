@@ -98,6 +98,32 @@ TEST_F(ShellPages, EventsSentWhileAPageLoadsArriveOnceItListens) {
     }
 }
 
+// The overlay warms once its page has loaded: asked for before the load it runs once the page
+// is there (its listener registered), asked for after it at once; a window that is not there
+// is refused.
+TEST_F(ShellPages, WorkWaitingForAPageRunsOnceItHasLoaded) {
+    shell::WindowConfig config;
+    config.label = "overlay";
+    config.page = "listening.html";
+    config.visible = false;
+    ASSERT_TRUE(shell().create_window(config));
+    WebKitWebView* view = shell::gtk::testing::view_of(shell(), "overlay");
+    ASSERT_TRUE(view);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(shell().when_loaded("overlay", [&] {
+        seen.push_back(webkit_web_view_is_loading(view) ? "loading" : "loaded");
+    }));
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(wait_ready(view));
+    EXPECT_TRUE(spin_until([&] { return !seen.empty(); }));
+    ASSERT_TRUE(shell().when_loaded("overlay", [&] { seen.push_back("later"); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"loaded", "later"}));
+    const auto refused = shell().when_loaded("nowhere", [] {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "no window labelled nowhere");
+    shell::gtk::testing::destroy_window(shell(), "overlay");
+}
+
 TEST_F(ShellPages, PayloadsThatAreNotJsonAreRefused) {
     auto sent = shell().emit("capture-ready", "{\"x\": 1}); alert(1); ({");
     ASSERT_FALSE(sent);

@@ -66,6 +66,8 @@ public:
                                           std::string_view payload_json) override;
     std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
                                              std::string_view payload_json) override;
+    std::expected<void, std::string> when_loaded(std::string_view label,
+                                                 std::function<void()> then) override;
 
     std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;

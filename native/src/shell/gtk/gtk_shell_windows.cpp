@@ -115,6 +115,14 @@ std::expected<void, std::string> GtkShell::drop_backdrop(std::string_view label)
     return with_window(label, [](WebWindow* w) { w->drop_backdrop(); });
 }
 
+std::expected<void, std::string> GtkShell::when_loaded(std::string_view label,
+                                                       std::function<void()> then) {
+    auto w = window(label);
+    if (!w) return std::unexpected(w.error());
+    m_web->when_loaded((*w)->view(), std::move(then));
+    return {};
+}
+
 namespace {
 
 // The page's dispatch call for one event. Both parts are written by the JSON writer, so neither

@@ -174,6 +174,9 @@ void WebHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     for (const auto& script : waiting) {
         host->run_in_view(view, it->second, script);
     }
+    auto told = std::move(it->second.on_load);
+    it->second.on_load.clear();
+    for (const auto& then : told) then();
 }
 
 // The page's process was killed (the out-of-memory killer's likeliest choice) or crashed: the
@@ -211,6 +214,16 @@ void WebHost::run_in_page(WebKitWebView* view, const std::string& script) {
     if (const auto it = m_views.find(view); it != m_views.end()) {
         run_in_view(view, it->second, script);
     }
+}
+
+void WebHost::when_loaded(WebKitWebView* view, std::function<void()> then) {
+    const auto it = m_views.find(view);
+    if (it == m_views.end()) return;
+    if (it->second.loaded) {
+        then();
+        return;
+    }
+    it->second.on_load.push_back(std::move(then));
 }
 
 void WebHost::run_in_view(WebKitWebView* view, ViewState& state, const std::string& script) {

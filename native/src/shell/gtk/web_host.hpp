@@ -57,6 +57,8 @@ public:
     void run_in_every_page(const std::string& script);
     // The same for one of our views.
     void run_in_page(WebKitWebView* view, const std::string& script);
+    // Calls `then` once the view's page has loaded, at once if it has.
+    void when_loaded(WebKitWebView* view, std::function<void()> then);
 
 private:
     struct SchemeEntry {
@@ -82,6 +84,7 @@ private:
     struct ViewState {
         bool loaded = false;
         std::vector<std::string> waiting;  // scripts for the page once it has loaded
+        std::vector<std::function<void()>> on_load;
     };
 
     void run_in_view(WebKitWebView* view, ViewState& state, const std::string& script);

@@ -330,6 +330,14 @@ std::expected<void, std::string> HeadlessShell::emit_to(std::string_view label,
     return {};
 }
 
+// Pages here load at once: the next turn of the main queue.
+std::expected<void, std::string> HeadlessShell::when_loaded(std::string_view label,
+                                                            std::function<void()> then) {
+    if (!find(label)) return std::unexpected("no window labelled " + std::string(label));
+    post_main(std::move(then));
+    return {};
+}
+
 std::expected<void, std::string> HeadlessShell::register_shortcut(const Shortcut& shortcut) {
     if (auto it = shortcut_failures.find(shortcut.key); it != shortcut_failures.end()) {
         return std::unexpected(it->second);
