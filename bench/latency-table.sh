@@ -63,7 +63,7 @@ END {
   big = "3840x2160"; small = "1920x1080"
   g = "glimra"; f = "flameshot-tray"
   printf "\nGlimra beside the Flameshot daemon, in the same session for each row; ms (MB), median / min / max\n"
-  row_fmt = "  %-58s %-24s %-24s %s\n"
+  row_fmt = "  %-64s %-26s %-26s %s\n"
   printf row_fmt, "", "Glimra", "Flameshot daemon", "ratio"
   for (k = 1; k <= 2; k++) {
     s = (k == 1 ? small : big)
@@ -72,8 +72,8 @@ END {
   }
   for (k = 1; k <= 2; k++) {
     s = (k == 1 ? small : big)
-    printf row_fmt, "first capture after start (about 1 s after), " s, cell("first," g "," s), cell("first," f "," s), ratio(v["firstm," g "," s], v["firstm," f "," s])
-    printf row_fmt, "    Glimra's first / its warm median, " s, ratio(v["firstm," g "," s], v["pxm," g "," s]), "", ""
+    printf row_fmt, "first capture after start (0.15 s after its tray icon), " s, cell("first," g "," s), cell("first," f "," s), ratio(v["firstm," g "," s], v["firstm," f "," s])
+    printf row_fmt, "    Glimra: first / warm median, " s, ratio(v["firstm," g "," s], v["pxm," g "," s]), "", ""
   }
   for (k = 1; k <= 2; k++) {
     s = (k == 1 ? small : big)
@@ -81,7 +81,7 @@ END {
     printf row_fmt, "start -> ready (spawn -> tray icon mapped), " s " (n " v["startn," g "," s] ")", cell("ready," g "," s), cell("ready," f "," s), ratio(v["readym," g "," s], v["readym," f "," s])
     printf row_fmt, "    request at readiness -> dimmed frozen image, " s, cell("atready," g "," s), cell("atready," f "," s), ratio(v["atreadym," g "," s], v["atreadym," f "," s])
     printf row_fmt, "    spawn -> dimmed frozen image, " s, cell("shown," g "," s), cell("shown," f "," s), ratio(v["shownm," g "," s], v["shownm," f "," s])
-    printf row_fmt, "    Glimra's first at readiness / its warm median, " s, ratio(v["atreadym," g "," s], v["pxm," g "," s]), "", ""
+    printf row_fmt, "    Glimra: first at readiness / warm median, " s, ratio(v["atreadym," g "," s], v["pxm," g "," s]), "", ""
   }
   for (i = 1; i <= csn; i++) {
     op = csorder[i]
@@ -124,7 +124,7 @@ END {
     }
   }
   if ("first" in order) {
-    printf "\nSplit of Glimra's first capture after start (probe preloaded, one capture), ms\n"
+    printf "\nSplit of the first Glimra capture after start (probe preloaded, one capture), ms\n"
     printf "  %-44s %-18s %-18s\n", "", small, big
     n = split(order["first"], steps, SUBSEP)
     for (i = 2; i <= n; i++) {
