@@ -60,6 +60,18 @@ std::expected<core::BgrxFrame, core::CaptureError> grab_frame(App& app, const co
                            monitor.height};
 }
 
+// Nothing reads the frozen pixels once the overlay has gone (the page drops its image too,
+// and a new capture brings its own); a 4K frame is 33 MB. The geometry stays, for the
+// scrolling capture and the pins.
+void release_frozen_pixels(App& app) {
+    app.state.frozen_image_bytes.set({});
+    if (auto frozen = app.state.frozen_capture.get()) {
+        frozen->image = {};
+        app.state.frozen_capture.set(std::move(frozen));
+    }
+    app.frame_buffers.keep_one();
+}
+
 }  // namespace
 
 void capture_flow(App& app) {
@@ -187,6 +199,7 @@ void hide_overlay(App& app) {
     }
     (void)shell.hide(overlay_label);
     (void)shell.emit("overlay-hidden", "null");
+    release_frozen_pixels(app);
 }
 
 bool set_overlay_aside(App& app) {

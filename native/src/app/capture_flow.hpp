@@ -23,7 +23,7 @@ void overlay_ready(App& app);
 // The "glim" scheme, noting that the overlay page has asked for the frozen image.
 core::SchemeResponse serve_image(App& app, std::string_view path);
 
-// Hides the overlay and tells the pages; the frozen capture stays.
+// Hides the overlay and tells the pages; the frozen capture keeps its geometry, its pixels go.
 void hide_overlay(App& app);
 
 // For copy and save: hides the overlay without telling its page, which keeps its selection

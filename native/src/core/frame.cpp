@@ -13,17 +13,32 @@ RgbaImage BgrxFrame::to_rgba() const {
 
 std::shared_ptr<std::vector<std::uint8_t>> BufferPool::take(std::size_t size) {
     // A use count of one: only the pool holds it, and nobody can get it from anywhere else.
+    std::shared_ptr<std::vector<std::uint8_t>> chosen;
     for (auto& buffer : m_buffers) {
-        if (buffer && buffer.use_count() == 1 && buffer->size() == size) return buffer;
+        if (!buffer || buffer.use_count() > 1) continue;
+        if (!chosen && buffer->size() == size) {
+            chosen = buffer;
+        } else {
+            buffer.reset();  // a spare: freed before any new one is made, not after
+        }
     }
+    if (chosen) return chosen;
     for (auto& buffer : m_buffers) {
-        if (!buffer || buffer.use_count() == 1) {
-            buffer.reset();  // freed before the new one is made, not after
+        if (!buffer) {
             buffer = std::make_shared<std::vector<std::uint8_t>>(size);
             return buffer;
         }
     }
     return std::make_shared<std::vector<std::uint8_t>>(size);
+}
+
+void BufferPool::keep_one() {
+    bool kept = false;
+    for (auto& buffer : m_buffers) {
+        if (!buffer || buffer.use_count() > 1) continue;
+        if (kept) buffer.reset();
+        kept = true;
+    }
 }
 
 }  // namespace glimra::core

@@ -32,8 +32,12 @@ struct BgrxFrame {
 // memory that is already mapped instead of faulting in a fresh 33 MB at 4K.
 class BufferPool {
 public:
-    // A buffer of `size` bytes, contents unspecified. Main thread only.
+    // A buffer of `size` bytes, contents unspecified; the other free buffers go. Main
+    // thread only.
     std::shared_ptr<std::vector<std::uint8_t>> take(std::size_t size);
+    // Frees the buffers nobody holds but one, which the next capture writes into: between
+    // captures nothing else needs them.
+    void keep_one();
 
 private:
     std::array<std::shared_ptr<std::vector<std::uint8_t>>, 2> m_buffers;

@@ -1,6 +1,7 @@
 // The capture flow and the overlay's life on the fake desktop.
 #include "app/capture_flow.hpp"
 
+#include <array>
 #include <tuple>
 
 #include "app/config.hpp"
@@ -242,17 +243,31 @@ TEST_F(AppTest, TwoCapturesInARowLeaveTheSecond) {
               (std::vector<std::string>{"capture-ready", "overlay-hidden", "capture-ready"}));
 }
 
-TEST_F(AppTest, CloseHidesAndTellsThePagesButKeepsTheCapture) {
+TEST_F(AppTest, CloseHidesAndTellsThePagesKeepingTheGeometryButNotThePixels) {
     app::capture_flow(*app);
+    const auto* pixels = app->state.frozen_image_bytes.get()->data();
+    EXPECT_EQ(app::serve_image(*app, "/frozen").status, 200);
     shell.invoke("overlay_ready");
     EXPECT_EQ(shell.invoke("close_overlay").value(), nullptr);
     EXPECT_FALSE(shell.window("overlay")->visible);
     EXPECT_EQ(shell.emitted().back().event, "overlay-hidden");
     EXPECT_EQ(shell.emitted().back().payload, "null");
-    EXPECT_TRUE(app->state.frozen_capture.get().has_value());
+    // What the scrolling capture and the pins read stays; the pixels nobody reads go.
+    const auto frozen = app->state.frozen_capture.get();
+    ASSERT_TRUE(frozen.has_value());
+    EXPECT_EQ((std::array{frozen->x, frozen->y}), (std::array{0, 0}));
+    EXPECT_EQ((std::array{frozen->width, frozen->height}), (std::array{64u, 48u}));
+    EXPECT_FALSE(frozen->image.valid());
+    EXPECT_TRUE(core::is_empty(app->state.frozen_image_bytes.get()));
+    EXPECT_EQ(app::serve_image(*app, "/frozen").status, 404);
     shell.invoke("close_overlay");  // again on a hidden overlay: hidden and told again
     EXPECT_EQ(shell.emitted().back().event, "overlay-hidden");
     EXPECT_EQ(shell.emitted().size(), 3u);
+
+    // The next capture writes into the buffer the last one left, already mapped.
+    app::capture_flow(*app);
+    EXPECT_EQ(app->state.frozen_image_bytes.get()->data(), pixels);
+    EXPECT_EQ(app::serve_image(*app, "/frozen").status, 200);
 }
 
 TEST(AppWithoutOverlay, StoresTheCaptureAndEmitsNothing) {
@@ -292,7 +307,7 @@ TEST(AppWithoutBackdrop, ShowsTheOverlayWhenThePageIsReady) {
     app::hide_overlay(app);
     app::capture_flow(app);
     app::hide_overlay(app);
-    EXPECT_EQ(app::serve_image(app, "/frozen").status, 200);
+    EXPECT_EQ(app::serve_image(app, "/frozen").status, 404);  // asked for, but gone with the hide
     app::overlay_ready(app);
     EXPECT_FALSE(shell.window("overlay")->visible);
 }
