@@ -33,6 +33,20 @@ function loadFrozen() {
   next.src = schemeUrl("frozen", "glim") + "?t=" + Date.now();
 }
 
+// A hidden overlay holds no image: a new capture brings its own, and a 4K screen kept
+// decoded and as loaded is about 64 MB. A load on its way goes on: a page still loading when
+// the overlay hid for a capture elsewhere was seen to hear that capture before the hide.
+function dropImage() {
+  if (S.img) release(S.img);
+  S.img = null;
+  // The engine lets go of a document's resources that nobody holds only when a load of
+  // that document ends; without one the closed capture's image stays until the next.
+  // No path of that name: the load ends at once with nothing in it.
+  const nudge = new Image();
+  nudge.onload = nudge.onerror = () => release(nudge);
+  nudge.src = schemeUrl("released", "glim") + "?t=" + Date.now();
+}
+
 // The engine frees an image's pixels only when its element is collected, which can be many
 // captures later (a 4K screen holds about 64 MB decoded and as loaded): the old one lets go now.
 function release(img) {
@@ -158,6 +172,7 @@ function wire() {
     dropCopies();
     clearLayers();
     reset();
+    dropImage();
   });
   updateUndo();
 }

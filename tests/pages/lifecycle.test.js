@@ -79,6 +79,21 @@ test("an image that fails to load changes nothing and sends no ready", async () 
   await o.close();
 });
 
+test("a hidden overlay keeps nothing of its image", async () => {
+  const o = await openOverlay(env, { vw: 800, vh: 500 });
+  const nudged = o.page.waitForRequest((r) => r.url().includes("/glim/released"));
+  await o.emit("overlay-hidden");
+  await nudged; // the load that lets the engine forget the image
+  // Nothing to select on: the closed capture's image is gone, not kept for a later press.
+  await o.drag([[100, 100], [300, 300]]);
+  assert.deepEqual([(await o.state()).phase, await stageSize(o)], ["idle", [0, 0]]);
+  assert.deepEqual(await o.commands(), ["overlay_ready"]);
+  // The next capture brings its own.
+  await o.capture();
+  assert.deepEqual(await stageSize(o), [800, 500]);
+  await o.close();
+});
+
 test("overlay-hidden clears the stage and resets the page", async () => {
   const o = await openOverlay(env, { vw: 800, vh: 500 });
   await o.select(100, 100, 300, 200);
