@@ -11,6 +11,34 @@ bool is_app_uri(std::string_view uri) {
     return uri.starts_with(app_root);
 }
 
+namespace {
+
+// The web process gives memory back only when it finds itself above a bar, checked on a
+// timer: a hidden overlay's freed image left the heap around it in pieces (about 100 MB at
+// 4K) that stayed until then. The conservative bar, which trims the heap and drops what
+// no page holds, lies just above an idle page's use and is checked every second; the strict
+// one, which also drops the decoded pixels of images still on screen, lies far above what a
+// shown overlay needs. No process is ever ended for its size.
+constexpr guint memory_limit_mb = 2048;
+constexpr double conservative_bar = 0.04;  // about 80 MB
+constexpr double strict_bar = 0.9;
+constexpr double memory_check_s = 1.0;
+
+GObjectPtr<WebKitWebContext> make_context() {
+    g_autoptr(WebKitMemoryPressureSettings) pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, memory_limit_mb);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure, conservative_bar);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure, strict_bar);
+    webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+    webkit_memory_pressure_settings_set_poll_interval(pressure, memory_check_s);
+    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new_ephemeral();
+    return adopt(
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                        "memory-pressure-settings", pressure, nullptr)));
+}
+
+}  // namespace
+
 WebHost::WebHost(std::shared_ptr<MainQueue> main, WebHostOptions options)
     : m_pages(std::move(options.pages)),
       m_console_to_stdout(options.console_to_stdout),
@@ -37,7 +65,7 @@ std::expected<void, std::string> WebHost::init() {
     // Ephemeral: the program writes nothing of the web engine's own to disk. Mesa's shader
     // cache stays on: without it every start compiles the shaders again and the first capture
     // takes over a second longer to paint.
-    m_context = adopt(webkit_web_context_new_ephemeral());
+    m_context = make_context();
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     m_settings = make_view_settings(m_console_to_stdout);
     register_scheme("app", &WebHost::on_app_request, this);
