@@ -83,10 +83,23 @@ cpu_ms() {
   done
   echo $((sum * 1000 / hz))
 }
-# After the timed runs and two idle seconds: "resources NAME pss_mb cpu_ms_per_capture".
+# After the timed runs and two idle seconds: "resources NAME pss_mb cpu_ms_per_capture", then
+# one "resources-process" line per process of the tree: where its Pss lies (MB: anonymous,
+# files, shared memory) and its own CPU time (ms, since it started).
 resources() {
-  local name=$1 pid=$2 cpu0=$3 captures=$4
+  local name=$1 pid=$2 cpu0=$3 captures=$4 p
   echo "resources $name $(( $(pss_kb "$pid") / 1024 )) $(( ($(cpu_ms "$pid") - cpu0) / captures ))"
+  for p in $(tree "$pid"); do
+    awk -v name="$name" -v pid="$p" -v comm="$(cat "/proc/$p/comm" 2>/dev/null)" \
+      -v cpu="$(awk -v hz="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / hz)}' \
+        "/proc/$p/stat" 2>/dev/null)" '
+      /^(Pss|Pss_Anon|Pss_File|Pss_Shmem):/ { kb[$1] = $2 }
+      END {
+        printf "resources-process %s %s %s pss=%d anon=%d file=%d shmem=%d cpu_ms=%s\n", name, pid,
+          comm, kb["Pss:"] / 1024, kb["Pss_Anon:"] / 1024, kb["Pss_File:"] / 1024,
+          kb["Pss_Shmem:"] / 1024, cpu
+      }' "/proc/$p/smaps_rollup" 2>/dev/null || true
+  done
 }
 
 case "$mode" in
