@@ -100,7 +100,14 @@ test("Escape closes the overlay even while a copy is under way", async () => {
 
 test("a failed export or command shows the error and clears busy", async () => {
   const o = await openOverlay(env);
+  // The hiding case first: a hidden overlay keeps no image, so the copy after the loop
+  // follows a failed copy that kept everything.
   const cases = [
+    {
+      name: "save fails after the overlay was hidden", key: "Control+s",
+      arrange: () => o.script("save_image", [{ hide: true, error: "Permission denied (os error 13)" }]),
+      toast: "Something went wrong: Permission denied (os error 13)", keepsState: false,
+    },
     {
       name: "the pixels cannot be read", key: "Control+c",
       arrange: () => o.page.evaluate(() => {
@@ -112,11 +119,6 @@ test("a failed export or command shows the error and clears busy", async () => {
       name: "copy refused", key: "Control+c",
       arrange: () => o.script("copy_image", [{ error: "expected raw PNG bytes" }]),
       toast: "Something went wrong: expected raw PNG bytes", keepsState: true,
-    },
-    {
-      name: "save fails after the overlay was hidden", key: "Control+s",
-      arrange: () => o.script("save_image", [{ hide: true, error: "Permission denied (os error 13)" }]),
-      toast: "Something went wrong: Permission denied (os error 13)", keepsState: false,
     },
   ];
   for (const c of cases) {
