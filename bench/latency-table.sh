@@ -10,6 +10,17 @@ function field(name,   i, kv) {
   return ""
 }
 function cell(key) { return (key in v) ? v[key] : "-" }
+# The steps of one split, a column per screen size.
+function split_by_size(op, title, small, big,   n, i, k, steps) {
+  if (!(op in order)) return
+  printf "\n%s\n", title
+  printf "  %-44s %-18s %-18s\n", "", small, big
+  n = split(order[op], steps, SUBSEP)
+  for (i = 2; i <= n; i++) {
+    k = op "," steps[i]
+    printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
+  }
+}
 function ratio(a, b) { return (a != "" && b > 0) ? sprintf("%.2fx", a / b) : "-" }
 FILENAME ~ /probe/ && /^RESULT/ { next }
 /^screen [0-9]+x[0-9]+,/ { screen = $2; sub(/,/, "", screen) }
@@ -114,24 +125,8 @@ END {
   printf "  %-40s %-18s %-18s\n", "grab_desktop", cell("grab," small), cell("grab," big)
   printf "  %-40s %-18s %-18s\n", "grab_desktop, first call", cell("grabfirst," small), cell("grabfirst," big)
   printf "  %-40s %-18s %-18s\n", "encode_bmp", cell("bmp," small), cell("bmp," big)
-  if ("hotkey" in order) {
-    printf "\nSplit of Glimra hotkey -> pixels (timing probe preloaded), ms, median / min\n"
-    printf "  %-44s %-18s %-18s\n", "", small, big
-    n = split(order["hotkey"], steps, SUBSEP)
-    for (i = 2; i <= n; i++) {
-      k = "hotkey," steps[i]
-      printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
-    }
-  }
-  if ("first" in order) {
-    printf "\nSplit of the first Glimra capture after start (probe preloaded, one capture), ms\n"
-    printf "  %-44s %-18s %-18s\n", "", small, big
-    n = split(order["first"], steps, SUBSEP)
-    for (i = 2; i <= n; i++) {
-      k = "first," steps[i]
-      printf "  %-44s %-18s %-18s\n", lab[k], cell("split," k "," small), cell("split," k "," big)
-    }
-  }
+  split_by_size("hotkey", "Split of Glimra hotkey -> pixels (timing probe preloaded), ms, median / min", small, big)
+  split_by_size("first", "Split of the first Glimra capture after start (probe preloaded, one capture), ms", small, big)
   split("photo noise", tex, " ")
   for (j = 1; j <= 2; j++) {
     for (o = 1; o <= 2; o++) {

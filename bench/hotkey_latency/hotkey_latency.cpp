@@ -14,8 +14,8 @@
 
 #include "hotkey_latency/measure.hpp"
 #include "hotkey_latency/split.hpp"
+#include "hotkey_latency/stage.hpp"
 #include "hotkey_latency/stats.hpp"
-#include "x11kit/root_pattern.hpp"
 
 using namespace glimra::bench;
 
@@ -41,14 +41,9 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        const std::size_t comma = std::min(names.find(',', start), names.size());
-        const auto target = target_named(names.substr(start, comma - start));
-        if (!target) return std::nullopt;
-        options.targets.push_back(*target);
-        start = comma + 1;
-    }
+    auto targets = targets_named(names);
+    if (!targets) return std::nullopt;
+    options.targets = std::move(*targets);
     return options;
 }
 
@@ -167,23 +162,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", display.error().c_str());
         return 1;
     }
-    Display* dpy = display->get();
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
-    const int width = DisplayWidth(dpy, DefaultScreen(dpy));
-    const int height = DisplayHeight(dpy, DefaultScreen(dpy));
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const Point rest{RootPattern::tile / 2, height - RootPattern::tile / 2};
-    // Two variants, taken in turn round by round: each program's previous capture is of the
-    // other one, so a stale frozen image fails the run.
-    RootPattern pattern(dpy, width, height, Texture::Flat, 2);
-    Watcher watcher(dpy, pattern.sample_points(rest));
-    Trigger trigger(dpy, rest);
-    Measure measure(watcher, trigger);
-    auto raw = [&] {
-        std::vector<Rgb> out;
-        for (const Point p : watcher.points()) out.push_back(pattern.colour_at(p));
-        return out;
-    };
+    Stage stage(display->get());
+    const std::string& size = stage.size;
+    Watcher& watcher = stage.watcher;
+    Trigger& trigger = stage.trigger;
+    Measure& measure = stage.measure;
+    auto raw = [&] { return stage.raw(); };
 
     std::printf("screen %s, %zu sample points, %d runs per program\n", size.c_str(),
                 watcher.points().size(), options->runs);
@@ -205,7 +190,7 @@ int main(int argc, char** argv) {
         calibrations[target.name] = std::move(first->cal);
     }
     for (int round = 1; round <= options->runs; ++round) {
-        pattern.show(round);
+        stage.pattern.show(round);
         const std::vector<Rgb> now = raw();
         for (const auto& target : options->targets) {
             const Calibration& cal = calibrations[target.name];

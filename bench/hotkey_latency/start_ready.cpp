@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "hotkey_latency/measure.hpp"
+#include "hotkey_latency/stage.hpp"
 #include "hotkey_latency/stats.hpp"
-#include "x11kit/root_pattern.hpp"
 
 extern char** environ;
 
@@ -50,15 +50,12 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        const std::size_t comma = std::min(names.find(',', start), names.size());
-        const auto target = target_named(names.substr(start, comma - start));
-        if (!target || target->kind == TargetKind::FlameshotGui) return std::nullopt;
-        options.targets.push_back(*target);
-        start = comma + 1;
-    }
-    if (options.glimra.empty()) return std::nullopt;
+    auto targets = targets_named(names);
+    const bool spawned_per_request = targets && std::ranges::any_of(*targets, [](const Target& t) {
+                                         return t.kind == TargetKind::FlameshotGui;
+                                     });
+    if (!targets || spawned_per_request || options.glimra.empty()) return std::nullopt;
+    options.targets = std::move(*targets);
     return options;
 }
 
@@ -159,21 +156,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", display.error().c_str());
         return 1;
     }
-    Display* dpy = display->get();
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows come and go
-    const int width = DisplayWidth(dpy, DefaultScreen(dpy));
-    const int height = DisplayHeight(dpy, DefaultScreen(dpy));
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const Point rest{RootPattern::tile / 2, height - RootPattern::tile / 2};
-    RootPattern pattern(dpy, width, height, Texture::Flat, 2);
-    Watcher watcher(dpy, pattern.sample_points(rest));
-    Trigger trigger(dpy, rest);
-    Measure measure(watcher, trigger);
-    auto raw = [&] {
-        std::vector<Rgb> out;
-        for (const Point p : watcher.points()) out.push_back(pattern.colour_at(p));
-        return out;
-    };
+    Stage stage(display->get());
+    const std::string& size = stage.size;
+    Trigger& trigger = stage.trigger;
+    Measure& measure = stage.measure;
     std::printf("screen %s, start -> ready, %d runs per program\n", size.c_str(), options->runs);
 
     std::map<std::string, DimRule> dims;
@@ -188,8 +175,8 @@ int main(int argc, char** argv) {
     }
     std::map<std::string, Series> series;
     for (int round = 1; round <= options->runs; ++round) {
-        pattern.show(round);
-        const std::vector<Rgb> now = raw();
+        stage.pattern.show(round);
+        const std::vector<Rgb> now = stage.raw();
         for (const auto& target : options->targets) {
             trigger.settle();
             std::this_thread::sleep_for(300ms);  // the previous program's windows are gone

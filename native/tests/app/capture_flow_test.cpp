@@ -97,7 +97,8 @@ TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
 }
 
 TEST_F(AppTest, ACaptureWhileTheOverlayWarmsEndsTheWarmingAndShowsItsOwnImage) {
-    app::warm_overlay(*app);                     // grabbed; its pictures wait for the loop
+    // Grabbed; its pictures wait for the loop.
+    app::warm_overlay(*app);
     fake.input.pointer = std::pair{10.0, 10.0};  // the primary monitor
     app::capture_flow(*app);
     const auto before = shell.requests().size();
