@@ -340,6 +340,9 @@ void WebWindow::hide() {
     drop_held_input();
     release_keyboard();
     gtk_widget_hide(GTK_WIDGET(m_window));
+    // A picture the page never took over would stay in the X server (33 MB at 4K) until the
+    // next capture replaces it; once unmapped, letting it go shows nothing.
+    if (m_backdrop) m_backdrop->drop();
 }
 
 void WebWindow::set_keep_above(bool above) {
