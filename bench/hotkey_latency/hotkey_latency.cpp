@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,17 +29,12 @@ struct Options {
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
     std::string names = "glimra,flameshot-tray,flameshot-gui";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) {
-            options.runs = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--targets") == 0) {
-            names = argv[i + 1];
-        } else if (std::strcmp(argv[i], "--probe") == 0) {
-            options.probe = argv[i + 1];
-        } else {
-            return std::nullopt;
-        }
-    }
+    const bool known =
+        parse_flags(argc, argv,
+                    {{"--runs", [&](const char* v) { options.runs = std::max(1, std::atoi(v)); }},
+                     {"--targets", [&](const char* v) { names = v; }},
+                     {"--probe", [&](const char* v) { options.probe = v; }}});
+    if (!known) return std::nullopt;
     auto targets = targets_named(names);
     if (!targets) return std::nullopt;
     options.targets = std::move(*targets);

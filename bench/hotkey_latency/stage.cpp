@@ -34,4 +34,14 @@ std::optional<std::vector<Target>> targets_named(const std::string& names) {
     return out;
 }
 
+bool parse_flags(int argc, char** argv, const FlagHandlers& handlers) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const auto it = std::ranges::find_if(
+            handlers, [&](const auto& handler) { return handler.first == argv[i]; });
+        if (it == handlers.end()) return false;
+        it->second(argv[i + 1]);
+    }
+    return true;
+}
+
 }  // namespace glimra::bench

@@ -3,8 +3,11 @@
 // command line.
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hotkey_latency/measure.hpp"
@@ -32,6 +35,10 @@ struct Stage {
     Trigger trigger;
     Measure measure;
 };
+
+// "--name value" pairs, each value handed to its name's handler; false on a name not listed.
+using FlagHandlers = std::vector<std::pair<std::string_view, std::function<void(const char*)>>>;
+[[nodiscard]] bool parse_flags(int argc, char** argv, const FlagHandlers& handlers);
 
 // "glimra,flameshot-tray": the targets in that order; nothing when a name is unknown.
 std::optional<std::vector<Target>> targets_named(const std::string& names);

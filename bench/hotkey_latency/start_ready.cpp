@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -39,17 +38,12 @@ struct Options {
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
     std::string names = "glimra,flameshot-tray";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) {
-            options.runs = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--targets") == 0) {
-            names = argv[i + 1];
-        } else if (std::strcmp(argv[i], "--glimra") == 0) {
-            options.glimra = argv[i + 1];
-        } else {
-            return std::nullopt;
-        }
-    }
+    const bool known =
+        parse_flags(argc, argv,
+                    {{"--runs", [&](const char* v) { options.runs = std::max(1, std::atoi(v)); }},
+                     {"--targets", [&](const char* v) { names = v; }},
+                     {"--glimra", [&](const char* v) { options.glimra = v; }}});
+    if (!known) return std::nullopt;
     auto targets = targets_named(names);
     const bool spawned_per_request = targets && std::ranges::any_of(*targets, [](const Target& t) {
                                          return t.kind == TargetKind::FlameshotGui;
