@@ -199,6 +199,10 @@ void hide_overlay(App& app) {
     }
     (void)shell.hide(overlay_label);
     (void)shell.emit("overlay-hidden", "null");
+    // The web engine keeps a copy of what the view last showed (33 MB at 4K) for ten seconds
+    // after a hide, and lets it go at once when the view's size changes. The next capture
+    // sizes the window again before it shows.
+    (void)shell.set_size(overlay_label, 1, 1);
     release_frozen_pixels(app);
 }
 

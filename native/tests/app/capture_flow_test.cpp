@@ -92,8 +92,37 @@ TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
     app::warm_overlay(*app);
     shell.pump();
     EXPECT_EQ(window_requests_since(shell.requests(), before),
-              (std::vector<std::string>{"hide overlay"}));
+              (std::vector<std::string>{"hide overlay", "size overlay 1 1"}));
     EXPECT_EQ(shell.requests().size(), hidden);
+}
+
+TEST_F(AppTest, TheHiddenOverlayShrinksAfterThePageHeardAndTheNextCaptureSizesItAgain) {
+    fake.input.pointer = std::pair{10.0, 10.0};  // the primary monitor, 64 x 48
+    app::capture_flow(*app);
+    auto before = shell.requests().size();
+    const auto events = shell.emitted().size();
+    app::hide_overlay(*app);
+    // Hidden first and the page told, so it never lays out small on screen or before it
+    // knows the capture has ended.
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"hide overlay", "size overlay 1 1"}));
+    ASSERT_EQ(shell.emitted().size(), events + 1);
+    EXPECT_EQ(shell.emitted().back().event, "overlay-hidden");
+
+    before = shell.requests().size();
+    app::capture_flow(*app);
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"position overlay 0 0", "size overlay 64 48",
+                                        "backdrop overlay 64 48", "show overlay",
+                                        "on-top overlay true", "focus overlay"}));
+
+    // Set aside for a save dialog, it keeps its size: it comes back as it was.
+    before = shell.requests().size();
+    ASSERT_TRUE(app::set_overlay_aside(*app));
+    ASSERT_TRUE(app::bring_overlay_back(*app));
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"hide overlay", "show overlay", "on-top overlay true",
+                                        "focus overlay"}));
 }
 
 TEST_F(AppTest, ACaptureWhileTheOverlayWarmsEndsTheWarmingAndShowsItsOwnImage) {

@@ -23,7 +23,7 @@ TEST_F(PinTest, APinOpensOverItsAreaOnceItsPageIsReadyAndServesItsImage) {
     EXPECT_TRUE(pin->config.skip_taskbar);
     EXPECT_EQ(requests_since(before),
               (std::vector<std::string>{"hide overlay", "create pin-1", "size pin-1 5 4",
-                                        "position pin-1 7 9", "hide overlay"}));
+                                        "position pin-1 7 9", "hide overlay", "size overlay 1 1"}));
 
     // Compressed here, the same pixels.
     const auto served = shell.fetch("glim", "/pin/1?t=1");
