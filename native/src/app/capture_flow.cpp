@@ -110,6 +110,9 @@ void capture_flow(App& app) {
     app.frozen_requested = false;
 
     auto& shell = app.shell;
+    // A request before the overlay exists (the start makes it once the tray is up) is served
+    // as soon as it does: made now, after the grab, so the frame is the one of the press.
+    shell.make_windows_now();
     if (!shell.has_window(overlay_label)) {
         return;
     }

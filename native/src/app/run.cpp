@@ -57,10 +57,11 @@ int run(shell::Shell& shell, platform::Platform platform, bool capture) {
         // The overlay page gets the capture once it has loaded.
         shell.post_main([&a = **app] { capture_flow(a); });
     }
-    // Once the overlay's page has loaded, by when the shortcuts and the tray are up: warming
-    // earlier held their set-up back (the tray icon came 60 ms later at 1080p, 250 at 4K). A
-    // capture made before it makes it needless.
-    (void)shell.when_loaded(overlay_label, [&a = **app] { warm_overlay(a); });
+    // Once the overlay's page has loaded, which comes after the shortcuts and the tray are up:
+    // warming earlier held their set-up back (the tray icon came 60 ms later at 1080p, 250 at
+    // 4K). A capture made before it makes it needless.
+    shell.when_windows_made(
+        [&a = **app] { (void)a.shell.when_loaded(overlay_label, [&a] { warm_overlay(a); }); });
     const int code = shell.run();
     // Queued and running tasks and the shell's handlers refer to the app: they end first.
     shell.shut_down();

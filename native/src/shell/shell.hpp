@@ -165,6 +165,13 @@ public:
     // dropped with the window.
     virtual std::expected<void, std::string> when_loaded(std::string_view label,
                                                          std::function<void()> then) = 0;
+    // The configured windows are made after the set-up hook, once the tray is up, so that the
+    // shortcuts and the tray icon need not wait for the web engine; until then has_window()
+    // is false for them. This makes them at once if they are still to come, for a request
+    // that needs them now.
+    virtual void make_windows_now() = 0;
+    // Runs `then` on the main thread once the configured windows exist, at once if they do.
+    virtual void when_windows_made(std::function<void()> then) = 0;
 };
 
 // The main thread's queue and background work. Any thread.
@@ -222,7 +229,7 @@ public:
     virtual void set_invoke_handler(std::function<void(Invocation)> handler) = 0;
     virtual void set_shortcut_handler(
         std::function<void(const Shortcut&, ShortcutState)> handler) = 0;
-    // Runs once on the main thread after the configured windows exist.
+    // Runs once on the main thread during build(), before the configured windows exist.
     virtual void set_setup_hook(std::function<void()> hook) = 0;
     virtual std::expected<void, std::string> build(const AppConfig& config) = 0;
     // Runs the event loop until quit(); returns the exit code.

@@ -2,6 +2,7 @@
 #include "app/desktop_entry_points.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "app_fixture.hpp"
 
@@ -161,4 +162,67 @@ TEST(AppStart, AnotherRunningCopyMeansExitZero) {
     shell.other_instance_running = true;
     EXPECT_EQ(app::run(shell, fake.services()), 0);
     EXPECT_FALSE(shell.has_window("overlay"));
+}
+
+// The start makes the overlay only once the tray is up (the GTK shell waits for its icon, as
+// the web engine holds the main loop for a quarter of a second). A request before that grabs
+// at once and is served as soon as the overlay exists: shown once, with the frame of the
+// monitor under the pointer at the press, and never a second time when the tray comes up.
+TEST(AppStart, ARequestBeforeTheOverlayExistsIsServedOnceItDoesExactlyOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(shell::headless::HeadlessShell&)> request;
+    };
+    const Case cases[] = {
+        {"Print", [](auto& shell) { shell.press(app::print_screen); }},
+        {"Alt+Shift+A", [](auto& shell) { shell.press(app::alt_shift_a); }},
+        {"tray click", [](auto& shell) { shell.tray->left_click(); }},
+        {"tray menu",
+         [](auto& shell) {
+             shell.tray->menu_item("capture");
+             shell.wait_background_idle();
+         }},
+        {"second start", [](auto& shell) { shell.second_start(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::fake::FakePlatform fake;
+        fake.screen.set_monitors({{{-40, 0, 40, 30}, 1.0f}, {{0, 0, 64, 48}, 1.5f}});
+        fake.screen.set_desktop(apptest::desktop_pattern(104, 48), -40, 0);
+        fake.input.pointer = std::pair{-5.0, 3.0};  // the left monitor
+        shell::headless::HeadlessShell shell;
+        shell.windows_wait = true;
+        auto app = app::start(shell, fake.services());
+        ASSERT_TRUE(app.has_value()) << app.error();
+        // The shortcuts and the tray are up; the overlay is not there yet.
+        EXPECT_EQ(shell.shortcuts.size(), 2u);
+        ASSERT_TRUE(shell.tray.has_value());
+        EXPECT_FALSE(shell.has_window("overlay"));
+        const auto before = shell.requests().size();
+
+        c.request(shell);
+        shell.pump();
+        ASSERT_TRUE(shell.has_window("overlay"));
+        const auto frozen = (*app)->state.frozen_capture.get();
+        ASSERT_TRUE(frozen.has_value());
+        EXPECT_EQ(frozen->image.to_rgba().pixels,
+                  apptest::crop(apptest::desktop_pattern(104, 48), 0, 0, 40, 30));
+        // The tray's icon comes up afterwards: nothing more happens.
+        shell.make_windows_now();
+        shell.pump();
+        const auto all = shell.requests();
+        EXPECT_EQ(
+            (std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                      all.end())),
+            (std::vector<std::string>{"create overlay", "position overlay -40 0",
+                                      "size overlay 40 30", "backdrop overlay 40 30",
+                                      "show overlay", "on-top overlay true", "focus overlay"}));
+        const auto w = shell.window("overlay");
+        EXPECT_TRUE(w->visible && w->focused);
+        EXPECT_EQ(w->backdrop.bytes, (*app)->state.frozen_image_bytes.get());
+        ASSERT_EQ(shell.emitted().size(), 1u);
+        EXPECT_EQ(shell.emitted()[0].payload,
+                  R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
+        shell.shut_down();
+    }
 }

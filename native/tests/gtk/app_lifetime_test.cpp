@@ -19,6 +19,7 @@ TEST(AppLifetime, QuittingWhileTheTraysCaptureWaitsEndsItBeforeTheAppGoes) {
     auto started = app::start(**shell, (*platform)->services());
     ASSERT_TRUE(started && *started);
     app::App& app = **started;
+    (*shell)->make_windows_now();  // as once the tray is up
     (*shell)->post_main([&] {
         app::on_tray_menu(app, "capture");
         app::on_tray_menu(app, "quit");

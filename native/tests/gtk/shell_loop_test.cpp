@@ -19,23 +19,43 @@ std::unique_ptr<shell::Shell> make_shell() {
     return made ? std::move(*made) : nullptr;
 }
 
-TEST(ShellLoop, TheSetupHookRunsOnceAfterTheConfiguredWindowsExist) {
-    auto shell = make_shell();
-    ASSERT_TRUE(shell);
-    int runs = 0;
-    bool had_window = false;
-    shell->set_setup_hook([&] {
-        ++runs;
-        had_window = shell->has_window("first");
-    });
-    shell::AppConfig config;
-    config.windows.push_back(shell::WindowConfig{
-        .label = "first", .page = "blank.html", .title = "first", .visible = false});
-    ASSERT_TRUE(shell->build(config));
-    EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(had_window);
-    EXPECT_FALSE(shell->build(config)) << "a second build must be refused";
-    EXPECT_EQ(runs, 1);
+// The set-up hook (shortcuts, tray) comes first; the configured windows, which load the web
+// engine, come after it: from the main loop when there is no tray to wait for, or at once
+// when a request needs them. Either way they are made once, and told once.
+TEST(ShellLoop, TheSetupHookRunsOnceBeforeTheConfiguredWindowsWhichComeOnce) {
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked for at once" : "from the main loop");
+        auto shell = make_shell();
+        ASSERT_TRUE(shell);
+        int runs = 0;
+        bool had_window = true;
+        shell->set_setup_hook([&] {
+            ++runs;
+            had_window = shell->has_window("first");
+        });
+        shell::AppConfig config;
+        config.windows.push_back(shell::WindowConfig{
+            .label = "first", .page = "blank.html", .title = "first", .visible = false});
+        ASSERT_TRUE(shell->build(config));
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(had_window);
+        EXPECT_FALSE(shell->has_window("first"));
+        int told = 0;
+        shell->when_windows_made([&] { ++told; });
+        EXPECT_EQ(told, 0);
+        if (asked) {
+            shell->make_windows_now();
+            EXPECT_TRUE(shell->has_window("first"));
+        } else {
+            EXPECT_TRUE(spin_until([&] { return shell->has_window("first"); }));
+        }
+        shell->make_windows_now();
+        EXPECT_EQ(told, 1);
+        shell->when_windows_made([&] { ++told; });
+        EXPECT_EQ(told, 2) << "once they exist, at once";
+        EXPECT_FALSE(shell->build(config)) << "a second build must be refused";
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 TEST(ShellLoop, WorkPostedFromAnyThreadRunsOnTheMainThreadInOrderUntilQuit) {

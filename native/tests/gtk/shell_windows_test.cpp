@@ -201,6 +201,7 @@ TEST(ShellConfiguredWindows, ClosingTheOverlayOnlyHidesIt) {
     shell::AppConfig config;
     config.windows = {overlay_config()};
     ASSERT_TRUE(shell.build(config));
+    shell.make_windows_now();
     ASSERT_TRUE(shell.show("overlay"));
     GtkWindow* window = shell::gtk::testing::window_of(shell, "overlay");
     ASSERT_TRUE(spin_until([&] { return x_geometry(window).viewable; }));

@@ -1,8 +1,10 @@
 #include "shell/gtk/gtk_shell.hpp"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
@@ -77,6 +79,8 @@ void GtkShell::shut_down() {
     m_web->drop_handlers();
     m_shortcut_handler = nullptr;
     m_setup = nullptr;
+    stop_waiting_for_tray();
+    m_on_windows_made.clear();
     m_tray.reset();
     m_shortcuts.reset();
     m_instance.reset();
@@ -134,13 +138,56 @@ std::expected<void, std::string> GtkShell::build(const AppConfig& config) {
     set_default_icons();
     for (const WindowConfig& window : config.windows) {
         m_configured.insert(window.label);
-        if (auto made = create_window(window); !made) return made;
+        m_pending.push_back(window);
     }
     if (m_setup) {
         auto setup = std::move(m_setup);
         setup();
     }
+    // The windows wait for the tray icon (create_tray), as loading the web engine holds the
+    // main loop for a quarter of a second; a tray host that never answers holds them only
+    // this long.
+    constexpr guint tray_wait_ms = 1000;
+    if (!m_tray) {
+        m_main->post([this] { make_windows_now(); });
+    } else if (!m_windows_made) {
+        m_tray_wait = g_timeout_add(
+            tray_wait_ms,
+            [](gpointer self) -> gboolean {
+                auto* shell = static_cast<GtkShell*>(self);
+                shell->m_tray_wait = 0;
+                shell->make_windows_now();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
     return {};
+}
+
+void GtkShell::stop_waiting_for_tray() {
+    if (m_tray_wait != 0) g_source_remove(m_tray_wait);
+    m_tray_wait = 0;
+}
+
+void GtkShell::make_windows_now() {
+    if (m_windows_made || !m_built) return;
+    m_windows_made = true;
+    stop_waiting_for_tray();
+    for (const WindowConfig& window : std::exchange(m_pending, {})) {
+        if (auto made = create_window(window); !made) {
+            std::fprintf(stderr, "could not create the window %s: %s\n", window.label.c_str(),
+                         made.error().c_str());
+        }
+    }
+    for (auto& then : std::exchange(m_on_windows_made, {})) then();
+}
+
+void GtkShell::when_windows_made(std::function<void()> then) {
+    if (m_windows_made) {
+        then();
+        return;
+    }
+    m_on_windows_made.push_back(std::move(then));
 }
 
 int GtkShell::run() {
@@ -209,7 +256,9 @@ bool GtkShell::compositor_owns_shortcuts() const {
 
 std::expected<void, std::string> GtkShell::create_tray(const TrayConfig& config,
                                                        TrayHandlers handlers) {
-    auto tray = Tray::create(config, std::move(handlers));
+    // Once the icon is up, in a main-loop turn after the one that put it up.
+    auto tray = Tray::create(config, std::move(handlers),
+                             [this] { m_main->post([this] { make_windows_now(); }); });
     if (!tray) return std::unexpected(tray.error());
     m_tray = std::move(*tray);
     return {};

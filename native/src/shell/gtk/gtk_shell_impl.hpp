@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <glib.h>
 
@@ -68,6 +69,8 @@ public:
                                              std::string_view payload_json) override;
     std::expected<void, std::string> when_loaded(std::string_view label,
                                                  std::function<void()> then) override;
+    void make_windows_now() override;
+    void when_windows_made(std::function<void()> then) override;
 
     std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
@@ -89,6 +92,7 @@ private:
     template <typename Action>
     std::expected<void, std::string> with_window(std::string_view label, Action action);
     GlobalShortcuts& shortcuts();
+    void stop_waiting_for_tray();
 
     std::thread::id m_main_thread;
     std::shared_ptr<MainQueue> m_main;
@@ -96,6 +100,10 @@ private:
     std::unique_ptr<WebHost> m_web;
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> m_windows;
     std::set<std::string, std::less<>> m_configured;  // made by build(): hidden on close
+    std::vector<WindowConfig> m_pending;              // configured windows still to be made
+    bool m_windows_made = false;
+    std::vector<std::function<void()>> m_on_windows_made;
+    guint m_tray_wait = 0;  // a timer source while the tray is not up yet
     std::unique_ptr<SingleInstance> m_instance;
     std::function<void(const Shortcut&, ShortcutState)> m_shortcut_handler;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;

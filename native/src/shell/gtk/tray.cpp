@@ -17,10 +17,12 @@ using namespace tray_detail;
 
 class SwitchingTray final : public Tray {
 public:
-    SwitchingTray(const TrayConfig& config, TrayHandlers handlers, IconSet icons)
+    SwitchingTray(const TrayConfig& config, TrayHandlers handlers, IconSet icons,
+                  std::function<void()> settled)
         : m_config(config),
           m_handlers(std::move(handlers)),
           m_icons(std::move(icons)),
+          m_settled(std::move(settled)),
           m_menu(m_config.menu, menu_callback()) {}
     ~SwitchingTray() override = default;
     SwitchingTray(const SwitchingTray&) = delete;
@@ -49,11 +51,21 @@ private:
         }
     }
     void show_status_icon(bool shown);
-    void registration_answered(bool accepted) { show_status_icon(!accepted); }
+    void registration_answered(bool accepted) {
+        show_status_icon(!accepted);
+        if (accepted) settle();
+    }
+    void settle() {
+        if (auto settled = std::move(m_settled)) {
+            m_settled = nullptr;
+            settled();
+        }
+    }
 
     TrayConfig m_config;
     TrayHandlers m_handlers;
     IconSet m_icons;
+    std::function<void()> m_settled;  // until the first time the icon is up
     PopupMenu m_menu;
     std::unique_ptr<StatusIcon> m_status_icon;
     std::unique_ptr<SniItem> m_item;
@@ -73,6 +85,7 @@ std::expected<void, std::string> SwitchingTray::start() {
     if (!bus) {
         // Without a session bus there can be no StatusNotifierItem.
         show_status_icon(true);
+        if (!m_status_icon) settle();  // and nothing else to show it
         return {};
     }
     SniEvents events{
@@ -99,6 +112,7 @@ void SwitchingTray::watcher_changed(bool present) {
     m_item->set_watcher_present(present);
     if (!present) {
         show_status_icon(true);
+        if (!m_status_icon) settle();  // Wayland without a watcher: nowhere to show it
     }
 }
 
@@ -108,19 +122,21 @@ void SwitchingTray::show_status_icon(bool shown) {
         m_status_icon.reset();
     } else if (!m_status_icon) {
         m_status_icon = std::make_unique<StatusIcon>(
-            m_config, m_icons, [this] { left_click(); }, m_menu);
+            m_config, m_icons, [this] { left_click(); }, m_menu, [this] { settle(); });
     }
 }
 
 }  // namespace
 
 std::expected<std::unique_ptr<Tray>, std::string> Tray::create(const TrayConfig& config,
-                                                               TrayHandlers handlers) {
+                                                               TrayHandlers handlers,
+                                                               std::function<void()> settled) {
     auto icons = load_icon_set();
     if (!icons) {
         return std::unexpected(icons.error());
     }
-    auto tray = std::make_unique<SwitchingTray>(config, std::move(handlers), std::move(*icons));
+    auto tray = std::make_unique<SwitchingTray>(config, std::move(handlers), std::move(*icons),
+                                                std::move(settled));
     if (auto started = tray->start(); !started) {
         return std::unexpected(started.error());
     }

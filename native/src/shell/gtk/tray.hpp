@@ -2,6 +2,7 @@
 // The tray icon: a StatusNotifierItem of our own over D-Bus with a dbusmenu menu, and a
 // GtkStatusIcon (XEmbed) while no StatusNotifierWatcher is running.
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,9 +13,11 @@ namespace glimra::shell::gtk {
 
 class Tray {
 public:
-    // Main thread. Icons come from the embedded icon set.
-    static std::expected<std::unique_ptr<Tray>, std::string> create(const TrayConfig& config,
-                                                                    TrayHandlers handlers);
+    // Main thread. Icons come from the embedded icon set. `settled` runs once, on the main
+    // thread, when the icon is up (a watcher took the item, or a system tray embedded it) or no
+    // tray host runs that could show it.
+    static std::expected<std::unique_ptr<Tray>, std::string> create(
+        const TrayConfig& config, TrayHandlers handlers, std::function<void()> settled = {});
     virtual ~Tray() = default;
     // The state of a check item of the menu, in both forms of the menu.
     virtual void set_checked(std::string_view id, bool checked) = 0;

@@ -10,19 +10,22 @@ namespace glimra::shell::gtk::tray_detail {
 
 class StatusIcon {
 public:
-    // Shown at once; `menu` must outlive the icon.
+    // Shown at once; `menu` must outlive the icon. `settled` runs once: when a system tray has
+    // embedded the icon, or at once when the screen has no system tray.
     StatusIcon(const TrayConfig& config, const IconSet& icons, std::function<void()> left_click,
-               PopupMenu& menu);
+               PopupMenu& menu, std::function<void()> settled = {});
     ~StatusIcon();
     StatusIcon(const StatusIcon&) = delete;
     StatusIcon& operator=(const StatusIcon&) = delete;
 
     void button_released(guint button);
     void menu_requested();
+    void embedding_changed();
 
 private:
     std::function<void()> m_left_click;
     PopupMenu& m_menu;
+    std::function<void()> m_settled;
     GObjectPtr<GtkStatusIcon> m_icon;
 };
 

@@ -61,7 +61,13 @@ std::expected<void, std::string> WebHost::init() {
     m_bridge_script =
         webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    return {};
+}
 
+// Made with the first view, not at start: the context alone costs about 120 ms, which the
+// tray icon and the key grabs need not wait for.
+WebKitWebContext* WebHost::context() {
+    if (m_context) return m_context.get();
     // Ephemeral: the program writes nothing of the web engine's own to disk. Mesa's shader
     // cache stays on: without it every start compiles the shaders again and the first capture
     // takes over a second longer to paint.
@@ -70,7 +76,10 @@ std::expected<void, std::string> WebHost::init() {
     m_settings = make_view_settings(m_console_to_stdout);
     register_scheme("app", &WebHost::on_app_request, this);
     register_scheme(bridge_scheme, &WebHost::on_bridge_request, this);
-    return {};
+    for (auto& [scheme, entry] : m_schemes) {
+        register_scheme(scheme.c_str(), &WebHost::on_handler_request, entry.get());
+    }
+    return m_context.get();
 }
 
 WebHost::~WebHost() {
@@ -111,7 +120,8 @@ std::expected<void, std::string> WebHost::set_scheme(const std::string& scheme,
         return {};
     }
     auto entry = std::make_unique<SchemeEntry>(SchemeEntry{this, std::move(handler)});
-    register_scheme(scheme.c_str(), &WebHost::on_handler_request, entry.get());
+    // A context not made yet registers it when it is.
+    if (m_context) register_scheme(scheme.c_str(), &WebHost::on_handler_request, entry.get());
     m_schemes.emplace(scheme, std::move(entry));
     return {};
 }
@@ -150,6 +160,7 @@ gboolean WebHost::on_script_message(WebKitUserContentManager* manager, JSCValue*
 }
 
 WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
+    WebKitWebContext* web_context = context();  // the settings come with it
     // A content manager per view tells which view a script message came from.
     // The view holds its own reference; ours ends with this scope.
     g_autoptr(WebKitUserContentManager) manager = webkit_user_content_manager_new();
@@ -159,7 +170,7 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(&WebHost::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         manager, bridge_message_handler, nullptr);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "user-content-manager", manager, "settings",
                                               m_settings.get(), nullptr));
     m_views.emplace(view, ViewState{});

@@ -68,6 +68,7 @@ private:
 
     WebHost(std::shared_ptr<MainQueue> main, WebHostOptions options);
     std::expected<void, std::string> init();
+    WebKitWebContext* context();
     void register_scheme(const char* scheme, WebKitURISchemeRequestCallback callback,
                          gpointer data);
 

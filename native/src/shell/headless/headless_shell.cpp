@@ -1,5 +1,7 @@
 #include "shell/headless/headless_shell.hpp"
 
+#include <utility>
+
 namespace glimra::shell::headless {
 
 HeadlessShell::~HeadlessShell() {
@@ -136,11 +138,27 @@ void HeadlessShell::set_setup_hook(std::function<void()> hook) {
 }
 
 std::expected<void, std::string> HeadlessShell::build(const AppConfig& config) {
-    for (const auto& w : config.windows) {
-        if (auto made = create_window(w); !made) return made;
-    }
+    m_pending = config.windows;
     if (setup_hook) setup_hook();
+    if (!windows_wait) make_windows_now();
     return {};
+}
+
+void HeadlessShell::make_windows_now() {
+    if (!m_pending) return;
+    const auto pending = *std::exchange(m_pending, std::nullopt);
+    for (const auto& w : pending) {
+        (void)create_window(w);
+    }
+    for (auto& then : std::exchange(m_on_windows_made, {})) then();
+}
+
+void HeadlessShell::when_windows_made(std::function<void()> then) {
+    if (m_pending) {
+        m_on_windows_made.push_back(std::move(then));
+        return;
+    }
+    then();
 }
 
 int HeadlessShell::run() {

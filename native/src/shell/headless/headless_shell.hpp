@@ -47,6 +47,9 @@ public:
     std::optional<TrayConfig> tray_config;
     std::vector<Shortcut> shortcuts;  // registered now
     std::optional<int> exit_code;
+    // The configured windows wait for make_windows_now(), as the GTK shell's wait for its tray
+    // icon; otherwise build() makes them after the set-up hook.
+    bool windows_wait = false;
 
     // Calls a command as a page would and pumps the main queue until it has answered.
     std::expected<Json, std::string> invoke(const std::string& command,
@@ -103,6 +106,8 @@ public:
                                              std::string_view payload_json) override;
     std::expected<void, std::string> when_loaded(std::string_view label,
                                                  std::function<void()> then) override;
+    void make_windows_now() override;
+    void when_windows_made(std::function<void()> then) override;
     std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
     std::expected<void, std::string> create_tray(const TrayConfig& config,
@@ -124,6 +129,8 @@ private:
     std::function<void(Invocation)> m_invoke;
     std::function<void(const Shortcut&, ShortcutState)> m_shortcut;
     std::map<std::string, WindowRecord, std::less<>> m_windows;
+    std::optional<std::vector<WindowConfig>> m_pending;  // set from build() until made
+    std::vector<std::function<void()>> m_on_windows_made;
     std::vector<Emitted> m_emitted;
     std::vector<std::string> m_requests;
     std::thread::id m_main_thread = std::this_thread::get_id();
