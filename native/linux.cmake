@@ -72,18 +72,40 @@ add_custom_command(
   VERBATIM)
 set_source_files_properties(${GLIMRA_GRESOURCE_C} PROPERTIES COMPILE_OPTIONS "-w")
 
+# The shell in two parts: GTK alone (windows are the web engine's), and the WebKitGTK engine,
+# which the program loads as a library of its own once the tray icon is up: WebKitGTK takes
+# about 90 ms to load. The shell's tests and the benchmarks link both parts.
+set(GLIMRA_WEB_ENGINE_SOURCES bridge.cpp pointer_pixels.cpp scheme_response.cpp view_policy.cpp
+                              web_host.cpp web_window.cpp webkit_engine.cpp)
+list(TRANSFORM GLIMRA_WEB_ENGINE_SOURCES PREPEND ${GLIMRA_SRC}/shell/gtk/)
 file(GLOB GLIMRA_GTK_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/shell/gtk/*.cpp)
-add_library(glimra_shell_gtk STATIC ${GLIMRA_GTK_SOURCES} ${GLIMRA_GRESOURCE_C})
-target_compile_definitions(glimra_shell_gtk PUBLIC
-  GLIMRA_RESOURCE_PREFIX="${GLIMRA_RESOURCE_PREFIX}")
-target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell PkgConfig::GTK PkgConfig::WEBKIT
-                      PkgConfig::X11LIBS PkgConfig::DBUSMENU PkgConfig::WAYLAND)
+list(REMOVE_ITEM GLIMRA_GTK_SOURCES ${GLIMRA_WEB_ENGINE_SOURCES}
+     ${GLIMRA_SRC}/shell/gtk/gtk_shell_testing.cpp)
+set(GLIMRA_WEB_LIBRARY_FILE
+    ${CMAKE_SHARED_LIBRARY_PREFIX}glimra-web${CMAKE_SHARED_LIBRARY_SUFFIX})
+add_library(glimra_shell_gtk_base STATIC ${GLIMRA_GTK_SOURCES} ${GLIMRA_GRESOURCE_C})
+target_compile_definitions(glimra_shell_gtk_base PUBLIC
+  GLIMRA_RESOURCE_PREFIX="${GLIMRA_RESOURCE_PREFIX}"
+  GLIMRA_WEB_LIBRARY="${GLIMRA_WEB_LIBRARY_FILE}")
+target_link_libraries(glimra_shell_gtk_base PUBLIC glimra_shell PkgConfig::GTK PkgConfig::X11LIBS
+                      PkgConfig::DBUSMENU PkgConfig::WAYLAND ${CMAKE_DL_LIBS})
+add_library(glimra_web_engine_objects OBJECT ${GLIMRA_WEB_ENGINE_SOURCES})
+target_link_libraries(glimra_web_engine_objects PUBLIC glimra_shell_gtk_base PkgConfig::WEBKIT)
+add_library(glimra_shell_gtk STATIC $<TARGET_OBJECTS:glimra_web_engine_objects>
+                                    ${GLIMRA_SRC}/shell/gtk/gtk_shell_testing.cpp)
+target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell_gtk_base PkgConfig::WEBKIT)
 
 # The desktop program, loaded by the launcher only when no copy runs (see main.cpp).
 add_library(glimra_desktop SHARED ${GLIMRA_SRC}/desktop_main.cpp)
 set_target_properties(glimra_desktop PROPERTIES OUTPUT_NAME glimra-desktop)
-target_link_libraries(glimra_desktop PRIVATE glimra_app glimra_shell_gtk glimra_platform_x11
+target_link_libraries(glimra_desktop PRIVATE glimra_app glimra_shell_gtk_base glimra_platform_x11
                       glimra_platform_wayland)
+# The engine's library, beside the desktop program's: what it uses of the shell comes from
+# there (it is loaded into the same process), the rest from the shell's own libraries.
+add_library(glimra_web SHARED $<TARGET_OBJECTS:glimra_web_engine_objects>)
+set_target_properties(glimra_web PROPERTIES OUTPUT_NAME glimra-web INSTALL_RPATH "$ORIGIN")
+target_link_libraries(glimra_web PRIVATE glimra_desktop glimra_shell_gtk_base PkgConfig::WEBKIT)
+target_link_options(glimra_web PRIVATE -Wl,-z,defs)
 
 # The launcher: the command line and the poke of a running copy, with GLib and nothing else.
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
@@ -96,6 +118,6 @@ target_compile_definitions(glimra PRIVATE
   GLIMRA_DESKTOP_LIBRARY="${GLIMRA_DESKTOP_FILE}"
   GLIMRA_DESKTOP_LIBRARY_FROM_BIN="${GLIMRA_DESKTOP_FROM_BIN}")
 target_link_libraries(glimra PRIVATE glimra_core PkgConfig::GLIB ${CMAKE_DL_LIBS})
-add_dependencies(glimra glimra_desktop)
+add_dependencies(glimra glimra_desktop glimra_web)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/install.cmake)

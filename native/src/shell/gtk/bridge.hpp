@@ -10,12 +10,12 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "shell/shell.hpp"
 
 namespace glimra::shell::gtk {
 
 inline constexpr const char* bridge_message_handler = "glimra";
-inline constexpr const char* bridge_scheme = "glimra-ipc";
 inline constexpr const char* app_origin = "app://localhost";
 inline constexpr const char* refused_sender_error =
     "refused: only the program's own pages may call commands";

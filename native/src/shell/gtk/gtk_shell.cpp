@@ -12,6 +12,7 @@
 
 #include "shell/gtk/gtk_shell_impl.hpp"
 #include "shell/gtk/save_dialog.hpp"
+#include "shell/gtk/web_engine_library.hpp"
 
 namespace glimra::shell::gtk {
 
@@ -29,22 +30,25 @@ std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char
         return std::unexpected(std::string("GDK_BACKEND asks for another desktop than ") +
                                (wayland ? "Wayland" : "X11") + ": start with --x11 or --wayland");
     }
-    auto shell = GtkShell::create(WebHostOptions{AppPages(), false});
+    auto shell = GtkShell::create(WebHostOptions{AppPages(), false}, load_web_engine);
     if (!shell) return std::unexpected(shell.error());
     return std::unique_ptr<Shell>(std::move(*shell));
 }
 
-std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(WebHostOptions options) {
-    auto main = MainQueue::create();
-    auto web = WebHost::create(main, std::move(options));
-    if (!web) return std::unexpected(web.error());
-    return std::unique_ptr<GtkShell>(new GtkShell(std::move(main), std::move(*web)));
+std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::create(WebHostOptions options,
+                                                                       WebEngineMaker engine) {
+    // The bridge script is the pages' only way to the program: without it there is no use
+    // starting, and it is known now, long before the engine is made.
+    if (!embedded_file("bridge.js")) return std::unexpected("the bridge script is not embedded");
+    return std::unique_ptr<GtkShell>(
+        new GtkShell(MainQueue::create(), std::move(options), std::move(engine)));
 }
 
-GtkShell::GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web)
+GtkShell::GtkShell(std::shared_ptr<MainQueue> main, WebHostOptions options, WebEngineMaker engine)
     : m_main_thread(std::this_thread::get_id()),
       m_main(std::move(main)),
-      m_web(std::move(web)),
+      m_make_engine(std::move(engine)),
+      m_engine_options(std::move(options)),
       m_loop(g_main_loop_new(nullptr, FALSE)),
       m_compositor_keys(!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {}
 
@@ -76,7 +80,9 @@ void GtkShell::shut_down() {
     m_pool.shutdown();
     m_main->close();
     // Nothing of the program is called from here on: its handlers refer to what it owns.
-    m_web->drop_handlers();
+    if (m_web) m_web->drop_handlers();
+    m_invoke_handler = nullptr;
+    m_schemes.clear();
     m_shortcut_handler = nullptr;
     m_setup = nullptr;
     stop_waiting_for_tray();
@@ -97,11 +103,39 @@ std::expected<bool, std::string> GtkShell::claim_single_instance(
 
 std::expected<void, std::string> GtkShell::set_scheme_handler(
     std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) {
-    return m_web->set_scheme(scheme, std::move(handler));
+    if (is_engine_scheme(scheme)) {
+        return std::unexpected("the scheme " + scheme + " is the shell's own");
+    }
+    if (m_web) return m_web->set_scheme(scheme, std::move(handler));
+    m_schemes.insert_or_assign(std::move(scheme), std::move(handler));
+    return {};
 }
 
 void GtkShell::set_invoke_handler(std::function<void(Invocation)> handler) {
-    m_web->set_invoke_handler(std::move(handler));
+    if (m_web) {
+        m_web->set_invoke_handler(std::move(handler));
+    } else {
+        m_invoke_handler = std::move(handler);
+    }
+}
+
+std::expected<WebEngine*, std::string> GtkShell::engine() {
+    if (m_web) return m_web.get();
+    if (!m_engine_options) return std::unexpected(m_engine_error);
+    auto made = m_make_engine(m_main, *std::exchange(m_engine_options, std::nullopt));
+    if (!made) {
+        m_engine_error = made.error();
+        return std::unexpected(m_engine_error);
+    }
+    m_web = std::move(*made);
+    m_web->set_invoke_handler(std::exchange(m_invoke_handler, nullptr));
+    for (auto& [scheme, handler] : std::exchange(m_schemes, {})) {
+        if (auto set = m_web->set_scheme(scheme, std::move(handler)); !set) {
+            std::fprintf(stderr, "could not serve the scheme %s: %s\n", scheme.c_str(),
+                         set.error().c_str());
+        }
+    }
+    return m_web.get();
 }
 
 void GtkShell::set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) {

@@ -1,9 +1,11 @@
 #pragma once
-// The GTK 3 + WebKitGTK 4.1 shell behind make_gtk_shell().
+// The GTK 3 shell behind make_gtk_shell(); its windows' pages come from the web engine, made
+// with the first window.
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,8 +17,7 @@
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "shell/gtk/tray.hpp"
-#include "shell/gtk/web_host.hpp"
-#include "shell/gtk/web_window.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "shell/gtk/worker_pool.hpp"
 #include "shell/shell.hpp"
 
@@ -25,7 +26,8 @@ namespace glimra::shell::gtk {
 class GtkShell final : public Shell {
 public:
     // GTK must be initialised; the calling thread becomes the main thread.
-    static std::expected<std::unique_ptr<GtkShell>, std::string> create(WebHostOptions options);
+    static std::expected<std::unique_ptr<GtkShell>, std::string> create(WebHostOptions options,
+                                                                        WebEngineMaker engine);
     ~GtkShell() override;
 
     std::expected<bool, std::string> claim_single_instance(
@@ -82,13 +84,14 @@ public:
         const SaveDialogOptions& options) override;
 
     // Null when no window has the label.
-    WebWindow* find(std::string_view label);
+    PageWindow* find(std::string_view label);
     // What a user's close does: the window goes, and the label is free again.
     void destroy_window(std::string_view label);
 
 private:
-    GtkShell(std::shared_ptr<MainQueue> main, std::unique_ptr<WebHost> web);
-    std::expected<WebWindow*, std::string> window(std::string_view label);
+    GtkShell(std::shared_ptr<MainQueue> main, WebHostOptions options, WebEngineMaker engine);
+    std::expected<PageWindow*, std::string> window(std::string_view label);
+    std::expected<WebEngine*, std::string> engine();
     template <typename Action>
     std::expected<void, std::string> with_window(std::string_view label, Action action);
     GlobalShortcuts& shortcuts();
@@ -97,8 +100,14 @@ private:
     std::thread::id m_main_thread;
     std::shared_ptr<MainQueue> m_main;
     WorkerPool m_pool{4};
-    std::unique_ptr<WebHost> m_web;
-    std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> m_windows;
+    // Until the engine is made: what it is made with, and the handlers it is then given.
+    WebEngineMaker m_make_engine;
+    std::optional<WebHostOptions> m_engine_options;
+    std::string m_engine_error;  // why it could not be made
+    std::function<void(Invocation)> m_invoke_handler;
+    std::map<std::string, SchemeHandler> m_schemes;
+    std::unique_ptr<WebEngine> m_web;
+    std::map<std::string, std::unique_ptr<PageWindow>, std::less<>> m_windows;
     std::set<std::string, std::less<>> m_configured;  // made by build(): hidden on close
     std::vector<WindowConfig> m_pending;              // configured windows still to be made
     bool m_windows_made = false;

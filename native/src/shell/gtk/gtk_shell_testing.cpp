@@ -10,14 +10,15 @@ std::expected<std::unique_ptr<Shell>, std::string> make_shell(int argc, char** a
         return std::unexpected("cannot open the display");
     }
     auto shell = GtkShell::create(
-        WebHostOptions{AppPages(std::move(options.pages)), options.console_to_stdout});
+        WebHostOptions{AppPages(std::move(options.pages)), options.console_to_stdout},
+        make_web_engine);
     if (!shell) return std::unexpected(shell.error());
     return std::unique_ptr<Shell>(std::move(*shell));
 }
 
 namespace {
 
-WebWindow* find(Shell& shell, std::string_view label) {
+PageWindow* find(Shell& shell, std::string_view label) {
     auto* gtk = dynamic_cast<GtkShell*>(&shell);
     return gtk ? gtk->find(label) : nullptr;
 }
@@ -25,13 +26,13 @@ WebWindow* find(Shell& shell, std::string_view label) {
 }  // namespace
 
 GtkWindow* window_of(Shell& shell, std::string_view label) {
-    WebWindow* w = find(shell, label);
+    PageWindow* w = find(shell, label);
     return w ? w->window() : nullptr;
 }
 
 WebKitWebView* view_of(Shell& shell, std::string_view label) {
-    WebWindow* w = find(shell, label);
-    return w ? w->view() : nullptr;
+    PageWindow* w = find(shell, label);
+    return w ? WEBKIT_WEB_VIEW(w->view()) : nullptr;
 }
 
 void destroy_window(Shell& shell, std::string_view label) {

@@ -1,16 +1,15 @@
 // Windows by label, and events to their pages.
 #include "shell/gtk/gtk_shell_impl.hpp"
-#include "shell/gtk/pointer_pixels.hpp"
 
 namespace glimra::shell::gtk {
 
-WebWindow* GtkShell::find(std::string_view label) {
+PageWindow* GtkShell::find(std::string_view label) {
     const auto it = m_windows.find(label);
     return it == m_windows.end() ? nullptr : it->second.get();
 }
 
-std::expected<WebWindow*, std::string> GtkShell::window(std::string_view label) {
-    if (WebWindow* w = find(label)) return w;
+std::expected<PageWindow*, std::string> GtkShell::window(std::string_view label) {
+    if (PageWindow* w = find(label)) return w;
     return std::unexpected("no window labelled " + std::string(label));
 }
 
@@ -31,7 +30,7 @@ bool GtkShell::has_window(std::string_view label) {
 }
 
 bool GtkShell::is_visible(std::string_view label) {
-    const WebWindow* w = find(label);
+    const PageWindow* w = find(label);
     return w && w->visible();
 }
 
@@ -49,7 +48,9 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
         destroy_window(label);
         if (told) told();
     };
-    auto window = std::make_unique<WebWindow>(*m_web, config, on_closed);
+    auto engine = this->engine();
+    if (!engine) return std::unexpected(engine.error());
+    auto window = (*engine)->create_window(config, on_closed);
     if (config.hold_keyboard) {
         // The global shortcuts must still work while this window holds the keyboard.
         window->set_key_filter([this](const GdkEventKey& key) {
@@ -57,7 +58,6 @@ std::expected<void, std::string> GtkShell::create_window(const WindowConfig& con
                                                                key.time, key.type == GDK_KEY_PRESS);
         });
     }
-    if (config.pointer_pixels) tell_pointer_pixels(*m_web, window->view());
     m_windows.emplace(config.label, std::move(window));
     return {};
 }
@@ -76,32 +76,32 @@ std::expected<void, std::string> GtkShell::close_window(std::string_view label) 
 
 std::expected<void, std::string> GtkShell::set_position(std::string_view label, std::int32_t x,
                                                         std::int32_t y) {
-    return with_window(label, [&](WebWindow* w) { w->move(x, y); });
+    return with_window(label, [&](PageWindow* w) { w->move(x, y); });
 }
 
 std::expected<void, std::string> GtkShell::set_size(std::string_view label, std::uint32_t width,
                                                     std::uint32_t height) {
-    return with_window(label, [&](WebWindow* w) { w->resize(width, height); });
+    return with_window(label, [&](PageWindow* w) { w->resize(width, height); });
 }
 
 std::expected<void, std::string> GtkShell::show(std::string_view label) {
-    return with_window(label, [](WebWindow* w) { w->show(); });
+    return with_window(label, [](PageWindow* w) { w->show(); });
 }
 
 std::expected<void, std::string> GtkShell::hide(std::string_view label) {
-    return with_window(label, [](WebWindow* w) { w->hide(); });
+    return with_window(label, [](PageWindow* w) { w->hide(); });
 }
 
 std::expected<void, std::string> GtkShell::set_always_on_top(std::string_view label, bool on_top) {
-    return with_window(label, [&](WebWindow* w) { w->set_keep_above(on_top); });
+    return with_window(label, [&](PageWindow* w) { w->set_keep_above(on_top); });
 }
 
 std::expected<void, std::string> GtkShell::focus(std::string_view label) {
-    return with_window(label, [](WebWindow* w) { w->focus(); });
+    return with_window(label, [](PageWindow* w) { w->focus(); });
 }
 
 std::expected<void, std::string> GtkShell::set_focusable(std::string_view label, bool focusable) {
-    return with_window(label, [&](WebWindow* w) { w->set_focusable(focusable); });
+    return with_window(label, [&](PageWindow* w) { w->set_focusable(focusable); });
 }
 
 std::expected<void, std::string> GtkShell::set_backdrop(std::string_view label,
@@ -112,14 +112,14 @@ std::expected<void, std::string> GtkShell::set_backdrop(std::string_view label,
 }
 
 std::expected<void, std::string> GtkShell::drop_backdrop(std::string_view label) {
-    return with_window(label, [](WebWindow* w) { w->drop_backdrop(); });
+    return with_window(label, [](PageWindow* w) { w->drop_backdrop(); });
 }
 
 std::expected<void, std::string> GtkShell::when_loaded(std::string_view label,
                                                        std::function<void()> then) {
     auto w = window(label);
     if (!w) return std::unexpected(w.error());
-    m_web->when_loaded((*w)->view(), std::move(then));
+    (*w)->when_loaded(std::move(then));
     return {};
 }
 
@@ -145,7 +145,7 @@ std::expected<void, std::string> GtkShell::emit(std::string_view event,
                                                 std::string_view payload_json) {
     auto script = dispatch_script(event, payload_json);
     if (!script) return std::unexpected(script.error());
-    m_web->run_in_every_page(*script);
+    if (m_web) m_web->run_in_every_page(*script);  // no engine yet: no pages either
     return {};
 }
 
@@ -155,7 +155,7 @@ std::expected<void, std::string> GtkShell::emit_to(std::string_view label, std::
     if (!w) return std::unexpected(w.error());
     auto script = dispatch_script(event, payload_json);
     if (!script) return std::unexpected(script.error());
-    m_web->run_in_page((*w)->view(), *script);
+    (*w)->run_in_page(*script);
     return {};
 }
 

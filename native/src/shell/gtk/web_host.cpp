@@ -74,7 +74,7 @@ WebKitWebContext* WebHost::context() {
     m_context = make_context();
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     m_settings = make_view_settings(m_console_to_stdout);
-    register_scheme("app", &WebHost::on_app_request, this);
+    register_scheme(app_scheme, &WebHost::on_app_request, this);
     register_scheme(bridge_scheme, &WebHost::on_bridge_request, this);
     for (auto& [scheme, entry] : m_schemes) {
         register_scheme(scheme.c_str(), &WebHost::on_handler_request, entry.get());
@@ -112,7 +112,7 @@ void WebHost::drop_handlers() {
 
 std::expected<void, std::string> WebHost::set_scheme(const std::string& scheme,
                                                      SchemeHandler handler) {
-    if (scheme == "app" || scheme == bridge_scheme) {
+    if (is_engine_scheme(scheme)) {
         return std::unexpected("the scheme " + scheme + " is the shell's own");
     }
     if (const auto it = m_schemes.find(scheme); it != m_schemes.end()) {

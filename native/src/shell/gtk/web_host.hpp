@@ -15,6 +15,7 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "shell/shell.hpp"
 
 namespace glimra::shell::gtk {
@@ -23,13 +24,6 @@ inline constexpr std::string_view app_root = "app://localhost/";
 
 // True for URIs on the program's own origin.
 bool is_app_uri(std::string_view uri);
-
-using SchemeHandler = std::function<core::SchemeResponse(std::string_view path)>;
-
-struct WebHostOptions {
-    AppPages pages;
-    bool console_to_stdout = false;  // page console lines on standard output (tests)
-};
 
 class WebHost {
 public:
