@@ -107,8 +107,8 @@ export class Glimra {
     this.binary = binary;
   }
 
-  start() {
-    this.child = this.session.spawn(binary, [], { stdio: ['ignore', 'ignore', 'pipe'] });
+  start(args = []) {
+    this.child = this.session.spawn(binary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
     this.child.stderr.setEncoding('utf8');
     this.child.stderr.on('data', (d) => { this.stderr += d; });
     this.exited = new Promise((r) => this.child.once('exit', (code) => r(code)));
