@@ -115,5 +115,31 @@ TEST_F(TrayStatusIcon, GoesAwayWithTheTray) {
     EXPECT_TRUE(spin_until([] { return embedded_status_icon() == nullptr; }));
 }
 
+// The shell makes its windows once the tray says it has settled: once the icon is embedded
+// where a system tray runs, and at once where none does (nothing would ever embed it).
+TEST(TrayStatusIconSettles, OnceEmbeddedOrAtOnceWithoutASystemTray) {
+    ensure_gtk();
+    ASSERT_FALSE(name_has_owner("org.kde.StatusNotifierWatcher"));
+    for (const bool with_tray : {false, true}) {
+        SCOPED_TRACE(with_tray ? "a system tray runs" : "no system tray");
+        std::unique_ptr<XembedTray> xembed;
+        if (with_tray) {
+            xembed = std::make_unique<XembedTray>();
+            ASSERT_TRUE(xembed->running());
+        }
+        TrayRecord record;
+        int settled = 0;
+        bool embedded_then = false;
+        auto created = shell::gtk::Tray::create(program_tray_config(), record_into(record), [&] {
+            ++settled;
+            embedded_then = embedded_status_icon() != nullptr;
+        });
+        ASSERT_TRUE(created.has_value()) << created.error();
+        ASSERT_TRUE(spin_until([&] { return settled > 0; }));
+        EXPECT_EQ(embedded_then, with_tray);
+        EXPECT_EQ(settled, 1);
+    }
+}
+
 }  // namespace
 }  // namespace glimra::test
