@@ -16,11 +16,12 @@ namespace {
 // The web process gives memory back only when it finds itself above a bar, checked on a
 // timer: a hidden overlay's freed image left the heap around it in pieces (about 100 MB at
 // 4K) that stayed until then. The conservative bar, which trims the heap and drops what
-// no page holds, lies just above an idle page's use and is checked every second; the strict
+// no page holds, lies just above an idle page's use (about 30 MB of its own) and is checked
+// every second: at 80 MB a 1080p capture's leftovers (about 25 MB) stayed; the strict
 // one, which also drops the decoded pixels of images still on screen, lies far above what a
 // shown overlay needs. No process is ever ended for its size.
 constexpr guint memory_limit_mb = 2048;
-constexpr double conservative_bar = 0.04;  // about 80 MB
+constexpr double conservative_bar = 0.02;  // about 40 MB
 constexpr double strict_bar = 0.9;
 constexpr double memory_check_s = 1.0;
 
