@@ -9,6 +9,7 @@ set(GLIMRA_DESKTOP_FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
 
 install(TARGETS glimra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS glimra_desktop glimra_web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glimra)
+install(TARGETS glimra_web_extension LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glimra/web-extensions)
 install(FILES ${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.metainfo.xml

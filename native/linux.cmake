@@ -75,8 +75,8 @@ set_source_files_properties(${GLIMRA_GRESOURCE_C} PROPERTIES COMPILE_OPTIONS "-w
 # The shell in two parts: GTK alone (windows are the web engine's), and the WebKitGTK engine,
 # which the program loads as a library of its own once the tray icon is up: WebKitGTK takes
 # about 90 ms to load. The shell's tests and the benchmarks link both parts.
-set(GLIMRA_WEB_ENGINE_SOURCES bridge.cpp pointer_pixels.cpp scheme_response.cpp view_policy.cpp
-                              web_host.cpp web_window.cpp webkit_engine.cpp)
+set(GLIMRA_WEB_ENGINE_SOURCES bridge.cpp frame_sender.cpp pointer_pixels.cpp scheme_response.cpp
+                              view_policy.cpp web_host.cpp web_window.cpp webkit_engine.cpp)
 list(TRANSFORM GLIMRA_WEB_ENGINE_SOURCES PREPEND ${GLIMRA_SRC}/shell/gtk/)
 file(GLOB GLIMRA_GTK_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/shell/gtk/*.cpp)
 list(REMOVE_ITEM GLIMRA_GTK_SOURCES ${GLIMRA_WEB_ENGINE_SOURCES}
@@ -94,6 +94,24 @@ target_link_libraries(glimra_web_engine_objects PUBLIC glimra_shell_gtk_base Pkg
 add_library(glimra_shell_gtk STATIC $<TARGET_OBJECTS:glimra_web_engine_objects>
                                     ${GLIMRA_SRC}/shell/gtk/gtk_shell_testing.cpp)
 target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell_gtk_base PkgConfig::WEBKIT)
+
+# The web process extension that hands the overlay page frozen frames in shared memory, in
+# "web-extensions" beside the desktop program, where the shell looks for it.
+pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+add_library(glimra_web_extension MODULE ${GLIMRA_SRC}/web_extension/frame_extension.cpp)
+set_target_properties(glimra_web_extension PROPERTIES OUTPUT_NAME glimra-frames
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/web-extensions)
+target_include_directories(glimra_web_extension PRIVATE ${GLIMRA_SRC})
+target_link_libraries(glimra_web_extension PRIVATE PkgConfig::WEBKIT_EXTENSION)
+# The web process is not built with the sanitizers, whose runtime must load first.
+foreach(_property COMPILE_OPTIONS LINK_OPTIONS)
+  get_target_property(_options glimra_web_extension ${_property})
+  if(_options)
+    list(FILTER _options EXCLUDE REGEX "sanitize")
+    set_target_properties(glimra_web_extension PROPERTIES ${_property} "${_options}")
+  endif()
+endforeach()
+set(GLIMRA_WEB_EXTENSIONS_DIR ${CMAKE_CURRENT_BINARY_DIR}/web-extensions)
 
 # The desktop program, loaded by the launcher only when no copy runs (see main.cpp).
 add_library(glimra_desktop SHARED ${GLIMRA_SRC}/desktop_main.cpp)
@@ -119,5 +137,6 @@ target_compile_definitions(glimra PRIVATE
   GLIMRA_DESKTOP_LIBRARY_FROM_BIN="${GLIMRA_DESKTOP_FROM_BIN}")
 target_link_libraries(glimra PRIVATE glimra_core PkgConfig::GLIB ${CMAKE_DL_LIBS})
 add_dependencies(glimra glimra_desktop glimra_web)
+add_dependencies(glimra_web glimra_web_extension)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/install.cmake)

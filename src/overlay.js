@@ -1,6 +1,6 @@
 // Overlay page: the frozen screen, the area selection, annotations, magnifier,
 // toolbars, text entry and the PNG export. The pieces live in ./overlay/.
-import { $, show } from "./lib/dom.js";
+import { $, show, makeCanvas } from "./lib/dom.js";
 import { invoke, listen, schemeUrl } from "./lib/bridge.js";
 import { createToast } from "./lib/toast.js";
 import { S, COLORS, tellPointer, forgetPointer } from "./overlay/state.js";
@@ -19,18 +19,60 @@ import { helpOpen, showHelp, showKeyHint, hideKeyHint } from "./overlay/help.js"
 const showToast = createToast($("toast"));
 
 let loads = 0; // the newest load; an older one's ready would speak for the wrong image
+// Pixels handed over in shared memory come as "frozen-frame", paired with their
+// "capture-ready" by number, in either order.
+let awaited = null; // { load, frame }: a capture waiting for its pixels
+let early = null; // pixels that came before their capture
 
-function loadFrozen() {
+function loadFrozen(message) {
   const load = ++loads;
   holdInput();
+  const frame = message && message.payload ? message.payload.frame : undefined;
+  if (frame === undefined || frame === null) {
+    loadImage(load);
+  } else if (early && early.frame === frame) {
+    takeFrame(early, load);
+  } else {
+    awaited = { load, frame };
+  }
+  early = null;
+}
+
+function frozenFrame(message) {
+  const got = (message && message.payload) || {};
+  if (awaited && awaited.frame === got.frame && awaited.load === loads) {
+    awaited = null;
+    takeFrame(got, loads);
+  } else if (got.pixels) {
+    early = got;
+  }
+}
+
+// Without pixels the frame could not be handed over: the image scheme serves it too.
+function takeFrame({ pixels }, load) {
+  if (!pixels) loadImage(load);
+  else adoptImage(fromShared(pixels), pixels.width, pixels.height, load, true);
+}
+
+function loadImage(load) {
   const next = new Image();
   next.crossOrigin = "anonymous"; // keeps the canvases readable for pixel reads and export
   next.onload = () => {
-    if (load === loads) adoptImage(next, load);
+    if (load === loads) adoptImage(next, next.naturalWidth, next.naturalHeight, load);
     else release(next); // a newer capture came while this one loaded
   };
   next.onerror = () => console.error("Could not load frozen screen");
   next.src = schemeUrl("frozen", "glim") + "?t=" + Date.now();
+}
+
+// The screen as opaque RGBA rows (a Uint8ClampedArray): put once into the canvas every later
+// draw and pixel read takes from, with no decode.
+function fromShared({ width, height, data }) {
+  const ctx = makeCanvas(width, height).getContext("2d", { willReadFrequently: true });
+  ctx.putImageData(new ImageData(data, width, height), 0, 0);
+  // Gives the 33 MB (at 4K) back now rather than at the collector's next pass.
+  if (data.buffer.transfer) data.buffer.transfer(0);
+  return ctx.canvas;
 }
 
 // A hidden overlay holds no image: a new capture brings its own, and a 4K screen kept
@@ -49,13 +91,19 @@ function dropImage() {
 
 // The engine frees an image's pixels only when its element is collected, which can be many
 // captures later (a 4K screen holds about 64 MB decoded and as loaded): the old one lets go now.
+// A canvas gives its pixels back once it has none.
 function release(img) {
+  if (img instanceof HTMLCanvasElement) {
+    img.width = img.height = 0;
+    return;
+  }
   img.onload = img.onerror = null;
   img.removeAttribute("src");
 }
 
-function adoptImage(next, load) {
-  const W = next.naturalWidth, H = next.naturalHeight;
+// `shown`: the window is shown with the native picture (it always is for shared pixels), so
+// the page is ready once its frames have begun, even if it is not visible yet.
+function adoptImage(next, W, H, load, shown = false) {
   dropCopies();
   if (S.img && S.img !== next) release(S.img);
   S.img = next;
@@ -68,14 +116,15 @@ function adoptImage(next, load) {
   // The window shows this image natively until the page says ready; the page's frame with it
   // must have reached the window by then, which it has once the next frame has begun.
   // The first capture ever is told so in the answer, and points to the key help.
-  // A hidden page gets no frames; its window shows only once it has said ready.
+  // A hidden page gets no frames; its window shows only once it has said ready, unless it is
+  // shown already or about to be.
   const ready = () => {
     if (load !== loads) return;
     invoke("overlay_ready").then((r) => {
       if (r && r.keyHint) showKeyHint();
     }, () => {});
   };
-  if (document.hidden) ready();
+  if (document.hidden && !shown) ready();
   else requestAnimationFrame(() => requestAnimationFrame(ready));
 }
 
@@ -167,8 +216,10 @@ function wire() {
     if (e.target !== $("text-input")) e.preventDefault();
   });
   listen("capture-ready", loadFrozen);
+  listen("frozen-frame", frozenFrame);
   listen("pointer-pixels", (m) => tellPointer(m.payload || {}));
   listen("overlay-hidden", () => {
+    awaited = early = null;
     dropCopies();
     clearLayers();
     reset();

@@ -7,6 +7,8 @@ import { S } from "./state.js";
 const PIXEL = 12; // blur block size
 
 export function readable() {
+  // A screen handed over in shared memory is already a readable canvas.
+  if (S.img instanceof HTMLCanvasElement) return S.img.getContext("2d");
   if (!S.srcCtx) {
     S.srcCtx = makeCanvas(S.W, S.H).getContext("2d", { willReadFrequently: true });
     S.srcCtx.drawImage(S.img, 0, 0);

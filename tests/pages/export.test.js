@@ -22,12 +22,14 @@ function assertImageRect(png, sel, skip = () => false) {
   assert.equal(bad, 0, `pixels differing from the frozen image, first ${JSON.stringify(first)}`);
 }
 
-for (const { vw, vh, w, h, sel } of [
+for (const { vw, vh, w, h, sel, shared = false } of [
   { vw: 1280, vh: 720, w: 1280, h: 720, sel: { x: 101, y: 57, w: 300, h: 200 } },
   { vw: 1280, vh: 720, w: 1920, h: 1080, sel: { x: 300, y: 150, w: 450, h: 300 } },
+  { vw: 1280, vh: 720, w: 1920, h: 1080, sel: { x: 300, y: 150, w: 450, h: 300 }, shared: true },
 ]) {
-  test(`the export is the selected rectangle, pixel for pixel, at k = ${w / vw}`, async () => {
-    const o = await openOverlay(env, { vw, vh, w, h });
+  const how = shared ? ", the image handed over with the event" : "";
+  test(`the export is the selected rectangle, pixel for pixel, at k = ${w / vw}${how}`, async () => {
+    const o = await openOverlay(env, { vw, vh, w, h, shared });
     await o.select(sel.x, sel.y, sel.w, sel.h);
     assert.deepEqual((await o.state()).sel, sel);
     assert.equal((await o.box("size-tag")).x, sel.x / o.k);

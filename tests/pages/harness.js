@@ -5,7 +5,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const { startServers } = require("./server");
-const { makeBmp, gradient, decodePng } = require("./images");
+const { makeBmp, gradient, flatGrey, decodePng } = require("./images");
 
 const BRIDGE = fs.readFileSync(path.join(__dirname, "fake-bridge.js"), "utf8");
 
@@ -43,23 +43,42 @@ function installBridge(page, servers) {
   return page.addInitScript({ content: `${BRIDGE}\ninstallFakeBridge(${opts});` });
 }
 
+// Opaque RGBA rows, as the native side hands a frame over in shared memory.
+function rgbaOf(w, h, pixel) {
+  const bytes = Buffer.alloc(w * h * 4);
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
+    bytes.set([...pixel(x, y), 255], (y * w + x) * 4);
+  }
+  return bytes;
+}
+
 // Loads the overlay page with the fake bridge into `page`, emits "capture-ready" and waits
-// for `overlay_ready`: the page then shows the frozen image the servers hold. `answers`
-// ([command, answers] pairs) are scripted before the first capture.
-async function loadOverlay(page, servers, answers = []) {
+// for `overlay_ready`: the page then shows the frozen image the servers hold, or `shared`
+// ({ width, height, rgba }) handed over with every capture as the native side does.
+// `answers` ([command, answers] pairs) are scripted before the first capture.
+async function loadOverlay(page, servers, answers = [], shared = null) {
   await installBridge(page, servers);
   await page.addInitScript((pairs) => { for (const [c, a] of pairs) window.__fake.script(c, a); }, answers);
   await page.goto(servers.pageUrl);
   await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
+  if (shared) {
+    await page.evaluate(({ width, height, b64 }) => {
+      const text = atob(b64);
+      const data = new Uint8ClampedArray(text.length);
+      for (let i = 0; i < text.length; i++) data[i] = text.charCodeAt(i);
+      window.__sharedFrame = { width, height, data };
+    }, { width: shared.width, height: shared.height, b64: shared.rgba.toString("base64") });
+  }
   await new Overlay(page, 1).capture();
 }
 
-// Opens the overlay page over a w x h frozen image in a vw x vh viewport.
-async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [] } = {}) {
-  env.servers.setImage("glim/frozen", bmpOf(w, h, pixel));
+// Opens the overlay page over a w x h frozen image in a vw x vh viewport; `shared` hands the
+// image over with the event, and the image scheme then serves a wrong one.
+async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [], shared = false } = {}) {
+  env.servers.setImage("glim/frozen", bmpOf(w, h, shared ? flatGrey : pixel));
   const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
   const page = await context.newPage();
-  await loadOverlay(page, env.servers, answers);
+  await loadOverlay(page, env.servers, answers, shared ? { width: w, height: h, rgba: rgbaOf(w, h, pixel) } : null);
   return new Overlay(page, w / vw);
 }
 
@@ -86,7 +105,15 @@ class Overlay {
 
   async capture() {
     const before = await this.count("overlay_ready");
-    await this.page.evaluate(() => window.__fake.emit("capture-ready", { x: 0, y: 0, width: 1, height: 1, scale: 1 }));
+    await this.page.evaluate(() => {
+      const f = window.__sharedFrame;
+      const at = { x: 0, y: 0, width: 1, height: 1, scale: 1 };
+      if (!f) return window.__fake.emit("capture-ready", at);
+      // Numbered as the native side numbers them, a fresh copy each time.
+      const frame = (window.__frames = (window.__frames || 0) + 1);
+      window.__fake.emit("capture-ready", { ...at, frame });
+      window.__fake.emit("frozen-frame", { frame, pixels: { width: f.width, height: f.height, data: f.data.slice() } });
+    });
     await this.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "overlay_ready").length > n, before);
   }
 

@@ -42,6 +42,15 @@ test("the read-out names the pixel in upper-case hex and sits under the magnifie
   assert.deepEqual([info.x, info.y], [193, 345]);
 });
 
+test("an image handed over with the event reads the same in the magnifier and its read-out", async () => {
+  const s = await openOverlay(env, { vw: 1280, vh: 720, shared: true });
+  await s.move(171, 205);
+  assert.deepEqual([await s.text("loupe-pos"), await s.text("loupe-hex")], ["171, 205", "#ABCD02"]);
+  const cell = await s.page.evaluate(() => [...loupe.getContext("2d").getImageData(84, 84, 1, 1).data.slice(0, 3)]);
+  assert.deepEqual(cell, gradient(171, 205));
+  await s.close();
+});
+
 test("the magnifier jumps left and up near the right and bottom edges", async () => {
   await o.resetPage();
   const cases = [

@@ -27,9 +27,12 @@ struct App {
     std::atomic<bool> overlay_aside{false};
     // Main thread: the frozen images' buffers, handed out again once nobody holds them.
     core::BufferPool frame_buffers;
-    // Main thread: the overlay page has asked for the frozen image since the last capture, so
-    // an `overlay_ready` is about this capture's image, not one from before it.
+    // Main thread: the overlay page has asked for the frozen image since the last capture, or
+    // has been handed it, so an `overlay_ready` is about this capture's image, not one from
+    // before it.
     bool frozen_requested = false;
+    // Main thread: captures made, so a page's late word about an earlier one is told apart.
+    std::uint64_t captures = 0;
     // Main thread: the overlay could not show the frozen image natively (no backdrop there),
     // so it shows once the page has drawn it, on `overlay_ready`.
     bool show_on_ready = false;

@@ -119,21 +119,35 @@ void capture_flow(App& app) {
     (void)shell.set_position(overlay_label, geometry->x, geometry->y);
     (void)shell.set_size(overlay_label, geometry->width, geometry->height);
     // The frozen image goes on screen natively at once, dimmed as the page dims it; the page
-    // loads the same bytes meanwhile and takes over once it has drawn them (`overlay_ready`).
+    // gets the same pixels meanwhile and takes over once it has drawn them (`overlay_ready`).
     // The page is told while the window is still hidden, as "overlay-hidden" is told after a
     // hide: the engine was seen to run a script sent to the hidden page after one sent once
     // the page was shown, and the page must hear of the hide before the new capture.
     // Without a picture there is nothing to show, and the page will not load one either.
-    (void)shell.emit("capture-ready",
-                     core::capture_ready_payload(geometry->x, geometry->y, geometry->width,
-                                                 geometry->height, scale));
+    // With the picture up, the page gets the pixels as "frozen-frame" in shared memory, made
+    // ready while the window shows, instead of loading 33 MB (at 4K) through the image
+    // scheme; the number pairs the two events, which may reach the page in either order.
+    // Such a page says it is ready only once it has drawn in a shown window.
+    const bool backdrop =
+        frame->valid() && shell.set_backdrop(overlay_label, *frame, overlay_dim).has_value();
+    const auto capture = ++app.captures;
+    const bool shared = backdrop && shell.takes_frames(overlay_label);
+    (void)shell.emit(
+        "capture-ready",
+        core::capture_ready_payload(geometry->x, geometry->y, geometry->width, geometry->height,
+                                    scale, shared ? std::optional(capture) : std::nullopt));
     app.show_on_ready = false;
     if (!frame->valid()) return;
-    if (!shell.set_backdrop(overlay_label, *frame, overlay_dim)) {
+    if (!backdrop) {
         app.show_on_ready = true;
         return;
     }
     (void)bring_overlay_back(app);
+    if (!shared) return;
+    shell.emit_with_frame(overlay_label, "frozen-frame",
+                          "{\"frame\":" + std::to_string(capture) + "}", *frame, [&app, capture] {
+                              if (capture == app.captures) app.frozen_requested = true;
+                          });
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Pointer conversion and the "capture-ready" payload of the capture flow.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace glimra::core {
@@ -12,8 +13,10 @@ std::int32_t pointer_coordinate(double value);
 // "null" for a non-finite value.
 std::string json_float(float value);
 
-// {"x":..,"y":..,"width":..,"height":..,"scale":..} with the keys in this order.
+// {"x":..,"y":..,"width":..,"height":..,"scale":..} with the keys in this order, and
+// "frame": N last when the pixels follow in shared memory as frame N.
 std::string capture_ready_payload(std::int32_t x, std::int32_t y, std::uint32_t width,
-                                  std::uint32_t height, float scale);
+                                  std::uint32_t height, float scale,
+                                  std::optional<std::uint64_t> shared_frame = std::nullopt);
 
 }  // namespace glimra::core

@@ -1,5 +1,6 @@
 #include "core/pixel_format.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,20 +11,25 @@ AlphaRule alpha_rule_for_build(std::uint32_t build) {
     return build < alpha_repair_below_build ? AlphaRule::RepairZero : AlphaRule::Keep;
 }
 
-void bgra_to_rgba(std::span<std::uint8_t> pixels, AlphaRule rule) {
-    const std::size_t n = pixels.size() / 4;
-    std::uint8_t* p = pixels.data();
+void bgra_to_rgba(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, AlphaRule rule) {
+    const std::size_t n = std::min(in.size(), out.size()) / 4;
+    const std::uint8_t* from = in.data();
+    std::uint8_t* to = out.data();
     // Whole 32-bit words per pixel let the compiler vectorise the pass.
-    for (std::size_t i = 0; i < n; ++i, p += 4) {
+    for (std::size_t i = 0; i < n; ++i, from += 4, to += 4) {
         std::uint32_t v;
-        std::memcpy(&v, p, 4);
+        std::memcpy(&v, from, 4);
         // little-endian word: 0xAARRGGBB -> 0xAABBGGRR
-        std::uint32_t out = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        if (rule == AlphaRule::Opaque || (rule == AlphaRule::RepairZero && (out >> 24) == 0)) {
-            out |= 0xFF000000u;
+        std::uint32_t px = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        if (rule == AlphaRule::Opaque || (rule == AlphaRule::RepairZero && (px >> 24) == 0)) {
+            px |= 0xFF000000u;
         }
-        std::memcpy(p, &out, 4);
+        std::memcpy(to, &px, 4);
     }
+}
+
+void bgra_to_rgba(std::span<std::uint8_t> pixels, AlphaRule rule) {
+    bgra_to_rgba(std::span<const std::uint8_t>(pixels), pixels, rule);
 }
 
 namespace {

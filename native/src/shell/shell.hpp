@@ -161,6 +161,16 @@ public:
     // To the page of one window only, so that other pages are not woken.
     virtual std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
                                                      std::string_view payload_json) = 0;
+    // True when the window's page takes frames in shared memory now (`emit_with_frame`).
+    virtual bool takes_frames(std::string_view label) = 0;
+    // The event to one window's page with the frame's pixels beside it in shared memory, as
+    // the payload's `pixels` ({width, height, data}: RGBA rows in a Uint8ClampedArray). The
+    // pixels are made ready off the main thread and the event goes later, from the main
+    // thread; when they cannot be made or handed over, the event goes without `pixels`.
+    // `on_taken` runs on the main thread once the page has them, before its handler runs.
+    virtual void emit_with_frame(std::string_view label, std::string_view event,
+                                 std::string_view payload_json, const core::BgrxFrame& frame,
+                                 std::function<void()> on_taken) = 0;
     // Runs `then` on the main thread once the window's page has loaded, at once if it has;
     // dropped with the window.
     virtual std::expected<void, std::string> when_loaded(std::string_view label,

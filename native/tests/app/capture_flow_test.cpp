@@ -161,6 +161,42 @@ TEST_F(AppTest, OverlayReadyHandsTheScreenToThePageThatLoadedThisCapture) {
     EXPECT_FALSE(shell.window("overlay")->visible);
 }
 
+// Where the page takes frames in shared memory: numbered, sent once the window shows, and a
+// ready counts only once the page has this capture's pixels.
+TEST_F(AppTest, SharedPixelsGoOnceShownAndTheReadyCountsOnlyOnceThePageHasThem) {
+    shell.frames_shared = true;
+    fake.input.pointer = std::pair{10.0, 10.0};  // the primary monitor
+    app::capture_flow(*app);
+    auto sent = shell.emitted();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].event, "capture-ready");
+    EXPECT_EQ(sent[0].payload, R"({"x":0,"y":0,"width":64,"height":48,"scale":1.5,"frame":1})");
+    EXPECT_EQ((std::tuple{sent[1].event, sent[1].payload, sent[1].window, sent[1].frame_width,
+                          sent[1].frame_height}),
+              (std::tuple{std::string("frozen-frame"), std::string(R"({"frame":1})"),
+                          std::string("overlay"), 64u, 48u}));
+    EXPECT_TRUE(shell.window("overlay")->visible);
+    auto before = shell.requests().size();
+    EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);  // an older capture's
+    EXPECT_EQ(shell.requests().size(), before);
+    shell.hand_frames();
+    shell.invoke("overlay_ready");
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"drop-backdrop overlay"}));
+
+    // Pixels of an earlier capture that reach the page late do not speak for this one.
+    app::hide_overlay(*app);
+    app::capture_flow(*app);
+    app::hide_overlay(*app);
+    app::capture_flow(*app);
+    EXPECT_EQ(shell.emitted().back().payload, R"({"frame":3})");
+    before = shell.requests().size();
+    shell.hand_frames();  // frames 2 and 3, in order
+    shell.invoke("overlay_ready");
+    EXPECT_EQ(window_requests_since(shell.requests(), before),
+              (std::vector<std::string>{"drop-backdrop overlay"}));
+}
+
 TEST_F(AppTest, ANewCaptureReusesAFreeBufferButNeverOneStillHeld) {
     auto capture = [&] {
         shell.invoke("close_overlay");

@@ -135,6 +135,8 @@ TEST(CapturePayload, KeysInOrderAndTheShortestFloat) {
               R"({"x":-2560,"y":0,"width":2560,"height":1440,"scale":1.5})");
     EXPECT_EQ(capture_ready_payload(-1920, 0, 1920, 1080, 1.0f),
               R"({"x":-1920,"y":0,"width":1920,"height":1080,"scale":1.0})");
+    EXPECT_EQ(capture_ready_payload(0, 0, 3840, 2160, 1.0f, 7),
+              R"({"x":0,"y":0,"width":3840,"height":2160,"scale":1.0,"frame":7})");
     EXPECT_EQ(json_float(1.25f), "1.25");
     EXPECT_EQ(json_float(2880.0f / 1620.0f), "1.7777778");
     EXPECT_EQ(json_float(0.1f), "0.1");

@@ -96,6 +96,7 @@ ShellHarness::ShellHarness() {
                      {"listening.html", listening_page}, {"module.html", module_page},
                      {"listening.js", listening_module}, {"chain1.js", chain_module_1},
                      {"chain2.js", chain_module_2}};
+    options.web_extensions_dir = GLIMRA_WEB_EXTENSIONS_DIR;
     auto made = shell::gtk::testing::make_shell(0, nullptr, std::move(options));
     if (!made) {
         ADD_FAILURE() << made.error();

@@ -1,7 +1,10 @@
 #include "shell/gtk/gtk_shell.hpp"
 
+#include <dlfcn.h>
+
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,6 +18,23 @@
 #include "shell/gtk/web_engine_library.hpp"
 
 namespace glimra::shell::gtk {
+
+namespace {
+
+// The web process extension lies in "web-extensions" beside the library that holds this
+// code, in the build as once installed. Empty when it cannot be told where that is.
+std::string web_extensions_dir() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&make_gtk_shell), &info) == 0 || !info.dli_fname) {
+        return {};
+    }
+    std::error_code error;
+    const auto self = std::filesystem::canonical(info.dli_fname, error);
+    if (error) return {};
+    return (self.parent_path() / "web-extensions").string();
+}
+
+}  // namespace
 
 std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char** argv,
                                                                   core::DesktopKind desktop) {
@@ -30,7 +50,8 @@ std::expected<std::unique_ptr<Shell>, std::string> make_gtk_shell(int argc, char
         return std::unexpected(std::string("GDK_BACKEND asks for another desktop than ") +
                                (wayland ? "Wayland" : "X11") + ": start with --x11 or --wayland");
     }
-    auto shell = GtkShell::create(WebHostOptions{AppPages(), false}, load_web_engine);
+    auto shell =
+        GtkShell::create(WebHostOptions{AppPages(), false, web_extensions_dir()}, load_web_engine);
     if (!shell) return std::unexpected(shell.error());
     return std::unique_ptr<Shell>(std::move(*shell));
 }

@@ -69,6 +69,10 @@ public:
                                           std::string_view payload_json) override;
     std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
                                              std::string_view payload_json) override;
+    bool takes_frames(std::string_view label) override;
+    void emit_with_frame(std::string_view label, std::string_view event,
+                         std::string_view payload_json, const core::BgrxFrame& frame,
+                         std::function<void()> on_taken) override;
     std::expected<void, std::string> when_loaded(std::string_view label,
                                                  std::function<void()> then) override;
     void make_windows_now() override;

@@ -10,7 +10,8 @@ std::expected<std::unique_ptr<Shell>, std::string> make_shell(int argc, char** a
         return std::unexpected("cannot open the display");
     }
     auto shell = GtkShell::create(
-        WebHostOptions{AppPages(std::move(options.pages)), options.console_to_stdout},
+        WebHostOptions{AppPages(std::move(options.pages)), options.console_to_stdout,
+                       std::move(options.web_extensions_dir)},
         make_web_engine);
     if (!shell) return std::unexpected(shell.error());
     return std::unique_ptr<Shell>(std::move(*shell));
@@ -33,6 +34,11 @@ GtkWindow* window_of(Shell& shell, std::string_view label) {
 WebKitWebView* view_of(Shell& shell, std::string_view label) {
     PageWindow* w = find(shell, label);
     return w ? WEBKIT_WEB_VIEW(w->view()) : nullptr;
+}
+
+bool takes_frames(Shell& shell, std::string_view label) {
+    PageWindow* w = find(shell, label);
+    return w && w->takes_frames();
 }
 
 void destroy_window(Shell& shell, std::string_view label) {

@@ -18,6 +18,7 @@ namespace glimra::shell::gtk::testing {
 struct Options {
     std::map<std::string, std::string, std::less<>> pages;  // name -> content
     bool console_to_stdout = false;
+    std::string web_extensions_dir;  // empty: frames go through the image scheme only
 };
 
 std::expected<std::unique_ptr<Shell>, std::string> make_shell(int argc, char** argv,
@@ -26,6 +27,8 @@ std::expected<std::unique_ptr<Shell>, std::string> make_shell(int argc, char** a
 // Null when `shell` is not a GTK shell or has no such window.
 GtkWindow* window_of(Shell& shell, std::string_view label);
 WebKitWebView* view_of(Shell& shell, std::string_view label);
+// True once the window's page is loaded in a web process that takes frames in shared memory.
+bool takes_frames(Shell& shell, std::string_view label);
 // Destroys the window as a user's close would, hidden or not.
 void destroy_window(Shell& shell, std::string_view label);
 

@@ -1,4 +1,10 @@
 // Windows by label, and events to their pages.
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+
+#include "shell/gtk/frame_memfd.hpp"
 #include "shell/gtk/gtk_shell_impl.hpp"
 
 namespace glimra::shell::gtk {
@@ -157,6 +163,39 @@ std::expected<void, std::string> GtkShell::emit_to(std::string_view label, std::
     if (!script) return std::unexpected(script.error());
     (*w)->run_in_page(*script);
     return {};
+}
+
+bool GtkShell::takes_frames(std::string_view label) {
+    auto w = window(label);
+    return w && (*w)->takes_frames();
+}
+
+// The pixels' pass and the shared memory's pages (about 50 ms at 4K) are off the main thread,
+// which shows the window meanwhile.
+void GtkShell::emit_with_frame(std::string_view label, std::string_view event,
+                               std::string_view payload_json, const core::BgrxFrame& frame,
+                               std::function<void()> on_taken) {
+    spawn([this, label = std::string(label), event = std::string(event),
+           payload = std::string(payload_json), frame, on_taken = std::move(on_taken)]() mutable {
+        auto made = rgba_memfd(frame);
+        if (!made) g_warning("the frozen frame cannot be shared: %s", made.error().c_str());
+        // Closed with the task should the program end before it runs.
+        std::shared_ptr<int> fd(new int(made.value_or(-1)), [](int* owned) {
+            if (*owned >= 0) ::close(*owned);
+            delete owned;
+        });
+        post_main([this, label = std::move(label), event = std::move(event),
+                   payload = std::move(payload), fd, width = frame.width, height = frame.height,
+                   on_taken = std::move(on_taken)]() mutable {
+            auto w = window(label);
+            if (w && *fd >= 0 &&
+                (*w)->emit_with_frame(event, payload, std::exchange(*fd, -1), width, height,
+                                      std::move(on_taken))) {
+                return;
+            }
+            (void)emit_to(label, event, payload);
+        });
+    });
 }
 
 }  // namespace glimra::shell::gtk

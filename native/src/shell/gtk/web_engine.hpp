@@ -24,6 +24,9 @@ using SchemeHandler = std::function<core::SchemeResponse(std::string_view path)>
 struct WebHostOptions {
     AppPages pages;
     bool console_to_stdout = false;  // page console lines on standard output (tests)
+    // The web process extension's folder (frames in shared memory); empty: none, frames go
+    // through the image scheme.
+    std::string web_extensions_dir;
 };
 
 // Schemes the engine serves itself; the program may not take them.
@@ -57,6 +60,14 @@ public:
     virtual void when_loaded(std::function<void()> then) = 0;
     // A script for the page; a page still loading gets it once loaded.
     virtual void run_in_page(const std::string& script) = 0;
+    // The page is loaded in a web process that takes frames in shared memory.
+    [[nodiscard]] virtual bool takes_frames() const = 0;
+    // The event with the frame in `fd` (a sealed memfd of RGBA rows, which this takes) to such
+    // a page; `on_taken` runs once the page has it, before its handler runs. False, the
+    // descriptor closed, when the page cannot take it.
+    virtual bool emit_with_frame(const std::string& event, const std::string& payload_json, int fd,
+                                 std::uint32_t width, std::uint32_t height,
+                                 std::function<void()> on_taken) = 0;
 
     [[nodiscard]] virtual GtkWindow* window() const = 0;
     [[nodiscard]] virtual GtkWidget* view() const = 0;  // the web view in it

@@ -1,7 +1,11 @@
 #include "shell/gtk/web_host.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "shell/gtk/frame_message.hpp"
+#include "shell/gtk/frame_sender.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/gtk/view_policy.hpp"
 
@@ -43,6 +47,7 @@ GObjectPtr<WebKitWebContext> make_context() {
 WebHost::WebHost(std::shared_ptr<MainQueue> main, WebHostOptions options)
     : m_pages(std::move(options.pages)),
       m_console_to_stdout(options.console_to_stdout),
+      m_extensions_dir(std::move(options.web_extensions_dir)),
       m_bridge(std::move(main), [this](WebKitWebView* view) { return is_trusted(view); }) {}
 
 std::expected<std::unique_ptr<WebHost>, std::string> WebHost::create(
@@ -73,6 +78,10 @@ WebKitWebContext* WebHost::context() {
     // cache stays on: without it every start compiles the shaders again and the first capture
     // takes over a second longer to paint.
     m_context = make_context();
+    if (!m_extensions_dir.empty()) {
+        webkit_web_context_set_web_extensions_directory(m_context.get(), m_extensions_dir.c_str());
+    }
+    m_frames_cancel = adopt(g_cancellable_new());
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     m_settings = make_view_settings(m_console_to_stdout);
     register_scheme(app_scheme, &WebHost::on_app_request, this);
@@ -106,6 +115,7 @@ void WebHost::set_invoke_handler(std::function<void(Invocation)> handler) {
 
 void WebHost::drop_handlers() {
     m_bridge.set_handler(nullptr);
+    g_cancellable_cancel(m_frames_cancel.get());
     for (auto& [scheme, entry] : m_schemes) {
         entry->handler = nullptr;
     }
@@ -179,6 +189,7 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebHost::on_load_changed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebHost::on_process_ended), this);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&WebHost::on_page_message), this);
     lock_navigation(view);
     if (transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
@@ -233,6 +244,7 @@ void WebHost::on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationR
     const char* uri = webkit_web_view_get_uri(view);
     std::fprintf(stderr, "web page process %s: loading %s again\n", why, uri ? uri : "the page");
     it->second.loaded = false;
+    it->second.takes_frames = false;  // until the new process says so
     const std::string page = uri && is_app_uri(uri) ? uri : std::string();
     if (page.empty()) return;
     webkit_web_view_load_uri(view, page.c_str());
@@ -264,6 +276,35 @@ void WebHost::when_loaded(WebKitWebView* view, std::function<void()> then) {
         return;
     }
     it->second.on_load.push_back(std::move(then));
+}
+
+gboolean WebHost::on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+    auto* host = static_cast<WebHost*>(self);
+    const char* name = webkit_user_message_get_name(message);
+    const auto it = host->m_views.find(view);
+    if (it == host->m_views.end() || !name || std::string_view(name) != frame_message::hello) {
+        return FALSE;
+    }
+    it->second.takes_frames = true;
+    return TRUE;
+}
+
+bool WebHost::takes_frames(WebKitWebView* view) const {
+    const auto it = m_views.find(view);
+    return it != m_views.end() && it->second.loaded && it->second.takes_frames &&
+           is_trusted(view) && !g_cancellable_is_cancelled(m_frames_cancel.get());
+}
+
+bool WebHost::emit_with_frame(WebKitWebView* view, std::string_view event,
+                              std::string_view payload_json, int fd, std::uint32_t width,
+                              std::uint32_t height, std::function<void()> on_taken) {
+    if (!takes_frames(view)) {
+        ::close(fd);
+        return false;
+    }
+    send_frame(view, event, payload_json, fd, width, height, m_frames_cancel.get(),
+               std::move(on_taken));
+    return true;
 }
 
 void WebHost::run_in_view(WebKitWebView* view, ViewState& state, const std::string& script) {

@@ -53,6 +53,14 @@ public:
     void run_in_page(WebKitWebView* view, const std::string& script);
     // Calls `then` once the view's page has loaded, at once if it has.
     void when_loaded(WebKitWebView* view, std::function<void()> then);
+    // The view's page is loaded in a web process that has the extension.
+    [[nodiscard]] bool takes_frames(WebKitWebView* view) const;
+    // Sends the event to such a page with the frame in `fd` (a sealed memfd, which this
+    // takes); `on_taken` as `send_frame` says, never once the handlers have been dropped.
+    // False, the descriptor closed, when the page cannot take it.
+    bool emit_with_frame(WebKitWebView* view, std::string_view event, std::string_view payload_json,
+                         int fd, std::uint32_t width, std::uint32_t height,
+                         std::function<void()> on_taken);
 
 private:
     struct SchemeEntry {
@@ -73,6 +81,7 @@ private:
                                       WebKitScriptMessageReply* reply, gpointer self);
     static void on_view_destroyed(GtkWidget* view, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
     static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                  gpointer self);
 
@@ -80,16 +89,19 @@ private:
         bool loaded = false;
         std::vector<std::string> waiting;  // scripts for the page once it has loaded
         std::vector<std::function<void()>> on_load;
+        bool takes_frames = false;  // its web process has said so
     };
 
     void run_in_view(WebKitWebView* view, ViewState& state, const std::string& script);
 
     AppPages m_pages;
     bool m_console_to_stdout;
+    std::string m_extensions_dir;
     Bridge m_bridge;
     GObjectPtr<WebKitWebContext> m_context;
     GObjectPtr<WebKitSettings> m_settings;
     WebKitUserScript* m_bridge_script = nullptr;
+    GObjectPtr<GCancellable> m_frames_cancel;  // frame answers still due once handlers go
     std::map<std::string, std::unique_ptr<SchemeEntry>> m_schemes;
     std::map<WebKitWebView*, ViewState> m_views;
     std::map<WebKitUserContentManager*, WebKitWebView*> m_managers;

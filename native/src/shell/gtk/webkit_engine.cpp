@@ -40,6 +40,15 @@ public:
     void run_in_page(const std::string& script) override {
         m_host.run_in_page(m_window.view(), script);
     }
+    [[nodiscard]] bool takes_frames() const override {
+        return m_host.takes_frames(m_window.view());
+    }
+    bool emit_with_frame(const std::string& event, const std::string& payload_json, int fd,
+                         std::uint32_t width, std::uint32_t height,
+                         std::function<void()> on_taken) override {
+        return m_host.emit_with_frame(m_window.view(), event, payload_json, fd, width, height,
+                                      std::move(on_taken));
+    }
     [[nodiscard]] GtkWindow* window() const override { return m_window.window(); }
     [[nodiscard]] GtkWidget* view() const override { return GTK_WIDGET(m_window.view()); }
 

@@ -348,6 +348,24 @@ std::expected<void, std::string> HeadlessShell::emit_to(std::string_view label,
     return {};
 }
 
+bool HeadlessShell::takes_frames(std::string_view label) {
+    return frames_shared && find(label);
+}
+
+void HeadlessShell::emit_with_frame(std::string_view label, std::string_view event,
+                                    std::string_view payload_json, const core::BgrxFrame& frame,
+                                    std::function<void()> on_taken) {
+    m_emitted.push_back({std::string(event), std::string(payload_json), std::string(label),
+                         frame.width, frame.height});
+    m_frames_due.push_back(std::move(on_taken));
+}
+
+void HeadlessShell::hand_frames() {
+    auto due = std::move(m_frames_due);
+    m_frames_due.clear();
+    for (auto& then : due) then();
+}
+
 // Pages here load at once: the next turn of the main queue.
 std::expected<void, std::string> HeadlessShell::when_loaded(std::string_view label,
                                                             std::function<void()> then) {

@@ -29,6 +29,7 @@ struct Emitted {
     std::string event;
     std::string payload;
     std::string window;  // the one window it was sent to; empty for every page
+    std::uint32_t frame_width = 0, frame_height = 0;  // sent with a shared frame
 };
 
 class HeadlessShell final : public Shell {
@@ -50,6 +51,10 @@ public:
     // The configured windows wait for make_windows_now(), as the GTK shell's wait for its tray
     // icon; otherwise build() makes them after the set-up hook.
     bool windows_wait = false;
+    // Pages take frames in shared memory (`emit_with_frame`); each waits for `hand_frames`.
+    bool frames_shared = false;
+    // The pages have the frames sent so far: their `on_taken` run, in order.
+    void hand_frames();
 
     // Calls a command as a page would and pumps the main queue until it has answered.
     std::expected<Json, std::string> invoke(const std::string& command,
@@ -104,6 +109,10 @@ public:
                                           std::string_view payload_json) override;
     std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
                                              std::string_view payload_json) override;
+    bool takes_frames(std::string_view label) override;
+    void emit_with_frame(std::string_view label, std::string_view event,
+                         std::string_view payload_json, const core::BgrxFrame& frame,
+                         std::function<void()> on_taken) override;
     std::expected<void, std::string> when_loaded(std::string_view label,
                                                  std::function<void()> then) override;
     void make_windows_now() override;
@@ -132,6 +141,7 @@ private:
     std::optional<std::vector<WindowConfig>> m_pending;  // set from build() until made
     std::vector<std::function<void()>> m_on_windows_made;
     std::vector<Emitted> m_emitted;
+    std::vector<std::function<void()>> m_frames_due;
     std::vector<std::string> m_requests;
     std::thread::id m_main_thread = std::this_thread::get_id();
     std::atomic<bool> m_stopping{false};

@@ -1,0 +1,25 @@
+#pragma once
+// The message that hands the overlay page a frozen frame in shared memory, as the program
+// sends it and the web process extension (web_extension/) takes it. Constants only: the
+// extension's side cannot include the program's WebKit headers.
+#include <fcntl.h>
+
+#include <string_view>
+
+namespace glimra::shell::gtk::frame_message {
+
+// Program -> page: (event, payload JSON, width, height) with one memfd of RGBA rows.
+inline constexpr const char* name = "glimra-frame";
+inline constexpr const char* parameters_type = "(ssuu)";
+// Page -> program, the answer: whether the page got the frame.
+inline constexpr const char* taken = "glimra-frame-taken";
+// Page -> program when a page comes up in a web process that has the extension.
+inline constexpr const char* hello = "glimra-frames";
+inline constexpr int required_seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+inline constexpr std::string_view page_origin = "app://localhost/";
+// The bridge's dispatcher; the frame is the payload's `pixels`: width, height and data, the
+// RGBA rows as a Uint8ClampedArray.
+inline constexpr const char* page_dispatch = "__glimraDispatch";
+inline constexpr const char* payload_key = "pixels";
+
+}  // namespace glimra::shell::gtk::frame_message
