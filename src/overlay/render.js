@@ -18,6 +18,9 @@ const frame = $("frame");
 const win = $("window");
 const sizeTag = $("size-tag");
 let draftArea = null; // what the draft layer last painted, in image pixels
+// The stage is painted when a selection first shows it: a capture closed without one (and
+// the first paint of every capture) never pays for a full-size draw it does not show.
+let stageStale = false;
 
 const DIM = "rgba(10, 14, 25, 0.48)";
 const shade = $("shade");
@@ -34,7 +37,7 @@ export function adoptLayers(img) {
     c.height = S.H;
   }
   draftArea = null;
-  paintStage();
+  stageStale = true;
 }
 
 // A hidden overlay keeps no full-size layer (about 100 MB at 4K); a press on the same image
@@ -54,6 +57,7 @@ export function ensureLayers() {
 // The committed objects, from scratch: after undo and redo and for a new image.
 export function paintStage() {
   if (!S.img) return;
+  stageStale = false;
   stageCtx.clearRect(0, 0, S.W, S.H);
   stageCtx.drawImage(S.img, 0, 0);
   for (const o of S.objects) drawObject(stageCtx, o);
@@ -61,7 +65,8 @@ export function paintStage() {
 
 // A new object is painted over the others, as a repaint in order would.
 export function paintAdded(o) {
-  drawObject(stageCtx, o);
+  if (stageStale) paintStage(); // with the object, which is among them
+  else drawObject(stageCtx, o);
 }
 
 function pixelBox(r) {
@@ -88,6 +93,7 @@ function placeWindow(sel) {
   const shown = !!sel && sel.w > 0 && sel.h > 0;
   show(win, shown);
   if (!shown) return;
+  if (stageStale) paintStage();
   const x = toCss(sel.x), y = toCss(sel.y);
   Object.assign(win.style, { left: x + "px", top: y + "px", width: toCss(sel.w) + "px", height: toCss(sel.h) + "px" });
   for (const c of [stage, draftLayer]) {
