@@ -93,7 +93,14 @@ for (const { name, steps, shows, readies } of [
       await o.frame();
     }
     const want = { green: [10, 200, 30, 255], old: [200, 40, 90, 255], gradient: [...gradient(7, 5), 255], nothing: [0, 0, 0, 0] }[shows];
-    assert.deepEqual(await stagePixel(o, 7, 5), want);
+    if (shows === "old") {
+      // Input waits for the new image, so no selection: the dimmed old image stays.
+      const shade = await o.page.evaluate(() => [...document.getElementById("shade").getContext("2d").getImageData(7, 5, 1, 1).data]);
+      assert.ok(near(shade, [200, 40, 90].map((c, i) => c * 0.52 + [10, 14, 25][i] * 0.48), 2), `shade ${shade}`);
+    } else {
+      await o.select(2, 2, 30, 20); // the stage shows the image inside a selection
+      assert.deepEqual(await stagePixel(o, 7, 5), want);
+    }
     assert.equal(await o.count("overlay_ready"), readies);
     await o.close();
   });
