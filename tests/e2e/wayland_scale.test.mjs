@@ -18,9 +18,19 @@ test('at scale 1.5 a drag and Enter copy the output\'s own pixels', async () => 
       return got.scale === 1.5 && got.rect.width === 1280;
     });
     await glimra.listening();
-    // The pointer is parked outside the area; what grim copies is the truth.
+    // The pointer is parked outside the area; what grim copies is the truth, once the
+    // background's own client has drawn it again at 1.5 (it does so in its own time, and a
+    // frame taken before that made the overlay's wait below pass on the redraw). Drawn again,
+    // the corner shows the background colour around the centred picture, not its black pixel.
     await session.pointAt(1800, 1000);
-    const before = await session.grab(o.name);
+    let last = null;
+    const before = await waitFor('the background drawn again at 1.5', async () => {
+      const now = await session.grab(o.name);
+      const redrawn = !now.pixels.subarray(0, 3).equals(o.pixels.subarray(0, 3));
+      const settled = last !== null && now.pixels.equals(last.pixels);
+      last = now;
+      return redrawn && settled && now;
+    });
     await session.keyboard.press('Print');
     // The overlay dims what the screen showed.
     const dimmed = await waitFor('the overlay', async () => {
