@@ -201,11 +201,9 @@ std::expected<void, std::string> GtkShell::build(const AppConfig& config) {
     }
     // The windows wait for the tray icon (create_tray), as loading the web engine holds the
     // main loop for a quarter of a second; a tray host that never answers holds them only
-    // this long. Where the compositor owns the keys, its binding reaches us through the
-    // instance socket, which is up already: waiting gains nothing there, and a first capture
-    // that made the overlay itself lost the drag that followed it in about one of five runs.
+    // this long.
     constexpr guint tray_wait_ms = 1000;
-    if (!m_tray || m_compositor_keys) {
+    if (!m_tray) {
         m_main->post([this] { make_windows_now(); });
     } else if (!m_windows_made) {
         m_tray_wait = g_timeout_add(
