@@ -98,7 +98,8 @@ target_link_libraries(glimra_shell_gtk PUBLIC glimra_shell_gtk_base PkgConfig::W
 # The web process extension that hands the overlay page frozen frames in shared memory, in
 # "web-extensions" beside the desktop program, where the shell looks for it.
 pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
-add_library(glimra_web_extension MODULE ${GLIMRA_SRC}/web_extension/frame_extension.cpp)
+add_library(glimra_web_extension MODULE ${GLIMRA_SRC}/web_extension/frame_extension.cpp
+            ${GLIMRA_SRC}/core/pixel_format.cpp)
 set_target_properties(glimra_web_extension PROPERTIES OUTPUT_NAME glimra-frames
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/web-extensions)
 target_include_directories(glimra_web_extension PRIVATE ${GLIMRA_SRC})

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace glimra::core {
 
@@ -11,20 +12,48 @@ AlphaRule alpha_rule_for_build(std::uint32_t build) {
     return build < alpha_repair_below_build ? AlphaRule::RepairZero : AlphaRule::Keep;
 }
 
+namespace {
+
+// little-endian word: 0xAARRGGBB -> 0xAABBGGRR, then alpha per the rule. For single words
+// and for GCC's vector words alike.
+template <typename Word>
+Word swizzle(Word v, AlphaRule rule) {
+    Word px = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    if (rule == AlphaRule::Opaque) {
+        px |= 0xFF000000u;
+    } else if (rule == AlphaRule::RepairZero) {
+        if constexpr (std::is_integral_v<Word>) {
+            if ((px >> 24) == 0) px |= 0xFF000000u;
+        } else {
+            px |= (Word)((px >> 24) == 0) & 0xFF000000u;  // lanes of all ones where true
+        }
+    }
+    return px;
+}
+
+// Four pixels a step, the width every x86-64 has: g++ leaves a plain loop of unknown length
+// scalar at -O2, and a 4K frame is 8 million pixels.
+using Words = std::uint32_t __attribute__((vector_size(16)));
+
+}  // namespace
+
 void bgra_to_rgba(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, AlphaRule rule) {
     const std::size_t n = std::min(in.size(), out.size()) / 4;
     const std::uint8_t* from = in.data();
     std::uint8_t* to = out.data();
-    // Whole 32-bit words per pixel let the compiler vectorise the pass.
-    for (std::size_t i = 0; i < n; ++i, from += 4, to += 4) {
+    constexpr std::size_t step = sizeof(Words) / 4;
+    std::size_t i = 0;
+    for (; i + step <= n; i += step) {
+        Words v;
+        std::memcpy(&v, from + i * 4, sizeof v);
+        const Words px = swizzle(v, rule);
+        std::memcpy(to + i * 4, &px, sizeof px);
+    }
+    for (; i < n; ++i) {
         std::uint32_t v;
-        std::memcpy(&v, from, 4);
-        // little-endian word: 0xAARRGGBB -> 0xAABBGGRR
-        std::uint32_t px = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        if (rule == AlphaRule::Opaque || (rule == AlphaRule::RepairZero && (px >> 24) == 0)) {
-            px |= 0xFF000000u;
-        }
-        std::memcpy(to, &px, 4);
+        std::memcpy(&v, from + i * 4, 4);
+        const std::uint32_t px = swizzle(v, rule);
+        std::memcpy(to + i * 4, &px, 4);
     }
 }
 

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include <webkit2/webkit-web-extension.h>
 
 #include "core/limits.hpp"
+#include "core/pixel_format.hpp"
 #include "shell/gtk/frame_message.hpp"
 
 namespace {
@@ -26,7 +28,7 @@ bool is_program_page(WebKitWebPage* page) {
     return uri && std::string_view(uri).starts_with(fm::page_origin);
 }
 
-// A frame is W x H RGBA rows in a memfd that can neither shrink (a mapping over a cut file
+// A frame is W x H B,G,R,X rows in a memfd that can neither shrink (a mapping over a cut file
 // faults) nor be written any more.
 bool acceptable(int fd, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > core::max_image_width ||
@@ -40,17 +42,20 @@ bool acceptable(int fd, std::uint32_t width, std::uint32_t height) {
            static_cast<std::uint64_t>(info.st_size) == std::uint64_t{width} * height * 4;
 }
 
-// One copy, read-only from the mapping into memory of the engine's own: the engine refuses
-// array buffers over memory it did not allocate (its gigacage), so the page cannot see the
-// mapping itself.
+// One copy, read-only from the mapping into memory of the engine's own, the grab's B,G,R,X
+// rows turned into the page's R,G,B,255 on the way: the engine refuses array buffers over
+// memory it did not allocate (its gigacage), so the page cannot see the mapping itself.
 JSCValue* copy_frame(JSCContext* context, int fd, std::size_t size) {
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    // MAP_POPULATE: the file's pages exist; mapping them in one go beats a fault per 64 kB.
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (data == MAP_FAILED) return nullptr;
     JSCValue* pixels = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8_CLAMPED, size);
     gsize length = 0;
     void* into = pixels ? jsc_value_typed_array_get_data(pixels, &length) : nullptr;
     if (into && length == size) {
-        std::memcpy(into, data, size);
+        core::bgra_to_rgba(std::span(static_cast<const std::uint8_t*>(data), size),
+                           std::span(static_cast<std::uint8_t*>(into), size),
+                           core::AlphaRule::Opaque);
     } else if (pixels) {
         g_clear_object(&pixels);
     }

@@ -1,6 +1,9 @@
 // The region check, the grab size limit, the pixel pass and the build-number parse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "core/capture_error.hpp"
 #include "core/pixel_format.hpp"
 #include "core/region.hpp"
@@ -60,6 +63,32 @@ TEST(PixelPass, SwapsRedAndBlueAndAppliesTheAlphaRule) {
     EXPECT_EQ(alpha_rule_for_build(9199), AlphaRule::RepairZero);
     EXPECT_EQ(alpha_rule_for_build(0), AlphaRule::RepairZero);
     EXPECT_EQ(alpha_rule_for_build(9200), AlphaRule::Keep);
+}
+
+// Runs long enough for the pass's several-pixel steps and a tail after them, each pixel's
+// alpha one of 0, 7 and 255, converted into a longer buffer whose extra bytes stay.
+TEST(PixelPass, EveryPixelOfALongRunIsConvertedAsASingleOneIs) {
+    const std::uint8_t alphas[] = {0, 7, 255};
+    for (const AlphaRule rule : {AlphaRule::Keep, AlphaRule::RepairZero, AlphaRule::Opaque}) {
+        for (const std::size_t pixels : {1u, 7u, 8u, 9u, 19u, 64u}) {
+            std::vector<std::uint8_t> in(pixels * 4), want(pixels * 4 + 4, 99);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                const std::uint8_t a = alphas[i % 3];
+                const auto b = static_cast<std::uint8_t>(i), g = static_cast<std::uint8_t>(i * 3),
+                           r = static_cast<std::uint8_t>(i * 7 + 1);
+                std::copy_n(std::array{b, g, r, a}.begin(), 4, &in[i * 4]);
+                const std::uint8_t out_a = rule == AlphaRule::Opaque                 ? 255
+                                           : rule == AlphaRule::RepairZero && a == 0 ? 255
+                                                                                     : a;
+                std::copy_n(std::array{r, g, b, out_a}.begin(), 4, &want[i * 4]);
+            }
+            std::vector<std::uint8_t> out(pixels * 4 + 4, 99);
+            bgra_to_rgba(in, out, rule);
+            EXPECT_EQ(out, want) << pixels << " pixels, rule " << static_cast<int>(rule);
+            bgra_to_rgba(in, rule);
+            EXPECT_TRUE(std::equal(in.begin(), in.end(), want.begin())) << "in place";
+        }
+    }
 }
 
 TEST(BuildNumber, ParsesOnlyAPlainDecimal) {

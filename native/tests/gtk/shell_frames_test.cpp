@@ -51,19 +51,30 @@ constexpr const char* frames_seen_js = R"(
 
 class ShellFrames : public ShellTest {};
 
+// Sizes whose rows end on and off the several-pixel steps of the conversion, down to one pixel.
 TEST_F(ShellFrames, ThePageGetsTheFramesPixelsWithTheEvent) {
     WebKitWebView* view = harness().open("frames", "listening.html");
     ASSERT_TRUE(view);
     // The web process says it takes frames when the page comes up, which may follow the load.
     ASSERT_TRUE(spin_until([] { return shell::gtk::testing::takes_frames(shell(), "frames"); }));
-    shell().emit_with_frame("frames", "capture-ready", R"({"x":5})", test_frame(300, 260), [] {});
-    ASSERT_TRUE(spin_until([&] {
-        auto n = run_js(view, "return got.length;");
-        return n && *n == 1;
-    }));
+    const struct { std::uint32_t width, height; } sizes[] = {{300, 260}, {1, 1}, {333, 7}};
+    std::string want = "[";
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const auto [width, height] = sizes[i];
+        const std::string x = std::to_string(i + 5);
+        shell().emit_with_frame("frames", "capture-ready", "{\"x\":" + x + "}",
+                                test_frame(width, height), [] {});
+        ASSERT_TRUE(spin_until([&] {
+            auto n = run_js(view, "return got.length;");
+            return n && *n == Json(i + 1);
+        }));
+        want += std::string(i ? "," : "") + "{\"x\":" + x + ",\"width\":" + std::to_string(width) +
+                ",\"height\":" + std::to_string(height) +
+                ",\"bytes\":" + std::to_string(std::size_t{width} * height * 4) + ",\"wrong\":0}";
+    }
     auto seen = run_js(view, frames_seen_js);
     ASSERT_TRUE(seen) << seen.error();
-    EXPECT_EQ(*seen, Json::parse(R"([{"x":5,"width":300,"height":260,"bytes":312000,"wrong":0}])"));
+    EXPECT_EQ(*seen, Json::parse(want + "]"));
 }
 
 TEST_F(ShellFrames, TheProgramHearsThePageHasTheFrameBeforeItsHandlerRuns) {
@@ -154,7 +165,7 @@ TEST_F(ShellFrames, FramesThatAreNotWholeSealedAndTheirSizeAreRefused) {
         send_raw(view, g_variant_new("(su)", "capture-ready", 40u), descriptor(40 * 30 * 4, all)))
         << "other parameters";
     // The same message made right is taken, so the refusals above are the checks' doing.
-    auto fd = shell::gtk::rgba_memfd(test_frame(40, 30));
+    auto fd = shell::gtk::frame_memfd(test_frame(40, 30));
     ASSERT_TRUE(fd) << fd.error();
     EXPECT_TRUE(send_raw(view, params(40, 30), *fd));
     auto seen = run_js(view, "return got.map((e) => e.payload.x);");
@@ -174,7 +185,7 @@ TEST_F(ShellFrames, APageOfAnotherOriginIsNeverHandedAFrame) {
                               "(e, p) => got.push(p);</script>",
                               "http://localhost/");
     ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(other); }));
-    auto fd = shell::gtk::rgba_memfd(test_frame(40, 30));
+    auto fd = shell::gtk::frame_memfd(test_frame(40, 30));
     ASSERT_TRUE(fd) << fd.error();
     EXPECT_FALSE(
         send_raw(other, g_variant_new(fm::parameters_type, "capture-ready", "{}", 40u, 30u), *fd));

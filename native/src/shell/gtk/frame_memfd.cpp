@@ -1,5 +1,6 @@
 #include "shell/gtk/frame_memfd.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "core/pixel_format.hpp"
 #include "shell/gtk/frame_message.hpp"
 
 namespace glimra::shell::gtk {
@@ -29,22 +29,23 @@ struct Fd {
 
 }  // namespace
 
-std::expected<int, std::string> rgba_memfd(const core::BgrxFrame& frame) {
+std::expected<int, std::string> frame_memfd(const core::BgrxFrame& frame) {
     if (!frame.valid() || frame.size() == 0) return std::unexpected("no frame");
     Fd file{::memfd_create("glimra-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING)};
     if (file.fd < 0) return std::unexpected(errno_text("memfd_create"));
-    const auto size = frame.size();
-    if (::ftruncate(file.fd, static_cast<off_t>(size)) != 0) {
-        return std::unexpected(errno_text("ftruncate"));
+    // Written, not mapped: the kernel copies the rows into the file's pages as it makes them,
+    // with no zeroing first and no page tables to build and tear down here (mapping, filling
+    // and unmapping cost about three times the copy at 4K).
+    const auto rows = frame.pixels();
+    std::size_t done = 0;
+    while (done < rows.size()) {
+        const ssize_t n =
+            ::pwrite(file.fd, rows.data() + done, rows.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::unexpected(errno_text("write"));
+        done += static_cast<std::size_t>(n);
     }
-    // MAP_POPULATE: the pages are made in one go rather than faulted in one by one.
-    void* data =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file.fd, 0);
-    if (data == MAP_FAILED) return std::unexpected(errno_text("mmap"));
-    core::bgra_to_rgba(frame.pixels(), std::span(static_cast<std::uint8_t*>(data), size),
-                       core::AlphaRule::Opaque);
-    ::munmap(data, size);
-    // The receiver maps it for as long as the page holds it: it must never change or shrink.
+    // The receiver maps it for as long as it copies: it must never change or shrink.
     if (::fcntl(file.fd, F_ADD_SEALS, frame_message::required_seals) != 0) {
         return std::unexpected(errno_text("F_ADD_SEALS"));
     }

@@ -7,8 +7,9 @@
 
 namespace glimra::shell::gtk {
 
-// A sealed memfd holding the frame as R,G,B,255 rows, the form a page's ImageData takes as
-// it is, or the reason none can be made. The caller owns the descriptor.
-std::expected<int, std::string> rgba_memfd(const core::BgrxFrame& frame);
+// A sealed memfd holding the frame's B,G,R,X rows as they are (the web process turns them
+// into the page's RGBA in the one copy it makes anyway), or the reason none can be made.
+// The caller owns the descriptor.
+std::expected<int, std::string> frame_memfd(const core::BgrxFrame& frame);
 
 }  // namespace glimra::shell::gtk

@@ -8,7 +8,8 @@
 
 namespace glimra::shell::gtk::frame_message {
 
-// Program -> page: (event, payload JSON, width, height) with one memfd of RGBA rows.
+// Program -> page: (event, payload JSON, width, height) with one memfd of the frame's
+// B,G,R,X rows; the page gets them as R,G,B,255.
 inline constexpr const char* name = "glimra-frame";
 inline constexpr const char* parameters_type = "(ssuu)";
 // Page -> program, the answer: whether the page got the frame.

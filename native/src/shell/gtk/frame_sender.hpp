@@ -11,7 +11,7 @@
 
 namespace glimra::shell::gtk {
 
-// Sends the event with the frame in `fd` (from `rgba_memfd`, which this takes) to the view's
+// Sends the event with the frame in `fd` (from `frame_memfd`, which this takes) to the view's
 // page. `on_taken` runs on the main thread once the page has the frame, before the page's
 // handler runs, unless `cancellable` is cancelled first.
 void send_frame(WebKitWebView* view, std::string_view event, std::string_view payload_json, int fd,

@@ -177,7 +177,7 @@ void GtkShell::emit_with_frame(std::string_view label, std::string_view event,
                                std::function<void()> on_taken) {
     spawn([this, label = std::string(label), event = std::string(event),
            payload = std::string(payload_json), frame, on_taken = std::move(on_taken)]() mutable {
-        auto made = rgba_memfd(frame);
+        auto made = frame_memfd(frame);
         if (!made) g_warning("the frozen frame cannot be shared: %s", made.error().c_str());
         // Closed with the task should the program end before it runs.
         std::shared_ptr<int> fd(new int(made.value_or(-1)), [](int* owned) {
