@@ -1,6 +1,6 @@
-// The native part of a capture, in process: the X11 backend's grab of the whole screen straight
-// into the frozen image's BMP buffer (B,G,R,X rows as they come, the buffer reused as the
-// program's pool reuses it), and for comparison the older way, a grab to RGBA and its BMP
+// The native part of a capture, in process: the X11 backend's grab of the whole screen as the
+// frozen frame (B,G,R,X rows in the shared segment the server wrote, reused from capture to
+// capture as the program reuses it), and for comparison the older way, a grab to RGBA and its BMP
 // encoding into fresh memory. Prints median and minimum.
 //   bench_capture_split [--runs N]   (inside an X session; the screen shows bench's pattern
 //                                     when run by session.sh, else whatever is there)
@@ -99,30 +99,28 @@ int main(int argc, char** argv) {
         grabs.push_back(bench::ms_between(t0, t1));
         bmps.push_back(bench::ms_between(t1, t2));
     }
-    // The program's way: the header, then the rows into a buffer from the pool, which hands the
-    // previous capture's buffer back once nothing holds it.
+    // The program's way: the frame is the shared segment the server wrote (a buffer of the
+    // pool where MIT-SHM is not usable); the previous capture's frame goes before the next
+    // grab, as the overlay's hide lets it go.
     core::BufferPool pool;
-    core::SharedBytes stored_frame;
+    core::BgrxFrame stored_frame;
     std::vector<double> frames;
-    const std::size_t frame_size = core::bgrx_bmp_size(width, height).value();
     for (int i = 0; i <= runs; ++i) {
+        stored_frame = {};
         const auto t0 = Clock::now();
-        auto buffer = pool.take(frame_size);
-        core::write_bgrx_bmp_header(*buffer, width, height);
-        auto grabbed = screen.grab_desktop_bgrx(
-            0, 0, width, height, std::span(*buffer).subspan(core::bgrx_bmp_pixel_offset));
+        auto grabbed = screen.grab_frame(0, 0, width, height, pool);
         const auto t1 = Clock::now();
         if (!grabbed) {
             std::fprintf(stderr, "grab: %s\n", grabbed.error().text().c_str());
             return 1;
         }
-        stored_frame = std::move(buffer);
+        stored_frame = std::move(*grabbed);
         if (i > 0) frames.push_back(bench::ms_between(t0, t1));
     }
 
     std::printf("native capture steps at %ux%u, %d runs (BMP %.1f MB)\n", width, height, runs,
                 double(bmp_size) / 1e6);
-    print_row("grab into the frozen BMP", frames);
+    print_row("grab the frozen frame", frames);
     std::printf("  %-28s %7.1f ms\n", "grab_desktop, first call", first_grab);
     print_row("older: grab_desktop (RGBA)", grabs);
     if (shm_only) print_row("of which XShmGetImage alone", *shm_only);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/config.hpp"
-#include "core/bmp.hpp"
 #include "core/capture_payload.hpp"
 #include "core/image_protocol.hpp"
 
@@ -43,21 +42,10 @@ bool shows_monitor(App& app, const core::Rect& monitor) {
            frozen->width == monitor.width && frozen->height == monitor.height;
 }
 
-// The monitor as a BMP file around its B,G,R,X rows, grabbed straight into a pooled buffer.
-// A file that cannot be made is an empty one, as the page's loader then fails.
+// The monitor's B,G,R,X rows as the screen hands them out (on X11 its shared segment, else a
+// pooled buffer), so that no capture faults in fresh memory or copies the rows again.
 std::expected<core::BgrxFrame, core::CaptureError> grab_frame(App& app, const core::Rect& monitor) {
-    const auto size = core::bgrx_bmp_size(monitor.width, monitor.height);
-    if (!size) {
-        return core::BgrxFrame{core::share_bytes({}), 0, 0, 0};
-    }
-    auto buffer = app.frame_buffers.take(*size);
-    const std::span file(*buffer);
-    core::write_bgrx_bmp_header(file, monitor.width, monitor.height);
-    auto grabbed = platform::grab_monitor_bgrx(app.platform.screen, monitor,
-                                               file.subspan(core::bgrx_bmp_pixel_offset));
-    if (!grabbed) return std::unexpected(grabbed.error());
-    return core::BgrxFrame{std::move(buffer), core::bgrx_bmp_pixel_offset, monitor.width,
-                           monitor.height};
+    return platform::grab_monitor_frame(app.platform.screen, monitor, app.frame_buffers);
 }
 
 // Nothing reads the frozen pixels once the overlay has gone (the page drops its image too,
@@ -104,7 +92,7 @@ void capture_flow(App& app) {
         print_error("capture failed: ", frame.error());
         return;
     }
-    app.state.frozen_image_bytes.set(frame->bytes);
+    app.state.frozen_image_bytes.set({});  // made when a page asks for it
     app.state.frozen_capture.set(core::FrozenCapture{*frame, geometry->x, geometry->y,
                                                      geometry->width, geometry->height, scale});
     app.frozen_requested = false;
@@ -203,6 +191,13 @@ void overlay_ready(App& app) {
 core::SchemeResponse serve_image(App& app, std::string_view path) {
     if (core::route_image_path(path).source == core::ImageSource::Frozen) {
         app.frozen_requested = true;
+        // The BMP is made only for a page that loads the image (a page that takes frames in
+        // shared memory never does): 33 MB at 4K, once per capture.
+        if (core::is_empty(app.state.frozen_image_bytes.get())) {
+            if (auto frozen = app.state.frozen_capture.get(); frozen && frozen->image.valid()) {
+                app.state.frozen_image_bytes.set(frozen->image.to_bmp());
+            }
+        }
     }
     return core::serve_image(app.state, path);
 }

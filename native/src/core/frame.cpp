@@ -1,5 +1,8 @@
 #include "core/frame.hpp"
 
+#include <cstring>
+
+#include "core/bmp.hpp"
 #include "core/pixel_format.hpp"
 
 namespace glimra::core {
@@ -9,6 +12,15 @@ RgbaImage BgrxFrame::to_rgba() const {
     RgbaImage out{width, height, {in.begin(), in.end()}};
     bgra_to_rgba(out.pixels, AlphaRule::Opaque);
     return out;
+}
+
+SharedBytes BgrxFrame::to_bmp() const {
+    const auto size = bgrx_bmp_size(width, height);
+    if (!valid() || !size) return share_bytes({});  // answered as no image
+    std::vector<std::uint8_t> file(*size);
+    write_bgrx_bmp_header(file, width, height);
+    std::memcpy(file.data() + bgrx_bmp_pixel_offset, rows.get(), this->size());
+    return share_bytes(std::move(file));
 }
 
 std::shared_ptr<std::vector<std::uint8_t>> BufferPool::take(std::size_t size) {

@@ -1,6 +1,7 @@
 #pragma once
-// A screen frame as grabbed: B,G,R,X rows top to bottom, inside a buffer it shares with the
-// BMP file around it, so that the overlay paints and the page decodes the same bytes.
+// A screen frame as grabbed: B,G,R,X rows top to bottom, in memory the frame shares with
+// whoever made it (on X11 the shared segment the server wrote them into), so that the
+// overlay paints and the page gets the very bytes of the grab.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,19 +14,19 @@
 namespace glimra::core {
 
 struct BgrxFrame {
-    SharedBytes bytes;       // holds the pixels
-    std::size_t offset = 0;  // of the top row in `bytes`
+    std::shared_ptr<const std::uint8_t> rows;  // the top row's first byte; holds the memory
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 
     [[nodiscard]] std::size_t size() const { return std::size_t{width} * height * 4; }
-    [[nodiscard]] bool valid() const { return bytes && offset + size() <= bytes->size(); }
+    [[nodiscard]] bool valid() const { return rows != nullptr; }
     [[nodiscard]] std::span<const std::uint8_t> pixels() const {
-        return valid() ? std::span(*bytes).subspan(offset, size())
-                       : std::span<const std::uint8_t>{};
+        return valid() ? std::span(rows.get(), size()) : std::span<const std::uint8_t>{};
     }
     // R,G,B,A with alpha 255, for whoever needs the pixels as an image.
     [[nodiscard]] RgbaImage to_rgba() const;
+    // The rows as a BMP file, for a page that loads the image through the scheme.
+    [[nodiscard]] SharedBytes to_bmp() const;
 };
 
 // Large buffers handed out again once nobody holds them, so that a new capture writes into

@@ -39,13 +39,29 @@ std::expected<core::RgbaImage, CaptureError> grab_monitor(Screen& screen, Monito
     return screen.grab_desktop(rect->x, rect->y, rect->width, rect->height);
 }
 
-std::expected<void, CaptureError> grab_monitor_bgrx(Screen& screen, const core::Rect& geometry,
-                                                    std::span<std::uint8_t> out) {
+std::expected<core::BgrxFrame, CaptureError> grab_monitor_frame(Screen& screen,
+                                                                const core::Rect& geometry,
+                                                                core::BufferPool& pool) {
     auto rect = core::region_to_grab(geometry, {});
     if (!rect) {
         return std::unexpected(rect.error());
     }
-    return screen.grab_desktop_bgrx(rect->x, rect->y, rect->width, rect->height, out);
+    return screen.grab_frame(rect->x, rect->y, rect->width, rect->height, pool);
+}
+
+std::expected<core::BgrxFrame, CaptureError> Screen::grab_frame(std::int32_t x, std::int32_t y,
+                                                                std::uint32_t width,
+                                                                std::uint32_t height,
+                                                                core::BufferPool& pool) {
+    const auto bytes = core::grab_byte_count(width, height);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto buffer = pool.take(*bytes);
+    auto grabbed = grab_desktop_bgrx(x, y, width, height, *buffer);
+    if (!grabbed) return std::unexpected(grabbed.error());
+    const std::uint8_t* top = buffer->data();
+    // The frame shares the buffer's count, so the pool sees it held.
+    return core::BgrxFrame{std::shared_ptr<const std::uint8_t>(std::move(buffer), top), width,
+                           height};
 }
 
 std::expected<void, CaptureError> Screen::grab_desktop_bgrx(std::int32_t x, std::int32_t y,

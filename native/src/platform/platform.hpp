@@ -11,6 +11,7 @@
 
 #include "core/bytes.hpp"
 #include "core/capture_error.hpp"
+#include "core/frame.hpp"
 #include "core/image.hpp"
 #include "core/region.hpp"
 
@@ -52,6 +53,13 @@ public:
                                                                 std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 std::span<std::uint8_t> out);
+    // The same rectangle as a frame of its own. Backends whose server writes into memory the
+    // frame can hold (X11's shared segment) hand out that memory, never one a frame still
+    // holds; this one fills a buffer from `pool`.
+    virtual std::expected<core::BgrxFrame, CaptureError> grab_frame(std::int32_t x, std::int32_t y,
+                                                                    std::uint32_t width,
+                                                                    std::uint32_t height,
+                                                                    core::BufferPool& pool);
 };
 
 // Opaque window identity (an X window id, an HWND); 0 is no window. The scroll log prints `id`.
@@ -172,9 +180,9 @@ std::expected<core::Rect, CaptureError> monitor_geometry(Screen& screen, Monitor
 std::expected<core::RgbaImage, CaptureError> grab_monitor(Screen& screen, MonitorHandle monitor,
                                                           const core::Area& area = {});
 
-// The whole monitor at `geometry` (as just read) as B,G,R,X rows into `out`, after the region
-// check.
-std::expected<void, CaptureError> grab_monitor_bgrx(Screen& screen, const core::Rect& geometry,
-                                                    std::span<std::uint8_t> out);
+// The whole monitor at `geometry` (as just read) as a frame, after the region check.
+std::expected<core::BgrxFrame, CaptureError> grab_monitor_frame(Screen& screen,
+                                                                const core::Rect& geometry,
+                                                                core::BufferPool& pool);
 
 }  // namespace glimra::platform

@@ -1,6 +1,7 @@
 // The capture flow and the overlay's life on the fake desktop.
 #include "app/capture_flow.hpp"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -37,11 +38,8 @@ TEST_F(AppTest, FreezesTheMonitorUnderThePointerAndPlacesTheHiddenOverlay) {
     EXPECT_EQ(frozen->height, 30u);
     EXPECT_EQ(frozen->image.to_rgba().pixels,
               apptest::crop(apptest::desktop_pattern(104, 48), 0, 0, 40, 30));
-    // The frozen image bytes are a BMP file around those very pixels, not a copy of them.
-    const auto bytes = app->state.frozen_image_bytes.get();
-    EXPECT_EQ(bytes, frozen->image.bytes);
-    EXPECT_EQ(frozen->image.offset, core::bgrx_bmp_pixel_offset);
-    EXPECT_EQ(bytes->size(), core::bgrx_bmp_size(40, 30).value());
+    // No BMP of them until a page loads the image through the scheme.
+    EXPECT_TRUE(core::is_empty(app->state.frozen_image_bytes.get()));
 
     // Position first, then size, both in physical pixels; then the frozen image goes on
     // screen natively, dimmed as the page dims it, before the page has drawn anything.
@@ -51,12 +49,21 @@ TEST_F(AppTest, FreezesTheMonitorUnderThePointerAndPlacesTheHiddenOverlay) {
                                         "on-top overlay true", "focus overlay"}));
     const auto w = shell.window("overlay");
     EXPECT_TRUE(w->visible && w->on_top && w->focused);
-    EXPECT_EQ(w->backdrop.bytes, bytes);
+    EXPECT_EQ(w->backdrop.rows, frozen->image.rows);  // the very rows, not a copy
     EXPECT_EQ((std::tuple{w->tint.r, w->tint.g, w->tint.b, w->tint.alpha}),
               (std::tuple{10, 14, 25, 0.48}));
     ASSERT_EQ(shell.emitted().size(), 1u);
     EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
     EXPECT_EQ(shell.emitted()[0].payload, R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");
+
+    // Asked for, the BMP is a file around those pixels, made once.
+    const auto served = app::serve_image(*app, "/frozen");
+    ASSERT_EQ(served.status, 200);
+    ASSERT_EQ(served.body->size(), core::bgrx_bmp_size(40, 30).value());
+    const auto rows = frozen->image.pixels();
+    EXPECT_TRUE(
+        std::equal(rows.begin(), rows.end(), served.body->begin() + core::bgrx_bmp_pixel_offset));
+    EXPECT_EQ(app::serve_image(*app, "/frozen").body, served.body);
 }
 
 TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
@@ -71,7 +78,7 @@ TEST_F(AppTest, WarmingAtStartShowsAndStoresNothingAndStopsOnceACaptureIsMade) {
                                         "backdrop overlay 40 30", "drop-backdrop overlay",
                                         "backdrop overlay 40 30", "drop-backdrop overlay"}));
     EXPECT_FALSE(shell.window("overlay")->visible);
-    EXPECT_FALSE(shell.window("overlay")->backdrop.bytes);
+    EXPECT_FALSE(shell.window("overlay")->backdrop.rows);
     EXPECT_TRUE(shell.emitted().empty());
     EXPECT_FALSE(app->state.frozen_capture.get().has_value());
     EXPECT_EQ(app::serve_image(*app, "/frozen").status, 404);
@@ -135,7 +142,7 @@ TEST_F(AppTest, ACaptureWhileTheOverlayWarmsEndsTheWarmingAndShowsItsOwnImage) {
     EXPECT_EQ(shell.requests().size(), before);  // no picture of the warming over the capture
     const auto w = shell.window("overlay");
     EXPECT_TRUE(w->visible);
-    EXPECT_EQ(w->backdrop.bytes, app->state.frozen_image_bytes.get());
+    EXPECT_EQ(w->backdrop.rows, app->state.frozen_capture.get()->image.rows);
     EXPECT_EQ(app->state.frozen_capture.get()->x, 0);
 }
 
@@ -149,7 +156,7 @@ TEST_F(AppTest, OverlayReadyHandsTheScreenToThePageThatLoadedThisCapture) {
     EXPECT_EQ(shell.invoke("overlay_ready").value(), nullptr);
     EXPECT_EQ(window_requests_since(shell.requests(), before),
               (std::vector<std::string>{"drop-backdrop overlay"}));
-    EXPECT_FALSE(shell.window("overlay")->backdrop.bytes);
+    EXPECT_FALSE(shell.window("overlay")->backdrop.rows);
 
     // Closed before the page was ready: its ready must not bring the overlay back.
     app::capture_flow(*app);
@@ -201,13 +208,14 @@ TEST_F(AppTest, ANewCaptureReusesAFreeBufferButNeverOneStillHeld) {
     auto capture = [&] {
         shell.invoke("close_overlay");
         app::capture_flow(*app);
-        return app->state.frozen_image_bytes.get();
+        return app->state.frozen_capture.get()->image.rows;
     };
+    constexpr std::size_t size = 64 * 48 * 4;  // the primary monitor's frame
     auto first = capture();
-    const std::vector<std::uint8_t> first_bytes = *first;
-    const auto* first_data = first->data();
+    const std::vector<std::uint8_t> first_bytes(first.get(), first.get() + size);
+    const auto* first_data = first.get();
     const auto second = capture();
-    EXPECT_NE(second->data(), first_data);
+    EXPECT_NE(second.get(), first_data);
 
     // Every buffer is held (a reader still has the first): the new capture touches none.
     auto other = apptest::desktop_pattern(104, 48);
@@ -215,13 +223,13 @@ TEST_F(AppTest, ANewCaptureReusesAFreeBufferButNeverOneStillHeld) {
         if (i % 4 != 3) other.pixels[i] = static_cast<std::uint8_t>(~other.pixels[i]);
     }
     fake.screen.set_desktop(other, -40, 0);
-    EXPECT_NE(capture()->data(), first_data);
-    EXPECT_EQ(*first, first_bytes);
+    EXPECT_NE(capture().get(), first_data);
+    EXPECT_EQ(std::vector<std::uint8_t>(first.get(), first.get() + size), first_bytes);
 
     // Let go of, the first is written again, with the new picture.
     first.reset();
     const auto reused = capture();
-    EXPECT_EQ(reused->data(), first_data);
+    EXPECT_EQ(reused.get(), first_data);
     EXPECT_EQ(app->state.frozen_capture.get()->image.to_rgba().pixels,
               apptest::crop(other, 40, 0, 64, 48));
 }
@@ -311,7 +319,7 @@ TEST_F(AppTest, TwoCapturesInARowLeaveTheSecond) {
 
 TEST_F(AppTest, CloseHidesAndTellsThePagesKeepingTheGeometryButNotThePixels) {
     app::capture_flow(*app);
-    const auto* pixels = app->state.frozen_image_bytes.get()->data();
+    const auto* pixels = app->state.frozen_capture.get()->image.rows.get();
     EXPECT_EQ(app::serve_image(*app, "/frozen").status, 200);
     shell.invoke("overlay_ready");
     EXPECT_EQ(shell.invoke("close_overlay").value(), nullptr);
@@ -332,7 +340,7 @@ TEST_F(AppTest, CloseHidesAndTellsThePagesKeepingTheGeometryButNotThePixels) {
 
     // The next capture writes into the buffer the last one left, already mapped.
     app::capture_flow(*app);
-    EXPECT_EQ(app->state.frozen_image_bytes.get()->data(), pixels);
+    EXPECT_EQ(app->state.frozen_capture.get()->image.rows.get(), pixels);
     EXPECT_EQ(app::serve_image(*app, "/frozen").status, 200);
 }
 
@@ -383,7 +391,7 @@ TEST_F(AppTest, TheHotkeyWhileTheOverlayIsShown) {
     app::capture_flow(*app);  // the pointer is on the primary monitor
     shell.invoke("overlay_ready");
     const auto grabs = fake.screen.grabs;
-    const auto frozen = app->state.frozen_image_bytes.get();
+    const auto frozen = app->state.frozen_capture.get()->image.rows;
     const auto emitted = shell.emitted().size();
 
     // Its own monitor: the overlay comes back to the front with the keyboard, nothing else.
@@ -392,7 +400,7 @@ TEST_F(AppTest, TheHotkeyWhileTheOverlayIsShown) {
     EXPECT_EQ(window_requests_since(shell.requests(), before),
               (std::vector<std::string>{"show overlay", "on-top overlay true", "focus overlay"}));
     EXPECT_EQ(fake.screen.grabs, grabs);
-    EXPECT_EQ(app->state.frozen_image_bytes.get(), frozen);
+    EXPECT_EQ(app->state.frozen_capture.get()->image.rows, frozen);
     EXPECT_EQ(shell.emitted().size(), emitted);
 
     // Another monitor: the overlay goes first, then that monitor is frozen.

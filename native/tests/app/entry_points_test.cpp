@@ -219,7 +219,7 @@ TEST(AppStart, ARequestBeforeTheOverlayExistsIsServedOnceItDoesExactlyOnce) {
                                       "show overlay", "on-top overlay true", "focus overlay"}));
         const auto w = shell.window("overlay");
         EXPECT_TRUE(w->visible && w->focused);
-        EXPECT_EQ(w->backdrop.bytes, (*app)->state.frozen_image_bytes.get());
+        EXPECT_EQ(w->backdrop.rows, frozen->image.rows);
         ASSERT_EQ(shell.emitted().size(), 1u);
         EXPECT_EQ(shell.emitted()[0].payload,
                   R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0})");

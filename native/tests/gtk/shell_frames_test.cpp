@@ -30,7 +30,9 @@ core::BgrxFrame test_frame(std::uint32_t width, std::uint32_t height) {
             p[3] = 17;
         }
     }
-    return core::BgrxFrame{core::share_bytes(std::move(bytes)), 16, width, height};
+    const auto owner = core::share_bytes(std::move(bytes));
+    return core::BgrxFrame{std::shared_ptr<const std::uint8_t>(owner, owner->data() + 16), width,
+                           height};
 }
 
 // The frames the page heard of, each checked against the pattern in the page itself.

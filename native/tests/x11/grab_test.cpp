@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "platform/x11/x11_connection.hpp"
@@ -122,6 +123,36 @@ TEST_P(GrabTest, GrabsFromTwoThreadsAtOnceStayExact) {
     worker(20, 500);
     other.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// The overlay holds its frame while other grabs run (a scroll capture, a capture of the
+// other monitor, of the same size here): no grab may write into a frame still held, a frame
+// let go of is written again instead of fresh memory, and a frame outlives its screen.
+TEST_P(GrabTest, HeldFramesKeepTheirPixelsAndFreedOnesAreReused) {
+    core::BufferPool pool;
+    auto frame = [&](X11Screen& screen, std::int32_t x) {
+        return screen.grab_frame(x, 0, 1280, 1440, pool).value();
+    };
+    auto right_frame = frame(m_screen, 1280);
+    const auto left_frame = frame(m_screen, 0);
+    const auto third = frame(m_screen, 1280);  // every place of the first two is held
+    EXPECT_EQ(pattern_mismatch(right_frame.to_rgba(), 1280, 0), "");
+    EXPECT_EQ(pattern_mismatch(left_frame.to_rgba(), 0, 0), "");
+    EXPECT_EQ(pattern_mismatch(third.to_rgba(), 1280, 0), "");
+    EXPECT_NE(right_frame.rows, left_frame.rows);
+
+    const auto* first_rows = right_frame.rows.get();
+    right_frame = {};
+    const auto again = frame(m_screen, 1280);
+    EXPECT_EQ(again.rows.get(), first_rows);
+    EXPECT_EQ(pattern_mismatch(again.to_rgba(), 1280, 0), "");
+
+    std::optional<core::BgrxFrame> kept;
+    {
+        X11Screen own{*m_connection, GetParam()};
+        kept = frame(own, 0);
+    }
+    EXPECT_EQ(pattern_mismatch(kept->to_rgba(), 0, 0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, GrabTest, ::testing::Values(Transfer::Auto, Transfer::CopyOnly),

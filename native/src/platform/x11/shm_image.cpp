@@ -32,6 +32,7 @@ std::expected<std::unique_ptr<ShmImage>, std::string> ShmImage::create(X11Connec
         shmctl(shm->m_info.shmid, IPC_RMID, nullptr);
         return std::unexpected(std::string("shmat failed: ") + std::strerror(error));
     }
+    shm->m_memory = std::shared_ptr<void>(address, [](void* mapped) { shmdt(mapped); });
     shm->m_info.shmaddr = image->data = static_cast<char*>(address);
     shm->m_info.readOnly = False;
     connection.clear_error();
@@ -46,9 +47,13 @@ std::expected<std::unique_ptr<ShmImage>, std::string> ShmImage::create(X11Connec
     return shm;
 }
 
+std::shared_ptr<const std::uint8_t> ShmImage::rows() const {
+    return {m_memory, reinterpret_cast<const std::uint8_t*>(m_image->data)};
+}
+
 ShmImage::~ShmImage() {
+    // The server lets its side go; ours goes with the last frame that holds it.
     if (m_attached) XShmDetach(m_display, &m_info);
-    if (m_info.shmaddr) shmdt(m_info.shmaddr);
     if (m_image) {
         // The pixels belonged to the segment, not to Xlib's allocator.
         m_image->data = nullptr;

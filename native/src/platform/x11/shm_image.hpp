@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ public:
     ShmImage& operator=(const ShmImage&) = delete;
 
     [[nodiscard]] XImage& image() { return *m_image; }
+    // The segment's memory, which outlives the server's attachment for as long as anyone
+    // holds it: frames keep the rows the server wrote while the segment serves other grabs
+    // no more. Held (`held`) while anyone but this image has it.
+    [[nodiscard]] std::shared_ptr<const std::uint8_t> rows() const;
+    [[nodiscard]] bool held() const { return m_memory.use_count() > 1; }
     [[nodiscard]] unsigned width() const { return static_cast<unsigned>(m_image->width); }
     [[nodiscard]] unsigned height() const { return static_cast<unsigned>(m_image->height); }
 
@@ -31,6 +37,7 @@ private:
     explicit ShmImage(Display* display) : m_display(display) {}
 
     Display* m_display;
+    std::shared_ptr<void> m_memory;  // shmdt once the last holder lets go, on any thread
     XImage* m_image = nullptr;
     XShmSegmentInfo m_info{};
     bool m_attached = false;

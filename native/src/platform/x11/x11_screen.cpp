@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/x11/x11_pixels.hpp"
@@ -141,21 +142,68 @@ bool X11Screen::uses_shm() {
 
 ShmImage* X11Screen::segment(unsigned width, unsigned height) {
     if (!m_use_shm) return nullptr;
+    ShmImage* found = nullptr;
     for (auto& slot : m_segments) {
-        if (slot && slot->width() == width && slot->height() == height) {
+        if (slot && !slot->held() && slot->width() == width && slot->height() == height) {
             std::swap(slot, m_segments.front());
-            return m_segments.front().get();
+            found = m_segments.front().get();
+            break;
         }
     }
+    if (found) {
+        // A spare of the same size (a frame held one while the next grab was made) goes, so
+        // the captures after it keep one segment, not two.
+        auto& other = m_segments.back();
+        if (other && !other->held() && other->width() == width && other->height() == height) {
+            other.reset();
+        }
+        return found;
+    }
+    // The slot to make it in: a free one, else the least recent one no frame holds.
+    auto* free_slot =
+        std::find_if(m_segments.begin(), m_segments.end(), [](const auto& slot) { return !slot; });
+    if (free_slot == m_segments.end()) {
+        free_slot = std::find_if(m_segments.rbegin(), m_segments.rend(), [](const auto& slot) {
+                        return !slot->held();
+                    }).base();
+        if (free_slot == m_segments.begin()) return nullptr;  // every one holds a frame
+        --free_slot;
+    }
+    free_slot->reset();  // freed before the new one is made
     auto made = ShmImage::create(m_connection, width, height);
     if (!made) {
         // Typically a remote server: it cannot reach our memory, now or later.
         m_use_shm = false;
         return nullptr;
     }
-    m_segments.back() = std::move(*made);
-    std::swap(m_segments.back(), m_segments.front());
+    *free_slot = std::move(*made);
+    std::swap(*free_slot, m_segments.front());
     return m_segments.front().get();
+}
+
+std::expected<core::BgrxFrame, CaptureError> X11Screen::grab_frame(std::int32_t x, std::int32_t y,
+                                                                   std::uint32_t width,
+                                                                   std::uint32_t height,
+                                                                   core::BufferPool& pool) {
+    std::shared_ptr<const std::uint8_t> rows;
+    auto done =
+        grab_into(x, y, width, height, [&](XImage& image) -> std::expected<void, CaptureError> {
+            // Only the segment's own rows, laid out as the frame's, can be the frame.
+            if (m_segments.front() && &image == &m_segments.front()->image() && is_bgrx(image) &&
+                image.bytes_per_line == image.width * 4) {
+                rows = m_segments.front()->rows();
+                return {};
+            }
+            // XGetImage's copy, or a layout to convert: the rows go into a buffer of the pool.
+            auto buffer = pool.take(std::size_t{width} * height * 4);
+            auto copied = bgrx_from_ximage(image, *buffer);
+            if (!copied) return std::unexpected(copied.error());
+            const std::uint8_t* top = buffer->data();
+            rows = std::shared_ptr<const std::uint8_t>(std::move(buffer), top);
+            return {};
+        });
+    if (!done) return std::unexpected(done.error());
+    return core::BgrxFrame{std::move(rows), width, height};
 }
 
 std::expected<void, CaptureError> X11Screen::grab_shm(ShmImage& shm, int x, int y,

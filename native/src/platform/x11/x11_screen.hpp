@@ -33,13 +33,20 @@ public:
     std::expected<void, CaptureError> grab_desktop_bgrx(std::int32_t x, std::int32_t y,
                                                         std::uint32_t width, std::uint32_t height,
                                                         std::span<std::uint8_t> out) override;
+    // Through MIT-SHM the frame is the segment the server wrote: no copy, and the segment
+    // serves no other grab until the frame and its copies are gone.
+    std::expected<core::BgrxFrame, CaptureError> grab_frame(std::int32_t x, std::int32_t y,
+                                                            std::uint32_t width,
+                                                            std::uint32_t height,
+                                                            core::BufferPool& pool) override;
 
     // True while grabs go through MIT-SHM: asked for, offered, and no segment has failed yet.
     [[nodiscard]] bool uses_shm();
 
 private:
     std::expected<core::Rect, CaptureError> find(MonitorHandle m);
-    // Under the lock: the segment for this size, made or reused; nullptr when MIT-SHM fails.
+    // Under the lock: a segment for this size that no frame holds, made or reused; nullptr
+    // when MIT-SHM fails or both slots are held by frames.
     ShmImage* segment(unsigned width, unsigned height);
     using ImageUse = std::function<std::expected<void, CaptureError>(XImage&)>;
     // The area's pixels handed to `use` while the server's image is at hand.
