@@ -17,6 +17,10 @@ struct BgrxFrame {
     std::shared_ptr<const std::uint8_t> rows;  // the top row's first byte; holds the memory
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The id the display server knows the rows' memory by, when they start a shared segment
+    // it can read (X11: the grab's SysV segment), so a painter on that server can have it copy
+    // them itself; -1 when there is none.
+    std::int64_t shared_id = -1;
 
     [[nodiscard]] std::size_t size() const { return std::size_t{width} * height * 4; }
     [[nodiscard]] bool valid() const { return rows != nullptr; }

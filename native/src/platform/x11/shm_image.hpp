@@ -30,6 +30,7 @@ public:
     // no more. Held (`held`) while anyone but this image has it.
     [[nodiscard]] std::shared_ptr<const std::uint8_t> rows() const;
     [[nodiscard]] bool held() const { return m_memory.use_count() > 1; }
+    [[nodiscard]] int shmid() const { return m_info.shmid; }
     [[nodiscard]] unsigned width() const { return static_cast<unsigned>(m_image->width); }
     [[nodiscard]] unsigned height() const { return static_cast<unsigned>(m_image->height); }
 

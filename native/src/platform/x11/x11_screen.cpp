@@ -186,12 +186,14 @@ std::expected<core::BgrxFrame, CaptureError> X11Screen::grab_frame(std::int32_t 
                                                                    std::uint32_t height,
                                                                    core::BufferPool& pool) {
     std::shared_ptr<const std::uint8_t> rows;
+    std::int64_t shared_id = -1;
     auto done =
         grab_into(x, y, width, height, [&](XImage& image) -> std::expected<void, CaptureError> {
             // Only the segment's own rows, laid out as the frame's, can be the frame.
             if (m_segments.front() && &image == &m_segments.front()->image() && is_bgrx(image) &&
                 image.bytes_per_line == image.width * 4) {
                 rows = m_segments.front()->rows();
+                shared_id = m_segments.front()->shmid();
                 return {};
             }
             // XGetImage's copy, or a layout to convert: the rows go into a buffer of the pool.
@@ -203,7 +205,7 @@ std::expected<core::BgrxFrame, CaptureError> X11Screen::grab_frame(std::int32_t 
             return {};
         });
     if (!done) return std::unexpected(done.error());
-    return core::BgrxFrame{std::move(rows), width, height};
+    return core::BgrxFrame{std::move(rows), width, height, shared_id};
 }
 
 std::expected<void, CaptureError> X11Screen::grab_shm(ShmImage& shm, int x, int y,

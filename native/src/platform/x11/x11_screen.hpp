@@ -33,8 +33,9 @@ public:
     std::expected<void, CaptureError> grab_desktop_bgrx(std::int32_t x, std::int32_t y,
                                                         std::uint32_t width, std::uint32_t height,
                                                         std::span<std::uint8_t> out) override;
-    // Through MIT-SHM the frame is the segment the server wrote: no copy, and the segment
-    // serves no other grab until the frame and its copies are gone.
+    // Through MIT-SHM the frame is the segment the server wrote (its `shared_id` the segment's
+    // id): no copy, and the segment serves no other grab until the frame and its copies are
+    // gone.
     std::expected<core::BgrxFrame, CaptureError> grab_frame(std::int32_t x, std::int32_t y,
                                                             std::uint32_t width,
                                                             std::uint32_t height,

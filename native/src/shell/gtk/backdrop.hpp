@@ -24,6 +24,8 @@ public:
     // Hidden, and the picture freed.
     void drop();
     [[nodiscard]] bool shown() const { return m_picture != nullptr; }
+    // The frame under its tint while set, the window's size in device pixels; else null.
+    [[nodiscard]] cairo_surface_t* picture() const { return m_picture.get(); }
 
 private:
     struct SurfaceFree {
