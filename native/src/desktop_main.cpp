@@ -9,6 +9,7 @@
 #include "platform/wayland/wayland_platform.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_platform.hpp"
+#include "shell/gtk/engine_environment.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace {
@@ -21,14 +22,15 @@ struct Desktop {
     glimra::platform::Platform services() { return x11 ? x11->services() : wayland->services(); }
 };
 
-std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind) {
+std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind,
+                                                 std::vector<std::string> own_variables) {
     Desktop desktop;
     if (kind == glimra::core::DesktopKind::Wayland) {
-        auto wayland = glimra::platform::wayland::WaylandPlatform::open();
+        auto wayland = glimra::platform::wayland::WaylandPlatform::open(std::move(own_variables));
         if (!wayland) return std::unexpected(wayland.error());
         desktop.wayland = std::move(*wayland);
     } else {
-        auto x11 = glimra::platform::x11::X11Platform::open();
+        auto x11 = glimra::platform::x11::X11Platform::open(std::move(own_variables));
         if (!x11) return std::unexpected(x11.error());
         desktop.x11 = std::move(*x11);
     }
@@ -39,13 +41,15 @@ std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind)
 
 extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture) {
     const auto kind = static_cast<glimra::core::DesktopKind>(desktop);
+    // Before GTK reads its own and before the web engine's processes inherit them.
+    auto own_variables = glimra::shell::gtk::set_engine_environment();
     // The shell first: it initialises GTK, which the clipboard relies on.
     auto shell = glimra::shell::gtk::make_gtk_shell(argc, argv, kind);
     if (!shell) {
         std::fprintf(stderr, "error while building Glimra: %s\n", shell.error().c_str());
         return 1;
     }
-    auto platform = open_desktop(kind);
+    auto platform = open_desktop(kind, std::move(own_variables));
     if (!platform) {
         std::fprintf(stderr, "error while building Glimra: %s\n", platform.error().c_str());
         return 1;

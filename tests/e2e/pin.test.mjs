@@ -124,13 +124,14 @@ test('a pin shows the selection where it was, moves when dragged, zooms, copies 
   });
 });
 
-// An xdg-open of the test's own, first on the PATH: it records its arguments, the mode of the
-// file it was given and a copy of it.
+// An xdg-open of the test's own, first on the PATH: it records its arguments, its environment,
+// the mode of the file it was given and a copy of it.
 function standInOpener(session) {
   const bin = join(session.dir, 'bin');
   mkdirSync(bin);
   const log = join(session.dir, 'opened');
   writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh
+env > "${log}.env"
 stat -c %a "$1" > "${log}.mode"
 cp "$1" "${log}.png"
 printf '%s\\n' "$#" "$@" > "${log}.new" && mv "${log}.new" "${log}"
@@ -155,6 +156,10 @@ test('"Open with" hands a private PNG to the desktop\'s viewer and removes it wh
     assert.equal(readFileSync(`${log}.mode`, 'utf8').trim(), '600');
     assert.equal(statSync(join(file, '..')).mode & 0o777, 0o700);
     assert.equal(await differingPixels(session, `${log}.png`, pattern, ...area), 0);
+    // What the program set for GTK and its web engine stays with them, not the user's viewer.
+    const env = readFileSync(`${log}.env`, 'utf8').split('\n');
+    assert.deepEqual(env.filter((l) => /^(GDK_GL|WEBKIT_[A-Z_]+)=/.test(l)), []);
+    assert.ok(env.includes(`XDG_RUNTIME_DIR=${session.env.XDG_RUNTIME_DIR}`));
     await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
     assert.ok(existsSync(file), 'kept while Glimra runs, for the viewer to read');
 

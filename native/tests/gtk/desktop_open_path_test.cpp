@@ -41,9 +41,11 @@ protected:
     void SetUp() override {
         ensure_gtk();
         std::filesystem::create_directories(m_dir.file("bin"));
-        // A stand-in for xdg-open that writes its arguments, one a line, after their count.
+        // A stand-in for xdg-open that writes its environment, then its arguments, one a
+        // line, after their count.
         const std::string script = m_dir.file("bin/xdg-open");
-        write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + log() +
+        write_file(script, "#!/bin/sh\nenv > \"" + log() +
+                               ".env\"\nprintf '%s\\n' \"$#\" \"$@\" > \"" + log() +
                                ".part\"\nmv \"" + log() + ".part\" \"" + log() + "\"\n");
         chmod(script.c_str(), 0755);
         m_old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -76,6 +78,21 @@ TEST_F(DesktopOpenPath, LeavesNoZombieBehind) {
     ASSERT_TRUE(spin_until([&] { return std::filesystem::exists(log()); }));
     spin_for(200ms);  // time for the stand-in to end after writing
     EXPECT_TRUE(zombie_children().empty());
+}
+
+TEST_F(DesktopOpenPath, KeepsTheProgramsOwnVariablesFromTheOpener) {
+    setenv("GLIMRA_TEST_OWN", "program", 1);
+    setenv("GLIMRA_TEST_USERS", "user", 1);
+    platform::x11::X11Desktop desktop({"GLIMRA_TEST_OWN"});
+    desktop.open_path(m_dir.path(), platform::OpenAs::Folder);
+    ASSERT_TRUE(spin_until([&] { return std::filesystem::exists(log()); }));
+    const std::string env = "\n" + read_file(log() + ".env");
+    EXPECT_EQ(env.find("\nGLIMRA_TEST_OWN="), std::string::npos);
+    EXPECT_NE(env.find("\nGLIMRA_TEST_USERS=user\n"), std::string::npos);
+    EXPECT_NE(env.find("\nPATH=" + m_dir.file("bin") + ":"), std::string::npos);
+    EXPECT_STREQ(std::getenv("GLIMRA_TEST_OWN"), "program");  // the program keeps its own
+    unsetenv("GLIMRA_TEST_OWN");
+    unsetenv("GLIMRA_TEST_USERS");
 }
 
 TEST_F(DesktopOpenPath, WithoutXdgOpenNothingHappens) {

@@ -14,8 +14,11 @@ namespace {
 
 class WaylandPlatformImpl final : public WaylandPlatform {
 public:
-    WaylandPlatformImpl(std::string grim, std::optional<SwayIpc> sway)
-        : m_screen(std::move(grim)), m_input(std::move(sway)) {}
+    WaylandPlatformImpl(std::string grim, std::optional<SwayIpc> sway,
+                        std::vector<std::string> own_variables)
+        : m_screen(std::move(grim)),
+          m_input(std::move(sway)),
+          m_desktop(std::move(own_variables)) {}
 
     Platform services() override { return Platform{m_screen, m_input, m_desktop, m_clock}; }
 
@@ -28,7 +31,8 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::open() {
+std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::open(
+    std::vector<std::string> own_variables) {
     auto compositor = read_compositor();
     if (!compositor) return std::unexpected(compositor.error());
     if (!compositor->screencopy) {
@@ -42,7 +46,7 @@ std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::op
     std::optional<SwayIpc> sway;
     g_autofree char* swaymsg = g_find_program_in_path("swaymsg");
     if (swaymsg && g_getenv("SWAYSOCK")) sway.emplace(swaymsg);
-    return std::make_unique<WaylandPlatformImpl>(grim, std::move(sway));
+    return std::make_unique<WaylandPlatformImpl>(grim, std::move(sway), std::move(own_variables));
 }
 
 }  // namespace glimra::platform::wayland

@@ -5,6 +5,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -13,8 +14,10 @@ namespace glimra::platform::wayland {
 class WaylandPlatform {
 public:
     // Call after GTK is initialised on its Wayland backend. Fails, saying why, when the
-    // compositor offers no screen copy or grim is missing.
-    static std::expected<std::unique_ptr<WaylandPlatform>, std::string> open();
+    // compositor offers no screen copy or grim is missing. `own_variables`: the environment
+    // variables the user's programs started from here do not inherit.
+    static std::expected<std::unique_ptr<WaylandPlatform>, std::string> open(
+        std::vector<std::string> own_variables = {});
     virtual ~WaylandPlatform() = default;
     virtual Platform services() = 0;
 };

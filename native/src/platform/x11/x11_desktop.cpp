@@ -32,8 +32,10 @@ gchar* valid_utf8(const std::string& text) {
 
 }  // namespace
 
-X11Desktop::X11Desktop()
-    : m_tags(std::make_shared<NotifyTags>()), m_main_thread(std::this_thread::get_id()) {}
+X11Desktop::X11Desktop(std::vector<std::string> own_variables)
+    : m_tags(std::make_shared<NotifyTags>()),
+      m_main_thread(std::this_thread::get_id()),
+      m_own_variables(std::move(own_variables)) {}
 
 std::optional<std::string> X11Desktop::pictures_folder() {
     const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
@@ -100,8 +102,12 @@ std::expected<void, std::string> X11Desktop::open_file(const std::string& path) 
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib forks twice, so no zombie is left to reap.
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                                 G_SPAWN_STDERR_TO_DEV_NULL);
+    g_auto(GStrv) user_env = g_get_environ();
+    for (const auto& name : m_own_variables) {
+        user_env = g_environ_unsetenv(user_env, name.c_str());
+    }
     g_autoptr(GError) error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, nullptr, &error)) {
+    if (!g_spawn_async(nullptr, argv, user_env, flags, nullptr, nullptr, nullptr, &error)) {
         return std::unexpected("could not start xdg-open: " +
                                std::string(error ? error->message : "unknown error"));
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -14,8 +15,10 @@ namespace glimra::platform::x11 {
 
 class X11Desktop final : public Desktop {
 public:
-    // Construct on the GTK main thread, after GTK is initialised.
-    X11Desktop();
+    // Construct on the GTK main thread, after GTK is initialised. `own_variables`: environment
+    // variables the program set for itself, which the programs it starts for the user (xdg-open
+    // and what that opens) do not inherit.
+    explicit X11Desktop(std::vector<std::string> own_variables = {});
     ~X11Desktop() override = default;
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
@@ -51,6 +54,7 @@ private:
     std::thread::id m_main_thread;
     std::mutex m_temp_mutex;
     std::string m_private_temp;  // made on first need when there is no runtime folder
+    std::vector<std::string> m_own_variables;
 };
 
 // Hands the clipboard image to a running clipboard manager, so a copy outlives the program.

@@ -12,8 +12,12 @@ namespace {
 
 class X11PlatformImpl final : public X11Platform {
 public:
-    explicit X11PlatformImpl(std::unique_ptr<X11Connection> connection)
-        : m_connection(std::move(connection)), m_screen(*m_connection), m_input(*m_connection) {}
+    X11PlatformImpl(std::unique_ptr<X11Connection> connection,
+                    std::vector<std::string> own_variables)
+        : m_connection(std::move(connection)),
+          m_screen(*m_connection),
+          m_input(*m_connection),
+          m_desktop(std::move(own_variables)) {}
 
     Platform services() override { return Platform{m_screen, m_input, m_desktop, m_clock}; }
 
@@ -28,10 +32,11 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::open() {
+std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::open(
+    std::vector<std::string> own_variables) {
     auto connection = X11Connection::open();
     if (!connection) return std::unexpected(connection.error());
-    return std::make_unique<X11PlatformImpl>(std::move(*connection));
+    return std::make_unique<X11PlatformImpl>(std::move(*connection), std::move(own_variables));
 }
 
 }  // namespace glimra::platform::x11

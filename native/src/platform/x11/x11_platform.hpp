@@ -3,6 +3,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -10,8 +11,10 @@ namespace glimra::platform::x11 {
 
 class X11Platform {
 public:
-    // Opens its own display connection(s). Call after GTK is initialised.
-    static std::expected<std::unique_ptr<X11Platform>, std::string> open();
+    // Opens its own display connection(s). Call after GTK is initialised. `own_variables`:
+    // the environment variables the user's programs started from here do not inherit.
+    static std::expected<std::unique_ptr<X11Platform>, std::string> open(
+        std::vector<std::string> own_variables = {});
     virtual ~X11Platform() = default;
     virtual Platform services() = 0;
 };

@@ -1,0 +1,51 @@
+#include "shell/gtk/engine_environment.hpp"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace glimra::shell::gtk {
+
+namespace {
+
+// The lowest-numbered render node, the one WebKitGTK itself falls back to.
+std::string first_render_node(const std::string& dri_dir) {
+    std::error_code error;
+    std::string first;
+    for (const auto& entry : std::filesystem::directory_iterator(dri_dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("renderD")) continue;
+        const std::string path = entry.path().string();
+        // renderD128 .. renderD255: three digits each, so text order is number order.
+        if (first.empty() || path < first) first = path;
+    }
+    return first;
+}
+
+}  // namespace
+
+std::vector<EnvironmentVariable> engine_environment(const std::string& dri_dir) {
+    const std::string node = first_render_node(dri_dir);
+    return {
+        // GDK's GL set-up at the display's opening; no window of the program uses GL.
+        {"GDK_GL", "disable"},
+        // Carries composited frames only, which pages painted without compositing never make.
+        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        // Named, WebKitGTK asks no EGL display for it. Its web processes would use it for WebGL
+        // and video only, which the pages have none of.
+        {"WEBKIT_WEB_RENDER_DEVICE_FILE", node.empty() ? dri_dir + "/no-render-node" : node},
+    };
+}
+
+std::vector<std::string> set_engine_environment() {
+    std::vector<std::string> set;
+    for (const auto& variable : engine_environment()) {
+        if (g_getenv(variable.name.c_str())) continue;  // the user's own choice stands
+        g_setenv(variable.name.c_str(), variable.value.c_str(), TRUE);
+        set.push_back(variable.name);
+    }
+    return set;
+}
+
+}  // namespace glimra::shell::gtk
