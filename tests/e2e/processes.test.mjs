@@ -32,6 +32,8 @@ test('after a capture the program maps no GL driver and its web process has the 
     assert.deepEqual(drivers(pid), []);
     const web = children(pid).filter((c) => comm(c) === 'WebKitWebProces');
     assert.equal(web.length, 1);
+    // GTK in the web process would set GL up as it opens the display, were it not told.
+    assert.deepEqual(drivers(web[0]).filter((f) => /\/libGLX_/.test(f)), []);
     const env = environ(web[0]);
     assert.ok(env.includes('WEBKIT_DISABLE_DMABUF_RENDERER=1'), env.join('\n'));
     assert.ok(env.some((v) => v.startsWith('WEBKIT_WEB_RENDER_DEVICE_FILE=/')));
