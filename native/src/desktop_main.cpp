@@ -42,7 +42,8 @@ std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind,
 extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture) {
     const auto kind = static_cast<glimra::core::DesktopKind>(desktop);
     // Before GTK reads its own and before the web engine's processes inherit them.
-    auto own_variables = glimra::shell::gtk::set_engine_environment();
+    auto own_variables =
+        glimra::shell::gtk::set_engine_environment(kind == glimra::core::DesktopKind::Wayland);
     // The shell first: it initialises GTK, which the clipboard relies on.
     auto shell = glimra::shell::gtk::make_gtk_shell(argc, argv, kind);
     if (!shell) {

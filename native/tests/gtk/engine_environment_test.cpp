@@ -36,21 +36,29 @@ TEST(EngineEnvironment, NamesTheFirstRenderNodeOrOneThatCannotOpen) {
     for (const auto& c : cases) {
         TempDir dir;
         for (const auto& node : c.nodes) write_file(dir.file(node), "");
-        const auto env = as_map(engine_environment(dir.path()));
+        const auto env = as_map(engine_environment(false, dir.path()));
         EXPECT_EQ(env.at("WEBKIT_WEB_RENDER_DEVICE_FILE"), dir.file(c.render_device));
         EXPECT_EQ(env.at("GDK_GL"), "disable");
         EXPECT_EQ(env.at("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
         EXPECT_EQ(env.size(), 3u);
     }
-    const auto missing = as_map(engine_environment("/nonexistent/dri"));
+    const auto missing = as_map(engine_environment(false, "/nonexistent/dri"));
     EXPECT_EQ(missing.at("WEBKIT_WEB_RENDER_DEVICE_FILE"), "/nonexistent/dri/no-render-node");
+}
+
+TEST(EngineEnvironment, LeavesTheGpuToWebKitOnWayland) {
+    TempDir dir;
+    write_file(dir.file("renderD128"), "");
+    const auto env = as_map(engine_environment(true, dir.path()));
+    EXPECT_EQ(env, (std::map<std::string, std::string>{{"GDK_GL", "disable"},
+                                                       {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
 }
 
 // The test's process environment is put back as it was, whatever the test set.
 class SetEngineEnvironment : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& v : engine_environment()) {
+        for (const auto& v : engine_environment(false)) {
             const char* value = std::getenv(v.name.c_str());
             m_saved[v.name] = value ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(v.name.c_str());
@@ -70,7 +78,7 @@ protected:
 
 TEST_F(SetEngineEnvironment, SetsWhatTheUserLeftUnsetAndSaysWhich) {
     setenv("GDK_GL", "always", 1);  // the user's own
-    const auto set = set_engine_environment();
+    const auto set = set_engine_environment(false);
     EXPECT_EQ(set, (std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER",
                                              "WEBKIT_WEB_RENDER_DEVICE_FILE"}));
     EXPECT_STREQ(std::getenv("GDK_GL"), "always");

@@ -25,22 +25,26 @@ std::string first_render_node(const std::string& dri_dir) {
 
 }  // namespace
 
-std::vector<EnvironmentVariable> engine_environment(const std::string& dri_dir) {
-    const std::string node = first_render_node(dri_dir);
-    return {
+std::vector<EnvironmentVariable> engine_environment(bool wayland, const std::string& dri_dir) {
+    std::vector<EnvironmentVariable> table = {
         // GDK's GL set-up at the display's opening; no window of the program uses GL.
         {"GDK_GL", "disable"},
         // Carries composited frames only, which pages painted without compositing never make.
         {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
-        // Named, WebKitGTK asks no EGL display for it. Its web processes would use it for WebGL
-        // and video only, which the pages have none of.
-        {"WEBKIT_WEB_RENDER_DEVICE_FILE", node.empty() ? dri_dir + "/no-render-node" : node},
     };
+    if (!wayland) {
+        // Named, WebKitGTK asks no EGL display for it. Its web processes would use it for
+        // WebGL and video only, which the pages have none of.
+        const std::string node = first_render_node(dri_dir);
+        table.push_back(
+            {"WEBKIT_WEB_RENDER_DEVICE_FILE", node.empty() ? dri_dir + "/no-render-node" : node});
+    }
+    return table;
 }
 
-std::vector<std::string> set_engine_environment() {
+std::vector<std::string> set_engine_environment(bool wayland) {
     std::vector<std::string> set;
-    for (const auto& variable : engine_environment()) {
+    for (const auto& variable : engine_environment(wayland)) {
         if (g_getenv(variable.name.c_str())) continue;  // the user's own choice stands
         g_setenv(variable.name.c_str(), variable.value.c_str(), TRUE);
         set.push_back(variable.name);

@@ -17,12 +17,15 @@ struct EnvironmentVariable {
 };
 
 // The table, with the GPU render node found under `dri_dir` (none: one that cannot be opened,
-// which WebKitGTK takes as no GPU, as it does when EGL finds only a software renderer).
-std::vector<EnvironmentVariable> engine_environment(const std::string& dri_dir = "/dev/dri");
+// which WebKitGTK takes as no GPU, as it does when EGL finds only a software renderer). On
+// Wayland WebKitGTK still finds the GPU itself: given the node instead, the scrolling capture's
+// preview window on sway showed no image.
+std::vector<EnvironmentVariable> engine_environment(bool wayland,
+                                                    const std::string& dri_dir = "/dev/dri");
 
 // Sets each of the table's variables that the user has not set; returns the names it set,
 // which the user's own programs started from here must not inherit. Before GTK starts and
 // before any thread.
-std::vector<std::string> set_engine_environment();
+std::vector<std::string> set_engine_environment(bool wayland);
 
 }  // namespace glimra::shell::gtk
