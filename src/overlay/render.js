@@ -1,5 +1,5 @@
 // Painting, in layers so that a pointer move repaints only what it changed:
-//   shade     the frozen image under the dim colour, painted once per image;
+//   shade     the frozen image itself under a dim layer: no copy of its own to paint;
 //   stage     the frozen image with every committed object, shown only inside the
 //             selection (a window over it, not a repaint, follows the selection);
 //   draft     the object being drawn, cleared and redrawn only where it was and is;
@@ -22,16 +22,13 @@ let draftArea = null; // what the draft layer last painted, in image pixels
 // the first paint of every capture) never pays for a full-size draw it does not show.
 let stageStale = false;
 
-const DIM = "rgba(10, 14, 25, 0.48)";
 const shade = $("shade");
 
+// The image (a canvas or an <img>) is shown as it is under the dim colour (overlay.css): a
+// dimmed copy would cost a full-size buffer of fresh memory and two passes over it per
+// capture (about 33 MB at 4K).
 export function adoptLayers(img) {
-  shade.width = S.W;
-  shade.height = S.H;
-  const c = shade.getContext("2d");
-  c.drawImage(img, 0, 0);
-  c.fillStyle = DIM;
-  c.fillRect(0, 0, S.W, S.H);
+  shade.replaceChildren(img);
   for (const c of [stage, draftLayer]) {
     c.width = S.W;
     c.height = S.H;
@@ -43,7 +40,8 @@ export function adoptLayers(img) {
 // A hidden overlay keeps no full-size layer (about 100 MB at 4K); a press on the same image
 // makes them again.
 export function clearLayers() {
-  for (const c of [shade, stage, draftLayer]) {
+  shade.replaceChildren();
+  for (const c of [stage, draftLayer]) {
     c.width = 0;
     c.height = 0;
   }
@@ -51,7 +49,7 @@ export function clearLayers() {
 }
 
 export function ensureLayers() {
-  if (S.img && shade.width === 0) adoptLayers(S.img);
+  if (S.img && stage.width === 0) adoptLayers(S.img);
 }
 
 // The committed objects, from scratch: after undo and redo and for a new image.

@@ -95,7 +95,7 @@ for (const { name, steps, shows, readies } of [
     const want = { green: [10, 200, 30, 255], old: [200, 40, 90, 255], gradient: [...gradient(7, 5), 255], nothing: [0, 0, 0, 0] }[shows];
     if (shows === "old") {
       // Input waits for the new image, so no selection: the dimmed old image stays.
-      const shade = await o.page.evaluate(() => [...document.getElementById("shade").getContext("2d").getImageData(7, 5, 1, 1).data]);
+      const shade = (await o.screen()).at(7, 5);
       assert.ok(near(shade, [200, 40, 90].map((c, i) => c * 0.52 + [10, 14, 25][i] * 0.48), 2), `shade ${shade}`);
     } else {
       await o.select(2, 2, 30, 20); // the stage shows the image inside a selection

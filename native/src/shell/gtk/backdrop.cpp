@@ -71,9 +71,11 @@ bool put_shared(GdkDisplay* gdk, cairo_surface_t* picture, const core::BgrxFrame
 }  // namespace
 
 Backdrop::Backdrop(GtkWidget* host) : m_host(host) {
-    // After the host's own drawing, which draws the page: the picture lies over it. No widget
-    // of its own, so no window of its own that could take the page's pointer events.
-    g_signal_connect_after(m_host, "draw", G_CALLBACK(&Backdrop::on_draw), this);
+    // Before the host's own drawing, which draws the page, and instead of it: under the
+    // picture nothing of the page shows, and at 4K each draw of the view's backing store is a
+    // 33 MB upload to the X server. No widget of its own, so no window of its own that could
+    // take the page's pointer events.
+    g_signal_connect(m_host, "draw", G_CALLBACK(&Backdrop::on_draw), this);
 }
 
 GdkWindow* Backdrop::toplevel() const {
@@ -149,7 +151,7 @@ gboolean Backdrop::on_draw(GtkWidget* host, cairo_t* cr, gpointer self) {
     cairo_set_source_surface(cr, backdrop->m_picture.get(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
-    return FALSE;
+    return TRUE;
 }
 
 }  // namespace glimra::shell::gtk

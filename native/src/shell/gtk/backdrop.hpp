@@ -15,7 +15,7 @@ namespace glimra::shell::gtk {
 
 class Backdrop {
 public:
-    // Paints over whatever `host` (the page's container) has drawn, while set.
+    // Paints instead of `host` (the page's container), while set.
     explicit Backdrop(GtkWidget* host);
     Backdrop(const Backdrop&) = delete;
     Backdrop& operator=(const Backdrop&) = delete;
