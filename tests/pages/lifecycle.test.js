@@ -42,6 +42,18 @@ test("the frozen image is drawn dimmed before the page reports ready", async () 
   await o.close();
 });
 
+// The dimmed screen is the frozen image itself under a dim layer, not a dimmed copy: a copy
+// is another full-size buffer to fill per capture. A hide lets it go.
+test("the dimmed screen shows the frozen image itself and a hide empties it", async () => {
+  const o = await openOverlay(env, { vw: 400, vh: 250, shared: true, pixel: () => [200, 40, 90] });
+  const shown = () => o.page.evaluate(() => [...document.getElementById("shade").children].map((c) => [c.tagName, c.width, c.height]));
+  assert.deepEqual(await shown(), [["CANVAS", 400, 250]]);
+  assert.ok(near((await o.screen()).at(7, 5), [200, 40, 90].map((c, i) => c * 0.52 + [10, 14, 25][i] * 0.48), 2));
+  await o.emit("overlay-hidden");
+  assert.deepEqual(await shown(), []);
+  await o.close();
+});
+
 test("a new capture keeps the old image until the new one has loaded", async () => {
   const o = await openOverlay(env, { vw: 800, vh: 500 });
   await o.select(100, 100, 200, 200);
