@@ -32,10 +32,11 @@ function loadFrozen(message) {
     loadImage(load);
   } else if (early && early.frame === frame) {
     takeFrame(early, load);
+    early = null;
   } else {
     awaited = { load, frame };
   }
-  early = null;
+  setEarly(null);
 }
 
 function frozenFrame(message) {
@@ -44,8 +45,14 @@ function frozenFrame(message) {
     awaited = null;
     takeFrame(got, loads);
   } else if (got.pixels) {
-    early = got;
+    setEarly(got);
   }
+}
+
+// Pixels nobody will draw give their memory back at once.
+function setEarly(got) {
+  if (early && early.pixels.release) early.pixels.release();
+  early = got;
 }
 
 // Without pixels the frame could not be handed over: the image scheme serves it too.
@@ -67,11 +74,12 @@ function loadImage(load) {
 
 // The screen as opaque RGBA rows (a Uint8ClampedArray): put once into the canvas every later
 // draw and pixel read takes from, with no decode.
-function fromShared({ width, height, data }) {
+function fromShared({ width, height, data, release }) {
   const ctx = makeCanvas(width, height).getContext("2d", { willReadFrequently: true });
   ctx.putImageData(new ImageData(data, width, height), 0, 0);
-  // Gives the 33 MB (at 4K) back now rather than at the collector's next pass.
-  if (data.buffer.transfer) data.buffer.transfer(0);
+  // Gives the rows' 33 MB (at 4K) back now: the collector's next pass could be many captures
+  // away.
+  if (release) release();
   return ctx.canvas;
 }
 
@@ -219,7 +227,8 @@ function wire() {
   listen("frozen-frame", frozenFrame);
   listen("pointer-pixels", (m) => tellPointer(m.payload || {}));
   listen("overlay-hidden", () => {
-    awaited = early = null;
+    awaited = null;
+    setEarly(null);
     dropCopies();
     clearLayers();
     reset();

@@ -75,14 +75,17 @@ test("a new capture keeps the old image until the new one has loaded", async () 
 
 // Steps as the native side may send them: "capture N" (its pixels follow as frame N),
 // "pixels N" (frame N with a flat green screen), "none N" (frame N without pixels: the image
-// scheme serves it) and "hide". What the stage then shows and how many readies went.
-for (const { name, steps, shows, readies } of [
-  { name: "pixels after their capture", steps: ["capture 1", "pixels 1"], shows: "green", readies: 2 },
-  { name: "pixels before their capture", steps: ["pixels 1", "capture 1"], shows: "green", readies: 2 },
-  { name: "an earlier capture's pixels", steps: ["capture 2", "pixels 1"], shows: "old", readies: 1 },
-  { name: "the right pixels after an earlier one's", steps: ["capture 2", "pixels 1", "pixels 2"], shows: "green", readies: 2 },
-  { name: "no pixels: the image scheme's", steps: ["capture 3", "none 3"], shows: "gradient", readies: 2 },
-  { name: "pixels after a hide", steps: ["capture 4", "hide", "pixels 4"], shows: "nothing", readies: 1 },
+// scheme serves it) and "hide". What the stage then shows, how many readies went and how many
+// frames were released (a release empties the rows, as the native side's does).
+for (const { name, steps, shows, readies, released } of [
+  { name: "pixels after their capture", steps: ["capture 1", "pixels 1"], shows: "green", readies: 2, released: 1 },
+  { name: "pixels before their capture", steps: ["pixels 1", "capture 1"], shows: "green", readies: 2, released: 1 },
+  { name: "an earlier capture's pixels", steps: ["capture 2", "pixels 1"], shows: "old", readies: 1, released: 0 },
+  { name: "the right pixels after an earlier one's", steps: ["capture 2", "pixels 1", "pixels 2"], shows: "green", readies: 2, released: 1 },
+  { name: "an earlier capture's pixels, then the next capture", steps: ["pixels 1", "capture 2", "pixels 2"], shows: "green", readies: 2, released: 2 },
+  { name: "no pixels: the image scheme's", steps: ["capture 3", "none 3"], shows: "gradient", readies: 2, released: 0 },
+  { name: "pixels after a hide", steps: ["capture 4", "hide", "pixels 4"], shows: "nothing", readies: 1, released: 0 },
+  { name: "pixels after a hide, then a hide", steps: ["capture 4", "hide", "pixels 4", "hide"], shows: "nothing", readies: 1, released: 1 },
 ]) {
   test(`shared pixels are paired with their capture by number: ${name}`, async () => {
     const o = await openOverlay(env, { vw: 400, vh: 250, pixel: () => [200, 40, 90] });
@@ -90,10 +93,15 @@ for (const { name, steps, shows, readies } of [
     await o.page.evaluate((list) => {
       const at = { x: 0, y: 0, width: 1, height: 1, scale: 1 };
       const green = () => new Uint8ClampedArray(400 * 250 * 4).map((_, i) => [10, 200, 30, 255][i % 4]);
+      window.__released = 0;
+      const pixels = () => {
+        const data = green();
+        return { width: 400, height: 250, data, release: () => { data.fill(0); window.__released++; } };
+      };
       for (const step of list) {
         const [what, n] = step.split(" ");
         if (what === "capture") window.__fake.emit("capture-ready", { ...at, frame: +n });
-        if (what === "pixels") window.__fake.emit("frozen-frame", { frame: +n, pixels: { width: 400, height: 250, data: green() } });
+        if (what === "pixels") window.__fake.emit("frozen-frame", { frame: +n, pixels: pixels() });
         if (what === "none") window.__fake.emit("frozen-frame", { frame: +n });
         if (what === "hide") window.__fake.emit("overlay-hidden");
       }
@@ -114,6 +122,7 @@ for (const { name, steps, shows, readies } of [
       assert.deepEqual(await stagePixel(o, 7, 5), want);
     }
     assert.equal(await o.count("overlay_ready"), readies);
+    assert.equal(await o.page.evaluate(() => window.__released), released);
     await o.close();
   });
 }

@@ -130,12 +130,16 @@ void capture_flow(App& app) {
         app.show_on_ready = true;
         return;
     }
+    // The frame goes first: its page then paints nothing until it has the pixels, and the first
+    // paint after the show is of the image.
+    if (shared) {
+        shell.emit_with_frame(overlay_label, "frozen-frame",
+                              "{\"frame\":" + std::to_string(capture) + "}", *frame,
+                              [&app, capture] {
+                                  if (capture == app.captures) app.frozen_requested = true;
+                              });
+    }
     (void)bring_overlay_back(app);
-    if (!shared) return;
-    shell.emit_with_frame(overlay_label, "frozen-frame",
-                          "{\"frame\":" + std::to_string(capture) + "}", *frame, [&app, capture] {
-                              if (capture == app.captures) app.frozen_requested = true;
-                          });
 }
 
 namespace {

@@ -164,10 +164,13 @@ public:
     // True when the window's page takes frames in shared memory now (`emit_with_frame`).
     virtual bool takes_frames(std::string_view label) = 0;
     // The event to one window's page with the frame's pixels beside it in shared memory, as
-    // the payload's `pixels` ({width, height, data}: RGBA rows in a Uint8ClampedArray). The
+    // the payload's `pixels` ({width, height, data, release}: RGBA rows in a Uint8ClampedArray,
+    // and a function that gives their memory back once the page has put them elsewhere). The
     // pixels are made ready off the main thread and the event goes later, from the main
-    // thread; when they cannot be made or handed over, the event goes without `pixels`.
-    // `on_taken` runs on the main thread once the page has them, before its handler runs.
+    // thread; when they cannot be made or handed over, or the page refuses them, the event
+    // goes without `pixels`. `on_taken` runs on the main thread once the page has them, before
+    // its handler runs. The page may not paint before then (nor need to: this is for a page
+    // under a backdrop), so a window about to show gets this first.
     virtual void emit_with_frame(std::string_view label, std::string_view event,
                                  std::string_view payload_json, const core::BgrxFrame& frame,
                                  std::function<void()> on_taken) = 0;

@@ -4,6 +4,7 @@
 // world, ever sees a frame.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,39 +29,89 @@ bool is_program_page(WebKitWebPage* page) {
     return uri && std::string_view(uri).starts_with(fm::page_origin);
 }
 
+// A frame's rows in the page's own memory.
+struct Pixels {
+    JSCValue* array = nullptr;  // the page's Uint8ClampedArray; this reference keeps it alive
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+void free_pixels(gpointer owned) {
+    auto* pixels = static_cast<Pixels*>(owned);
+    g_clear_object(&pixels->array);
+    delete pixels;
+}
+
+bool acceptable_size(std::uint32_t width, std::uint32_t height) {
+    return width != 0 && height != 0 && width <= core::max_image_width &&
+           height <= core::max_image_height;
+}
+
 // A frame is W x H B,G,R,X rows in a memfd that can neither shrink (a mapping over a cut file
 // faults) nor be written any more.
-bool acceptable(int fd, std::uint32_t width, std::uint32_t height) {
-    if (width == 0 || height == 0 || width > core::max_image_width ||
-        height > core::max_image_height) {
-        return false;
-    }
+bool acceptable_memfd(int fd, std::size_t size) {
     const int seals = ::fcntl(fd, F_GET_SEALS);
     if (seals < 0 || (seals & fm::required_seals) != fm::required_seals) return false;
     struct stat info {};
-    return ::fstat(fd, &info) == 0 &&
-           static_cast<std::uint64_t>(info.st_size) == std::uint64_t{width} * height * 4;
+    return ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == size;
 }
 
-// One copy, read-only from the mapping into memory of the engine's own, the grab's B,G,R,X
-// rows turned into the page's R,G,B,255 on the way: the engine refuses array buffers over
-// memory it did not allocate (its gigacage), so the page cannot see the mapping itself.
-JSCValue* copy_frame(JSCContext* context, int fd, std::size_t size) {
+// One copy into memory of the engine's own, the grab's B,G,R,X rows turned into the page's
+// R,G,B,255 on the way: the engine refuses array buffers over memory it did not allocate (its
+// gigacage), so the page cannot see the program's memory itself.
+Pixels* copy_rows(JSCContext* context, const std::uint8_t* rows, std::size_t size) {
+    auto* pixels = new Pixels{
+        jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8_CLAMPED, size), nullptr, size};
+    gsize length = 0;
+    void* into = pixels->array ? jsc_value_typed_array_get_data(pixels->array, &length) : nullptr;
+    if (!into || length != size) {
+        free_pixels(pixels);
+        return nullptr;
+    }
+    pixels->data = static_cast<std::uint8_t*>(into);
+    core::bgra_to_rgba(std::span(rows, size), std::span(pixels->data, size),
+                       core::AlphaRule::Opaque);
+    return pixels;
+}
+
+Pixels* copy_memfd(JSCContext* context, int fd, std::size_t size) {
+    if (!acceptable_memfd(fd, size)) return nullptr;
     // MAP_POPULATE: the file's pages exist; mapping them in one go beats a fault per 64 kB.
     void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (data == MAP_FAILED) return nullptr;
-    JSCValue* pixels = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8_CLAMPED, size);
-    gsize length = 0;
-    void* into = pixels ? jsc_value_typed_array_get_data(pixels, &length) : nullptr;
-    if (into && length == size) {
-        core::bgra_to_rgba(std::span(static_cast<const std::uint8_t*>(data), size),
-                           std::span(static_cast<std::uint8_t*>(into), size),
-                           core::AlphaRule::Opaque);
-    } else if (pixels) {
-        g_clear_object(&pixels);
-    }
+    Pixels* pixels = copy_rows(context, static_cast<const std::uint8_t*>(data), size);
     ::munmap(data, size);
     return pixels;
+}
+
+// A segment is the program's (our user's), at least as large as the rows; a segment cannot
+// shrink under its mapping, and it is attached read-only.
+Pixels* copy_segment(JSCContext* context, int id, std::size_t size) {
+    struct shmid_ds info {};
+    if (id < 0 || ::shmctl(id, IPC_STAT, &info) != 0 || info.shm_perm.uid != ::geteuid() ||
+        info.shm_segsz < size) {
+        return nullptr;
+    }
+    void* data = ::shmat(id, nullptr, SHM_RDONLY);
+    if (data == reinterpret_cast<void*>(-1)) return nullptr;
+    Pixels* pixels = copy_rows(context, static_cast<const std::uint8_t*>(data), size);
+    ::shmdt(data);
+    return pixels;
+}
+
+// The page calls this once the rows are where it keeps them (a canvas). Reading the data from
+// the engine pins its memory for good, so neither a transfer nor the collector's next pass
+// would give the 33 MB (at 4K) back; the whole pages inside the array go now instead, and the
+// array reads as zeros from then on.
+void release_pixels(Pixels* pixels) {
+    if (!pixels->array) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(pixels->data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(pixels->data) + pixels->size) / page * page;
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
+    g_clear_object(&pixels->array);
 }
 
 constexpr const char* context_key = "glimra-main-world";
@@ -76,8 +127,14 @@ JSCContext* main_world(WebKitWebPage* page) {
     return static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), context_key));
 }
 
-void dispatch(JSCContext* context, const char* event, const char* payload_json, JSCValue* pixels,
+// Takes `pixels`.
+void dispatch(JSCContext* context, const char* event, const char* payload_json, Pixels* pixels,
               std::uint32_t width, std::uint32_t height) {
+    g_autoptr(JSCValue) data = JSC_VALUE(g_object_ref(pixels->array));
+    // The function owns the rows' reference from here: the collector frees them once neither
+    // it nor the page holds them.
+    g_autoptr(JSCValue) release = jsc_value_new_function(
+        context, fm::release_key, G_CALLBACK(release_pixels), pixels, free_pixels, G_TYPE_NONE, 0);
     g_autoptr(JSCValue) payload = jsc_value_new_from_json(context, payload_json);
     g_autoptr(JSCValue) dispatcher = jsc_context_get_value(context, fm::page_dispatch);
     if (!payload || !jsc_value_is_object(payload) || !jsc_value_is_function(dispatcher)) return;
@@ -86,45 +143,61 @@ void dispatch(JSCContext* context, const char* event, const char* payload_json, 
     g_autoptr(JSCValue) h = jsc_value_new_number(context, height);
     jsc_value_object_set_property(shared, "width", w);
     jsc_value_object_set_property(shared, "height", h);
-    jsc_value_object_set_property(shared, "data", pixels);
+    jsc_value_object_set_property(shared, "data", data);
+    jsc_value_object_set_property(shared, fm::release_key, release);
     jsc_value_object_set_property(payload, fm::payload_key, shared);
     g_autoptr(JSCValue) result = jsc_value_function_call(dispatcher, G_TYPE_STRING, event,
                                                          JSC_TYPE_VALUE, payload, G_TYPE_NONE);
 }
 
+// The frame a message carries, in the page's memory, or null when it is not one it takes.
+Pixels* frame_of(JSCContext* context, std::string_view name, GVariant* params, GUnixFDList* fds,
+                 char** event, char** payload, guint32* width, guint32* height) {
+    if (name == fm::name) {
+        if (!params || !fds || g_unix_fd_list_get_length(fds) != 1 ||
+            !g_variant_is_of_type(params, G_VARIANT_TYPE(fm::parameters_type))) {
+            return nullptr;
+        }
+        g_variant_get(params, fm::parameters_type, event, payload, width, height);
+        const int fd = g_unix_fd_list_get(fds, 0, nullptr);  // a duplicate of our own
+        if (fd < 0) return nullptr;
+        Pixels* pixels = acceptable_size(*width, *height)
+                             ? copy_memfd(context, fd, std::size_t{*width} * *height * 4)
+                             : nullptr;
+        ::close(fd);
+        return pixels;
+    }
+    if (!params || (fds && g_unix_fd_list_get_length(fds) != 0) ||
+        !g_variant_is_of_type(params, G_VARIANT_TYPE(fm::segment_parameters_type))) {
+        return nullptr;
+    }
+    gint32 id = -1;
+    g_variant_get(params, fm::segment_parameters_type, event, payload, width, height, &id);
+    return acceptable_size(*width, *height)
+               ? copy_segment(context, id, std::size_t{*width} * *height * 4)
+               : nullptr;
+}
+
 gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     const char* name = webkit_user_message_get_name(message);
-    if (!name || std::string_view(name) != fm::name) return FALSE;
+    if (!name ||
+        (std::string_view(name) != fm::name && std::string_view(name) != fm::segment_name)) {
+        return FALSE;
+    }
     // Answered whatever comes of it, so the program is never left waiting; "taken" only for a
     // frame the page gets, and before the page hears of it, as its answer to the frame follows.
-    bool taken = false;
-    GVariant* params = webkit_user_message_get_parameters(message);
-    GUnixFDList* fds = webkit_user_message_get_fd_list(message);
     JSCContext* context = main_world(page);
-    if (is_program_page(page) && context && params && fds && g_unix_fd_list_get_length(fds) == 1 &&
-        g_variant_is_of_type(params, G_VARIANT_TYPE(fm::parameters_type))) {
-        const char* event = nullptr;
-        const char* payload = nullptr;
-        guint32 width = 0, height = 0;
-        g_variant_get(params, fm::parameters_type, &event, &payload, &width, &height);
-        const int fd = g_unix_fd_list_get(fds, 0, nullptr);  // a duplicate of our own
-        g_autoptr(JSCValue) pixels = fd >= 0 && acceptable(fd, width, height)
-                                         ? copy_frame(context, fd, std::size_t{width} * height * 4)
-                                         : nullptr;
-        if (fd >= 0) ::close(fd);
-        if (pixels) {
-            taken = true;
-            webkit_user_message_send_reply(
-                message, webkit_user_message_new(fm::taken, g_variant_new_boolean(TRUE)));
-            dispatch(context, event, payload, pixels, width, height);
-        }
-        g_free(const_cast<char*>(event));
-        g_free(const_cast<char*>(payload));
-    }
-    if (!taken) {
-        webkit_user_message_send_reply(
-            message, webkit_user_message_new(fm::taken, g_variant_new_boolean(FALSE)));
-    }
+    g_autofree char* event = nullptr;
+    g_autofree char* payload = nullptr;
+    guint32 width = 0, height = 0;
+    Pixels* pixels =
+        is_program_page(page) && context
+            ? frame_of(context, name, webkit_user_message_get_parameters(message),
+                       webkit_user_message_get_fd_list(message), &event, &payload, &width, &height)
+            : nullptr;
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(fm::taken, g_variant_new_boolean(pixels != nullptr)));
+    if (pixels) dispatch(context, event, payload, pixels, width, height);
     return TRUE;
 }
 

@@ -1,9 +1,13 @@
 // Frozen frames handed to a real WebKitGTK page in shared memory through the web process
-// extension: exact pixels with the event, the program told before the page's handler runs,
-// and messages the extension refuses.
+// extension: exact pixels with the event from a memfd or the grab's own segment, the program
+// told before the page's handler runs, the view painting only once the page has them, the
+// rows' memory given back on the page's word, and messages the extension refuses.
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,22 @@ core::BgrxFrame test_frame(std::uint32_t width, std::uint32_t height) {
                            height};
 }
 
+// The same rows at the start of a System V segment, as the X11 grab hands them out: attached,
+// marked for removal, freed with the last holder. Null when there is no such memory.
+core::BgrxFrame segment_frame(std::uint32_t width, std::uint32_t height) {
+    const core::BgrxFrame plain = test_frame(width, height);
+    const int id = ::shmget(IPC_PRIVATE, plain.size(), IPC_CREAT | 0600);
+    if (id < 0) return {};
+    void* at = ::shmat(id, nullptr, 0);
+    ::shmctl(id, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1)) return {};
+    std::memcpy(at, plain.rows.get(), plain.size());
+    return core::BgrxFrame{
+        std::shared_ptr<const std::uint8_t>(static_cast<const std::uint8_t*>(at),
+                                            [](const std::uint8_t* rows) { ::shmdt(rows); }),
+        width, height, id};
+}
+
 // The frames the page heard of, each checked against the pattern in the page itself.
 constexpr const char* frames_seen_js = R"(
     return got.map(({ payload }) => {
@@ -53,19 +73,25 @@ constexpr const char* frames_seen_js = R"(
 
 class ShellFrames : public ShellTest {};
 
-// Sizes whose rows end on and off the several-pixel steps of the conversion, down to one pixel.
+// Sizes whose rows end on and off the several-pixel steps of the conversion, down to one pixel,
+// from a memfd and from the grab's own segment.
 TEST_F(ShellFrames, ThePageGetsTheFramesPixelsWithTheEvent) {
     WebKitWebView* view = harness().open("frames", "listening.html");
     ASSERT_TRUE(view);
     // The web process says it takes frames when the page comes up, which may follow the load.
     ASSERT_TRUE(spin_until([] { return shell::gtk::testing::takes_frames(shell(), "frames"); }));
-    const struct { std::uint32_t width, height; } sizes[] = {{300, 260}, {1, 1}, {333, 7}};
+    const struct {
+        std::uint32_t width, height;
+        bool segment;
+    } sizes[] = {{300, 260, false}, {1, 1, false}, {333, 7, false},
+                 {300, 260, true},  {1, 1, true},  {333, 7, true}};
     std::string want = "[";
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        const auto [width, height] = sizes[i];
+        const auto [width, height, segment] = sizes[i];
         const std::string x = std::to_string(i + 5);
-        shell().emit_with_frame("frames", "capture-ready", "{\"x\":" + x + "}",
-                                test_frame(width, height), [] {});
+        const auto frame = segment ? segment_frame(width, height) : test_frame(width, height);
+        ASSERT_TRUE(frame.valid());
+        shell().emit_with_frame("frames", "capture-ready", "{\"x\":" + x + "}", frame, [] {});
         ASSERT_TRUE(spin_until([&] {
             auto n = run_js(view, "return got.length;");
             return n && *n == Json(i + 1);
@@ -77,6 +103,50 @@ TEST_F(ShellFrames, ThePageGetsTheFramesPixelsWithTheEvent) {
     auto seen = run_js(view, frames_seen_js);
     ASSERT_TRUE(seen) << seen.error();
     EXPECT_EQ(*seen, Json::parse(want + "]"));
+    EXPECT_TRUE(shell::gtk::testing::frames_by_segment(shell())) << "a segment was refused";
+}
+
+// The page's word gives the rows' memory back: whole pages read as zeros after it.
+TEST_F(ShellFrames, ReleasedRowsGiveTheirMemoryBack) {
+    WebKitWebView* view = harness().open("frames", "listening.html");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spin_until([] { return shell::gtk::testing::takes_frames(shell(), "frames"); }));
+    shell().emit_with_frame("frames", "capture-ready", "{}", segment_frame(640, 400), [] {});
+    ASSERT_TRUE(spin_until([&] {
+        auto n = run_js(view, "return got.length;");
+        return n && *n == Json(1);
+    }));
+    auto zeros = run_js(view, R"(
+        const f = got[0].payload.pixels;
+        const count = () => f.data.reduce((n, v) => n + (v === 0), 0);
+        const before = count();
+        f.release();
+        f.release();  // a second word does nothing more
+        return [before, count() >= f.data.length - 2 * 4096, f.data.length];
+    )");
+    ASSERT_TRUE(zeros) << zeros.error();
+    // The pattern's only zeros are its blue, green and red at a few points.
+    EXPECT_LT((*zeros)[0].get<int>(), 4000);
+    EXPECT_EQ((*zeros)[1], Json(true));
+    EXPECT_EQ((*zeros)[2], Json(640 * 400 * 4));
+}
+
+// A shown window's view paints nothing until its page has the frame: the program hears of the
+// frame with the view mapped again, and not before.
+TEST_F(ShellFrames, TheViewPaintsOnlyOnceThePageHasTheFrame) {
+    WebKitWebView* view = harness().open("frames", "listening.html", true);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spin_until([] { return shell::gtk::testing::takes_frames(shell(), "frames"); }));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(view)) == TRUE; }));
+    for (const bool segment : {true, false}) {
+        std::optional<bool> mapped_when_taken;
+        shell().emit_with_frame(
+            "frames", "capture-ready", "{}", segment ? segment_frame(64, 48) : test_frame(64, 48),
+            [&] { mapped_when_taken = gtk_widget_get_mapped(GTK_WIDGET(view)); });
+        EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(view))) << segment;
+        ASSERT_TRUE(spin_until([&] { return mapped_when_taken.has_value(); }));
+        EXPECT_TRUE(*mapped_when_taken) << segment;
+    }
 }
 
 TEST_F(ShellFrames, TheProgramHearsThePageHasTheFrameBeforeItsHandlerRuns) {
@@ -127,17 +197,19 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 // Sends a frame message by hand, as nothing in the program would, and waits for the answer.
-bool send_raw(WebKitWebView* view, GVariant* params, int fd) {
-    g_autoptr(GUnixFDList) fds = fd >= 0 ? g_unix_fd_list_new_from_array(&fd, 1) : nullptr;
+bool send_message(WebKitWebView* view, WebKitUserMessage* message) {
     Answer answer;
-    webkit_web_view_send_message_to_page(
-        view, webkit_user_message_new_with_fd_list(fm::name, params, fds), nullptr, &on_answer,
-        &answer);
+    webkit_web_view_send_message_to_page(view, message, nullptr, &on_answer, &answer);
     EXPECT_TRUE(spin_until([&] { return answer.done; }));
     return answer.taken;
 }
 
-TEST_F(ShellFrames, FramesThatAreNotWholeSealedAndTheirSizeAreRefused) {
+bool send_raw(WebKitWebView* view, GVariant* params, int fd) {
+    g_autoptr(GUnixFDList) fds = fd >= 0 ? g_unix_fd_list_new_from_array(&fd, 1) : nullptr;
+    return send_message(view, webkit_user_message_new_with_fd_list(fm::name, params, fds));
+}
+
+TEST_F(ShellFrames, FramesThatAreNotWholeSealedOrNotTheirSizeAreRefused) {
     WebKitWebView* view = harness().open("frames", "listening.html");
     ASSERT_TRUE(view);
     const auto params = [](std::uint32_t w, std::uint32_t h) {
@@ -163,6 +235,18 @@ TEST_F(ShellFrames, FramesThatAreNotWholeSealedAndTheirSizeAreRefused) {
             << c.what;
     }
     EXPECT_FALSE(send_raw(view, params(40, 30), -1)) << "no descriptor";
+    // Segments: one too small for its rows, one that does not exist, and a right one for the
+    // same message made right.
+    const auto segment_message = [](std::uint32_t w, std::uint32_t h, int id) {
+        return webkit_user_message_new(
+            fm::segment_name,
+            g_variant_new(fm::segment_parameters_type, "capture-ready", "{\"x\":2}", w, h, id));
+    };
+    const core::BgrxFrame small = segment_frame(40, 29);
+    EXPECT_FALSE(send_message(view, segment_message(40, 30, static_cast<int>(small.shared_id))))
+        << "a segment shorter than its rows";
+    EXPECT_FALSE(send_message(view, segment_message(40, 30, -1))) << "no segment";
+    EXPECT_TRUE(send_message(view, segment_message(40, 29, static_cast<int>(small.shared_id))));
     EXPECT_FALSE(
         send_raw(view, g_variant_new("(su)", "capture-ready", 40u), descriptor(40 * 30 * 4, all)))
         << "other parameters";
@@ -172,7 +256,7 @@ TEST_F(ShellFrames, FramesThatAreNotWholeSealedAndTheirSizeAreRefused) {
     EXPECT_TRUE(send_raw(view, params(40, 30), *fd));
     auto seen = run_js(view, "return got.map((e) => e.payload.x);");
     ASSERT_TRUE(seen);
-    EXPECT_EQ(*seen, Json::parse("[1]"));
+    EXPECT_EQ(*seen, Json::parse("[2, 1]"));
 }
 
 // A page of another origin in the same web context, with a dispatcher of its own to catch
@@ -198,6 +282,38 @@ TEST_F(ShellFrames, APageOfAnotherOriginIsNeverHandedAFrame) {
     EXPECT_FALSE(shell().takes_frames("nobody"));
     gtk_widget_destroy(GTK_WIDGET(other));
     g_object_unref(other);
+}
+
+// A shell of its own: after a refusal it sends no segment again.
+class ShellFramesRefused : public ShellTest {};
+
+// A segment the page cannot attach (gone before it looks) is refused; the frame reaches the
+// page all the same, and the view paints again.
+TEST_F(ShellFramesRefused, AFrameWhoseSegmentIsRefusedComesInAMemfd) {
+    WebKitWebView* view = harness().open("frames", "listening.html", true);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spin_until([] { return shell::gtk::testing::takes_frames(shell(), "frames"); }));
+    core::BgrxFrame frame = segment_frame(333, 7);
+    ASSERT_TRUE(frame.valid());
+    // Rows of ours, and the id of a segment that no longer exists.
+    frame = core::BgrxFrame{test_frame(333, 7).rows, 333, 7, frame.shared_id};
+    ASSERT_TRUE(spin_until([&] {
+        struct shmid_ds info {};
+        return ::shmctl(static_cast<int>(frame.shared_id), IPC_STAT, &info) != 0;
+    }));
+    bool taken = false;
+    shell().emit_with_frame("frames", "capture-ready", "{\"x\":9}", frame, [&] { taken = true; });
+    ASSERT_TRUE(spin_until([&] { return taken; }));
+    EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(view)));
+    EXPECT_FALSE(shell::gtk::testing::frames_by_segment(shell()));
+    ASSERT_TRUE(spin_until([&] {
+        auto n = run_js(view, "return got.length;");
+        return n && *n == Json(1);
+    }));
+    auto seen = run_js(view, frames_seen_js);
+    ASSERT_TRUE(seen) << seen.error();
+    EXPECT_EQ(*seen,
+              Json::parse("[{\"x\":9,\"width\":333,\"height\":7,\"bytes\":9324,\"wrong\":0}]"));
 }
 
 }  // namespace

@@ -73,6 +73,14 @@ public:
     void emit_with_frame(std::string_view label, std::string_view event,
                          std::string_view payload_json, const core::BgrxFrame& frame,
                          std::function<void()> on_taken) override;
+    void emit_with_memfd(const std::string& label, const std::string& event,
+                         const std::string& payload, const core::BgrxFrame& frame, unsigned hold,
+                         std::function<void()> on_taken);
+    // What comes of a frame's hand-over: the page's view paints again, and a page that did not
+    // get the pixels gets the event alone.
+    std::function<void(bool)> frame_answer(const std::string& label, const std::string& event,
+                                           const std::string& payload, unsigned hold,
+                                           std::function<void()> on_taken);
     std::expected<void, std::string> when_loaded(std::string_view label,
                                                  std::function<void()> then) override;
     void make_windows_now() override;
@@ -91,6 +99,7 @@ public:
     PageWindow* find(std::string_view label);
     // What a user's close does: the window goes, and the label is free again.
     void destroy_window(std::string_view label);
+    [[nodiscard]] bool frames_by_segment() const { return m_frames_by_segment; }
 
 private:
     GtkShell(std::shared_ptr<MainQueue> main, WebHostOptions options, WebEngineMaker engine);
@@ -128,6 +137,9 @@ private:
     std::atomic<int> m_exit_code{0};
     std::atomic<bool> m_stopping{false};
     bool m_compositor_keys = false;  // Wayland: no program may grab keys for itself
+    // Frames go to pages in their grab's own segment until a page refuses one (a web process
+    // that cannot see the program's segments); in a memfd from then on.
+    bool m_frames_by_segment = true;
 };
 
 }  // namespace glimra::shell::gtk

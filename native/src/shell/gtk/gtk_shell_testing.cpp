@@ -41,6 +41,11 @@ bool takes_frames(Shell& shell, std::string_view label) {
     return w && w->takes_frames();
 }
 
+bool frames_by_segment(Shell& shell) {
+    auto* gtk = dynamic_cast<GtkShell*>(&shell);
+    return gtk && gtk->frames_by_segment();
+}
+
 void destroy_window(Shell& shell, std::string_view label) {
     if (auto* gtk = dynamic_cast<GtkShell*>(&shell)) gtk->destroy_window(label);
 }

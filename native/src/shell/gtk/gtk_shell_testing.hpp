@@ -29,6 +29,8 @@ GtkWindow* window_of(Shell& shell, std::string_view label);
 WebKitWebView* view_of(Shell& shell, std::string_view label);
 // True once the window's page is loaded in a web process that takes frames in shared memory.
 bool takes_frames(Shell& shell, std::string_view label);
+// False once a page has refused a frame in a shared segment: frames go in memfds from then on.
+bool frames_by_segment(Shell& shell);
 // Destroys the window as a user's close would, hidden or not.
 void destroy_window(Shell& shell, std::string_view label);
 

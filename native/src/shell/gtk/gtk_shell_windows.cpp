@@ -170,13 +170,44 @@ bool GtkShell::takes_frames(std::string_view label) {
     return w && (*w)->takes_frames();
 }
 
-// The pixels' pass and the shared memory's pages (about 50 ms at 4K) are off the main thread,
-// which shows the window meanwhile.
+// Until the page has the pixels its view paints nothing: a paint before would be of a page
+// with no image, under the backdrop, and cost a full-size update in both processes all the
+// same. A frame in the grab's own segment goes at once, the page copying the rows from there;
+// else they are written into a memfd off the main thread (about 27 ms at 4K), which shows the
+// window meanwhile.
 void GtkShell::emit_with_frame(std::string_view label, std::string_view event,
                                std::string_view payload_json, const core::BgrxFrame& frame,
                                std::function<void()> on_taken) {
-    spawn([this, label = std::string(label), event = std::string(event),
-           payload = std::string(payload_json), frame, on_taken = std::move(on_taken)]() mutable {
+    auto w = window(label);
+    const unsigned hold = w ? (*w)->hold_paint() : 0;
+    const std::string name(label), text(event), payload(payload_json);
+    if (!w || !m_frames_by_segment || frame.shared_id < 0 || frame.shared_id > G_MAXINT ||
+        !(*w)->takes_frames()) {
+        emit_with_memfd(name, text, payload, frame, hold, std::move(on_taken));
+        return;
+    }
+    // The frame is held until the answer, so no grab writes into its segment meanwhile. A page
+    // that refuses it gets it again in a memfd.
+    std::function<void(bool)> answered = [this, name, text, payload, hold, frame,
+                                          on_taken = std::move(on_taken)](bool taken) mutable {
+        if (!taken) {
+            m_frames_by_segment = false;
+            emit_with_memfd(name, text, payload, frame, hold, std::move(on_taken));
+            return;
+        }
+        if (auto shown = window(name)) (*shown)->resume_paint(hold);
+        if (on_taken) on_taken();
+    };
+    if (!(*w)->emit_with_segment(text, payload, static_cast<int>(frame.shared_id), frame.width,
+                                 frame.height, answered)) {
+        answered(false);
+    }
+}
+
+void GtkShell::emit_with_memfd(const std::string& label, const std::string& event,
+                               const std::string& payload, const core::BgrxFrame& frame,
+                               unsigned hold, std::function<void()> on_taken) {
+    spawn([this, label, event, payload, frame, hold, on_taken = std::move(on_taken)]() mutable {
         auto made = frame_memfd(frame);
         if (!made) g_warning("the frozen frame cannot be shared: %s", made.error().c_str());
         // Closed with the task should the program end before it runs.
@@ -186,16 +217,30 @@ void GtkShell::emit_with_frame(std::string_view label, std::string_view event,
         });
         post_main([this, label = std::move(label), event = std::move(event),
                    payload = std::move(payload), fd, width = frame.width, height = frame.height,
-                   on_taken = std::move(on_taken)]() mutable {
+                   hold, on_taken = std::move(on_taken)]() mutable {
+            auto answered = frame_answer(label, event, payload, hold, std::move(on_taken));
             auto w = window(label);
             if (w && *fd >= 0 &&
                 (*w)->emit_with_frame(event, payload, std::exchange(*fd, -1), width, height,
-                                      std::move(on_taken))) {
+                                      answered)) {
                 return;
             }
-            (void)emit_to(label, event, payload);
+            answered(false);
         });
     });
+}
+
+std::function<void(bool)> GtkShell::frame_answer(const std::string& label, const std::string& event,
+                                                 const std::string& payload, unsigned hold,
+                                                 std::function<void()> on_taken) {
+    return [this, label, event, payload, hold, on_taken = std::move(on_taken)](bool taken) {
+        if (auto w = window(label)) (*w)->resume_paint(hold);
+        if (!taken) {
+            (void)emit_to(label, event, payload);  // the page loads the image itself
+        } else if (on_taken) {
+            on_taken();
+        }
+    };
 }
 
 }  // namespace glimra::shell::gtk

@@ -62,12 +62,23 @@ public:
     virtual void run_in_page(const std::string& script) = 0;
     // The page is loaded in a web process that takes frames in shared memory.
     [[nodiscard]] virtual bool takes_frames() const = 0;
-    // The event with the frame in `fd` (a sealed memfd of RGBA rows, which this takes) to such
-    // a page; `on_taken` runs once the page has it, before its handler runs. False, the
-    // descriptor closed, when the page cannot take it.
+    // The event with the frame in `fd` (a sealed memfd of B,G,R,X rows, which this takes) to
+    // such a page; `on_answer` runs with true once the page has it, before its handler runs,
+    // and with false when the page refused it or went without it. False, the descriptor
+    // closed, when the page cannot take it.
     virtual bool emit_with_frame(const std::string& event, const std::string& payload_json, int fd,
                                  std::uint32_t width, std::uint32_t height,
-                                 std::function<void()> on_taken) = 0;
+                                 std::function<void(bool taken)> on_answer) = 0;
+    // The same with the rows at the start of a System V segment, unchanged until the answer.
+    virtual bool emit_with_segment(const std::string& event, const std::string& payload_json,
+                                   int segment_id, std::uint32_t width, std::uint32_t height,
+                                   std::function<void(bool taken)> on_answer) = 0;
+    // The view paints nothing from `hold_paint` until `resume_paint` with the number it gave
+    // (a later hold wins), nor after a drop of the backdrop: the page's next paint is then of
+    // what it was about to show. At 4K every full paint is 33 MB of fresh memory in each
+    // process.
+    virtual unsigned hold_paint() = 0;
+    virtual void resume_paint(unsigned hold) = 0;
 
     [[nodiscard]] virtual GtkWindow* window() const = 0;
     [[nodiscard]] virtual GtkWidget* view() const = 0;  // the web view in it

@@ -297,13 +297,22 @@ bool WebHost::takes_frames(WebKitWebView* view) const {
 
 bool WebHost::emit_with_frame(WebKitWebView* view, std::string_view event,
                               std::string_view payload_json, int fd, std::uint32_t width,
-                              std::uint32_t height, std::function<void()> on_taken) {
+                              std::uint32_t height, std::function<void(bool)> on_answer) {
     if (!takes_frames(view)) {
         ::close(fd);
         return false;
     }
     send_frame(view, event, payload_json, fd, width, height, m_frames_cancel.get(),
-               std::move(on_taken));
+               std::move(on_answer));
+    return true;
+}
+
+bool WebHost::emit_with_segment(WebKitWebView* view, std::string_view event,
+                                std::string_view payload_json, int segment_id, std::uint32_t width,
+                                std::uint32_t height, std::function<void(bool)> on_answer) {
+    if (!takes_frames(view)) return false;
+    send_frame_segment(view, event, payload_json, segment_id, width, height, m_frames_cancel.get(),
+                       std::move(on_answer));
     return true;
 }
 

@@ -56,11 +56,15 @@ public:
     // The view's page is loaded in a web process that has the extension.
     [[nodiscard]] bool takes_frames(WebKitWebView* view) const;
     // Sends the event to such a page with the frame in `fd` (a sealed memfd, which this
-    // takes); `on_taken` as `send_frame` says, never once the handlers have been dropped.
+    // takes); `on_answer` as `send_frame` says, never once the handlers have been dropped.
     // False, the descriptor closed, when the page cannot take it.
     bool emit_with_frame(WebKitWebView* view, std::string_view event, std::string_view payload_json,
                          int fd, std::uint32_t width, std::uint32_t height,
-                         std::function<void()> on_taken);
+                         std::function<void(bool taken)> on_answer);
+    // The same with the rows at the start of a System V segment (`send_frame_segment`).
+    bool emit_with_segment(WebKitWebView* view, std::string_view event,
+                           std::string_view payload_json, int segment_id, std::uint32_t width,
+                           std::uint32_t height, std::function<void(bool taken)> on_answer);
 
 private:
     struct SchemeEntry {

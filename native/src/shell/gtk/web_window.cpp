@@ -365,8 +365,23 @@ std::expected<void, std::string> WebWindow::set_backdrop(const core::BgrxFrame& 
 void WebWindow::drop_backdrop() {
     if (!m_backdrop) return;
     const bool was_shown = m_backdrop->shown();
+    resume_paint(m_paint_hold);
     m_backdrop->drop();
     if (was_shown) replay_held_input();
+}
+
+// The engine paints a page only while its view is mapped: an unmapped view keeps its place,
+// its size and the focus, and its page runs on.
+unsigned WebWindow::hold_paint() {
+    m_paint_held = true;
+    gtk_widget_set_child_visible(GTK_WIDGET(m_view), FALSE);
+    return ++m_paint_hold;
+}
+
+void WebWindow::resume_paint(unsigned hold) {
+    if (!m_paint_held || hold != m_paint_hold) return;
+    m_paint_held = false;
+    gtk_widget_set_child_visible(GTK_WIDGET(m_view), TRUE);
 }
 
 void WebWindow::focus() {

@@ -37,6 +37,9 @@ public:
     // The native picture over the page (windows made with `backdrop`).
     std::expected<void, std::string> set_backdrop(const core::BgrxFrame& frame, Tint tint);
     void drop_backdrop();
+    // As the engine's window says (`PageWindow::hold_paint`).
+    unsigned hold_paint();
+    void resume_paint(unsigned hold);
     [[nodiscard]] bool visible() const;
     // Sees the keys of a window that holds the keyboard first; true takes the key.
     void set_key_filter(std::function<bool(const GdkEventKey&)> filter);
@@ -82,6 +85,8 @@ private:
     // what reaches it meanwhile.
     std::vector<GdkEvent*> m_held_input;
     bool m_replaying = false;
+    unsigned m_paint_hold = 0;  // the latest hold; the view paints while it is resumed
+    bool m_paint_held = false;
 };
 
 }  // namespace glimra::shell::gtk

@@ -45,10 +45,18 @@ public:
     }
     bool emit_with_frame(const std::string& event, const std::string& payload_json, int fd,
                          std::uint32_t width, std::uint32_t height,
-                         std::function<void()> on_taken) override {
+                         std::function<void(bool)> on_answer) override {
         return m_host.emit_with_frame(m_window.view(), event, payload_json, fd, width, height,
-                                      std::move(on_taken));
+                                      std::move(on_answer));
     }
+    bool emit_with_segment(const std::string& event, const std::string& payload_json,
+                           int segment_id, std::uint32_t width, std::uint32_t height,
+                           std::function<void(bool)> on_answer) override {
+        return m_host.emit_with_segment(m_window.view(), event, payload_json, segment_id, width,
+                                        height, std::move(on_answer));
+    }
+    unsigned hold_paint() override { return m_window.hold_paint(); }
+    void resume_paint(unsigned hold) override { m_window.resume_paint(hold); }
     [[nodiscard]] GtkWindow* window() const override { return m_window.window(); }
     [[nodiscard]] GtkWidget* view() const override { return GTK_WIDGET(m_window.view()); }
 
