@@ -132,20 +132,28 @@ TEST_F(ShellFrames, ReleasedRowsGiveTheirMemoryBack) {
 }
 
 // A shown window's view paints nothing until its page has the frame: the program hears of the
-// frame with the view mapped again, and not before.
+// frame with the view mapped again, and not before, and the view has its focus back.
 TEST_F(ShellFrames, TheViewPaintsOnlyOnceThePageHasTheFrame) {
     WebKitWebView* view = harness().open("frames", "listening.html", true);
     ASSERT_TRUE(view);
     ASSERT_TRUE(spin_until([] { return shell::gtk::testing::takes_frames(shell(), "frames"); }));
     ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(view)) == TRUE; }));
+    GtkWindow* window = shell::gtk::testing::window_of(shell(), "frames");
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    ASSERT_EQ(gtk_window_get_focus(window), GTK_WIDGET(view));
     for (const bool segment : {true, false}) {
         std::optional<bool> mapped_when_taken;
-        shell().emit_with_frame(
-            "frames", "capture-ready", "{}", segment ? segment_frame(64, 48) : test_frame(64, 48),
-            [&] { mapped_when_taken = gtk_widget_get_mapped(GTK_WIDGET(view)); });
+        bool focused_when_taken = false;
+        shell().emit_with_frame("frames", "capture-ready", "{}",
+                                segment ? segment_frame(64, 48) : test_frame(64, 48), [&] {
+                                    mapped_when_taken = gtk_widget_get_mapped(GTK_WIDGET(view));
+                                    focused_when_taken =
+                                        gtk_window_get_focus(window) == GTK_WIDGET(view);
+                                });
         EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(view))) << segment;
         ASSERT_TRUE(spin_until([&] { return mapped_when_taken.has_value(); }));
         EXPECT_TRUE(*mapped_when_taken) << segment;
+        EXPECT_TRUE(focused_when_taken) << segment;
     }
 }
 

@@ -370,11 +370,14 @@ void WebWindow::drop_backdrop() {
     if (was_shown) replay_held_input();
 }
 
-// The engine paints a page only while its view is mapped: an unmapped view keeps its place,
-// its size and the focus, and its page runs on.
+// The engine paints a page only while its view is mapped: an unmapped view keeps its place and
+// its size, and its page runs on. GTK takes the focus from it, which it gets back.
 unsigned WebWindow::hold_paint() {
-    m_paint_held = true;
-    gtk_widget_set_child_visible(GTK_WIDGET(m_view), FALSE);
+    if (!m_paint_held) {
+        m_paint_held = true;
+        m_focus_after_hold = gtk_window_get_focus(m_window) == GTK_WIDGET(m_view);
+        gtk_widget_set_child_visible(GTK_WIDGET(m_view), FALSE);
+    }
     return ++m_paint_hold;
 }
 
@@ -382,6 +385,9 @@ void WebWindow::resume_paint(unsigned hold) {
     if (!m_paint_held || hold != m_paint_hold) return;
     m_paint_held = false;
     gtk_widget_set_child_visible(GTK_WIDGET(m_view), TRUE);
+    if (m_focus_after_hold && !gtk_window_get_focus(m_window)) {
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    }
 }
 
 void WebWindow::focus() {

@@ -87,6 +87,7 @@ private:
     bool m_replaying = false;
     unsigned m_paint_hold = 0;  // the latest hold; the view paints while it is resumed
     bool m_paint_held = false;
+    bool m_focus_after_hold = false;  // the view had the focus when the hold began
 };
 
 }  // namespace glimra::shell::gtk
