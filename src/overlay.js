@@ -87,8 +87,10 @@ function fromShared({ width, height, data, release }) {
 // decoded and as loaded is about 64 MB. A load on its way goes on: a page still loading when
 // the overlay hid for a capture elsewhere was seen to hear that capture before the hide.
 function dropImage() {
+  const loaded = S.img instanceof HTMLImageElement;
   if (S.img) release(S.img);
   S.img = null;
+  if (!loaded) return; // a canvas has given its pixels back already
   // The engine lets go of a document's resources that nobody holds only when a load of
   // that document ends; without one the closed capture's image stays until the next.
   // No path of that name: the load ends at once with nothing in it.

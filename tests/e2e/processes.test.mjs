@@ -38,6 +38,7 @@ test('after a capture the program maps no GL driver and its web process has the 
     assert.ok(env.includes('WEBKIT_DISABLE_DMABUF_RENDERER=1'), env.join('\n'));
     assert.ok(env.some((v) => v.startsWith('WEBKIT_WEB_RENDER_DEVICE_FILE=/')));
     assert.ok(env.includes('GDK_GL=disable'));
+    assert.ok(env.includes('GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1048576'));
     assert.equal(glimra.stderr, '');
   } finally {
     await glimra.stop();

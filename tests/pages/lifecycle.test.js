@@ -160,6 +160,21 @@ test("a hidden overlay keeps nothing of its image", async () => {
   await o.close();
 });
 
+// Pixels handed over in shared memory were never a loaded resource: the hide loads nothing.
+test("a hidden overlay whose image came in shared memory loads nothing to forget it", async () => {
+  const o = await openOverlay(env, { vw: 400, vh: 250, shared: true });
+  const loads = [];
+  o.page.on("request", (r) => loads.push(new URL(r.url()).pathname));
+  await o.emit("overlay-hidden");
+  assert.deepEqual(await stageSize(o), [0, 0]);
+  // A later load through the scheme: a load of the hide's would have gone before it.
+  const frozen = o.page.waitForRequest((r) => r.url().includes("/glim/frozen"));
+  await o.emit("capture-ready");
+  await frozen;
+  assert.deepEqual(loads, ["/glim/frozen"]);
+  await o.close();
+});
+
 test("overlay-hidden clears the stage and resets the page", async () => {
   const o = await openOverlay(env, { vw: 800, vh: 500 });
   await o.select(100, 100, 300, 200);

@@ -40,7 +40,8 @@ TEST(EngineEnvironment, NamesTheFirstRenderNodeOrOneThatCannotOpen) {
         EXPECT_EQ(env.at("WEBKIT_WEB_RENDER_DEVICE_FILE"), dir.file(c.render_device));
         EXPECT_EQ(env.at("GDK_GL"), "disable");
         EXPECT_EQ(env.at("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
-        EXPECT_EQ(env.size(), 3u);
+        EXPECT_EQ(env.at("GLIBC_TUNABLES"), "glibc.malloc.mmap_threshold=1048576");
+        EXPECT_EQ(env.size(), 4u);
     }
     const auto missing = as_map(engine_environment(false, "/nonexistent/dri"));
     EXPECT_EQ(missing.at("WEBKIT_WEB_RENDER_DEVICE_FILE"), "/nonexistent/dri/no-render-node");
@@ -50,8 +51,10 @@ TEST(EngineEnvironment, LeavesTheGpuToWebKitOnWayland) {
     TempDir dir;
     write_file(dir.file("renderD128"), "");
     const auto env = as_map(engine_environment(true, dir.path()));
-    EXPECT_EQ(env, (std::map<std::string, std::string>{{"GDK_GL", "disable"},
-                                                       {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
+    EXPECT_EQ(env, (std::map<std::string, std::string>{
+                       {"GDK_GL", "disable"},
+                       {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+                       {"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=1048576"}}));
 }
 
 // The test's process environment is put back as it was, whatever the test set.
@@ -79,7 +82,7 @@ protected:
 TEST_F(SetEngineEnvironment, SetsWhatTheUserLeftUnsetAndSaysWhich) {
     setenv("GDK_GL", "always", 1);  // the user's own
     const auto set = set_engine_environment(false);
-    EXPECT_EQ(set, (std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER",
+    EXPECT_EQ(set, (std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER", "GLIBC_TUNABLES",
                                              "WEBKIT_WEB_RENDER_DEVICE_FILE"}));
     EXPECT_STREQ(std::getenv("GDK_GL"), "always");
     EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");

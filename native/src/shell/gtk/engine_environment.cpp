@@ -31,6 +31,10 @@ std::vector<EnvironmentVariable> engine_environment(bool wayland, const std::str
         {"GDK_GL", "disable"},
         // Carries composited frames only, which pages painted without compositing never make.
         {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        // The C library's allocator keeps a freed block of up to 32 MB in its heap once it
+        // has freed one that size: the page's 4K canvas (33 MB) stayed resident after every
+        // hide. A fixed threshold maps each large block of its own and unmaps it when freed.
+        {"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=1048576"},
     };
     if (!wayland) {
         // Named, WebKitGTK asks no EGL display for it. Its web processes would use it for

@@ -5,7 +5,7 @@
 // composited frames could travel as DMA-BUFs) each start a GL driver in the program, which at
 // 4K cost about 13 MB of private memory there (Mesa's relocated LLVM above all) besides the
 // driver's shared pages. The web processes inherit the program's environment, so they get the
-// same.
+// same, and with it how their C library's allocator gives large blocks back.
 #include <string>
 #include <vector>
 

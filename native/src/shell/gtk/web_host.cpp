@@ -17,17 +17,17 @@ bool is_app_uri(std::string_view uri) {
 
 namespace {
 
-// The web process gives memory back only when it finds itself above a bar, checked on a
-// timer: a hidden overlay's freed image left the heap around it in pieces (about 100 MB at
-// 4K) that stayed until then. The conservative bar, which trims the heap and drops what
-// no page holds, lies just above an idle page's use (about 30 MB of its own) and is checked
-// every second: at 80 MB a 1080p capture's leftovers (about 25 MB) stayed; the strict
-// one, which also drops the decoded pixels of images still on screen, lies far above what a
-// shown overlay needs. No process is ever ended for its size.
+// The web process gives memory back when it finds itself above a bar, checked on WebKit's own
+// timer (every 30 s). The conservative bar, which trims the heap and drops what no page holds,
+// lies just above an idle page's use (about 30 MB of its own); the strict one, which also drops
+// the decoded pixels of images still on screen, lies far above what a shown overlay needs. No
+// process is ever ended for its size. A hidden overlay's large blocks need no check: they go
+// back to the system when freed (GLIBC_TUNABLES, engine_environment.cpp). Checked every second,
+// a shown 4K overlay above the bar ran the release, and a parse of /proc/self/smaps, each
+// second: about a quarter of the web process's CPU per 4K capture.
 constexpr guint memory_limit_mb = 2048;
 constexpr double conservative_bar = 0.02;  // about 40 MB
 constexpr double strict_bar = 0.9;
-constexpr double memory_check_s = 1.0;
 
 GObjectPtr<WebKitWebContext> make_context() {
     g_autoptr(WebKitMemoryPressureSettings) pressure = webkit_memory_pressure_settings_new();
@@ -35,7 +35,6 @@ GObjectPtr<WebKitWebContext> make_context() {
     webkit_memory_pressure_settings_set_conservative_threshold(pressure, conservative_bar);
     webkit_memory_pressure_settings_set_strict_threshold(pressure, strict_bar);
     webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
-    webkit_memory_pressure_settings_set_poll_interval(pressure, memory_check_s);
     g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new_ephemeral();
     return adopt(
         WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
