@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page bridge of the GTK shell, measured with a real WebKitGTK page: raw-body calls (MB/s)
 // and the time from asking for the frozen image of a 3840 x 2160 capture to having it loaded
 // and drawn. Run it in an X session: scripts/xsession -- build/<dir>/bench/bench_bridge_throughput

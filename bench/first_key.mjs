@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys pressed the instant the overlay appears: how many are lost. Glimra under Xvfb and
 // Openbox; each round presses Print, then at once either Escape (sent when the overlay is
 // viewable) or a drag and Enter, and counts a round whose overlay stays up as a lost key.

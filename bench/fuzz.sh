@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the paths that take page input (PNG decoding, the bridge message and its arguments,
 # the image-protocol routing) with libFuzzer from Debian's clang, each for a bounded time,
 # and prints what each run did. Seeds are in bench/fuzz/seeds/<target>; what a run finds

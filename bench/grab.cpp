@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-monitor grab against the physical floor of this machine: a bare XShmGetImage of the
 // same rectangle plus one memcpy into a buffer that is already mapped. Prints both side by side.
 //   scripts/xsession --size 3840x2160 -- build/.../bench/bench_grab [runs]

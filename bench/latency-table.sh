@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints the combined table from the logs bench/run-latency.sh wrote (RESULT and SPLIT lines).
 #   bench/latency-table.sh LOG_DIR
 set -euo pipefail

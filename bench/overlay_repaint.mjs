@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Repaint cost of the overlay page per pointer move, at 1920x1080 and 3840x2160,
 // with ten annotations and a blur inside a large selection. Prints figures only.
 //   node bench/overlay_repaint.mjs

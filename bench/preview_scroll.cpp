@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview window's page with a 1920 x 30000 scrolling-capture result in real WebKitGTK:
 // the time from "preview-reload" to the new image decoded and on screen, and the frames while
 // the image area scrolls, fitted to the window and at actual size.

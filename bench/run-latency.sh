@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the desktop benchmarks, each in a virtual X session of its own, and prints one
 # table: hotkey to the dimmed frozen image on screen for Glimra and Flameshot at 1920x1080 and
 # 3840x2160, the first capture after start, start -> ready, where Glimra's time goes, memory and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Inside an X session (scripts/xsession): starts trayer as the tray and the programs a benchmark
 # needs, runs it, and ends what it started by PID.
 #   session.sh latency   BUILD_DIR [bench_hotkey_latency arguments...]

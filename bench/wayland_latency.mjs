@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hotkey to the dimmed frozen image on screen on sway (headless, pixman renderer), and what a
 // second start costs: the key reaches sway through a virtual keyboard, sway's binding starts
 // `glimra --capture`, which pokes the running copy and ends. The screen is read with grim on a

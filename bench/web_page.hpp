@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the WebKitGTK page benchmarks share: the main loop run until a condition holds, and a
 // script in a page whose awaited value comes back as JSON.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles Windows x86-64 executables with Debian's mingw-w64. The posix thread model is
 # the variant that has std::thread and std::mutex; -static keeps the executables free of
 # libstdc++/winpthreads DLLs, so Wine runs them from the build folder as they are.

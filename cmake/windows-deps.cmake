@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What core and the tests need on Windows, built from Debian's own sources for mingw: no Debian
 # package ships these libraries for mingw-w64 (zlib is the one that does).
 #   nlohmann-json: header-only, taken from Debian's nlohmann-json3-dev.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installed like a desktop program: the binary, its desktop entry, the icons in the hicolor
 # theme, the AppStream metainfo and a man page made from --help. `cpack` turns the same rules
 # into a Debian package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Linux desktop: X11 and Wayland platform backends, GTK 3 + WebKitGTK 4.1 shell, and the
 # program.
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)

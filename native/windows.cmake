@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Win32 platform backend. There is no Windows shell yet (docs/architecture.md says what a
 # WebView2 one needs), so no program is built: the backend and the tests are.
 file(GLOB GLIMRA_WIN32_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/win32/*.cpp)

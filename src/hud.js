@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the scroll driver's current text. The timer runs for as long as the page is loaded,
 // also while the window is hidden between captures, so a shown pill is at most one poll old.
 import { invoke } from "./lib/bridge.js";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Overlay page: the frozen screen, the area selection, annotations, magnifier,
 // toolbars, text entry and the PNG export. The pieces live in ./overlay/.
 import { $, show, makeCanvas } from "./lib/dom.js";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pinned area: its image filling a frameless window that stays on top. The native side
 // moves the window when the image is dragged and sizes it for the zoom; the page zooms with
 // the wheel, copies with Ctrl+C and closes with Escape or a double click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the last scrolling capture with its size and note, and copies or saves it.
 import * as bridge from "./lib/bridge.js";
 

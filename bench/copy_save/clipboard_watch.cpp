@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clipboard_watch.hpp"
 
 #include <X11/Xatom.h>

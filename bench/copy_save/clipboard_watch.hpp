@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The CLIPBOARD selection seen from a connection of the benchmark's own: who owns it, and
 // whether the owner offers a given target (a TARGETS request).

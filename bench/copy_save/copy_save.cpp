@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy and save timed from outside, for Glimra and Flameshot's daemon in the same X session, runs
 // interleaved: a capture, an area dragged out, then the copy key until `xclip` has read the whole
 // PNG, or Ctrl+S, the save dialog driven as a user would, and Return until the file is a complete

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "copy_save/drive.hpp"
 
 #include <X11/keysym.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Driving a capture of each program as a user would for a copy or a save: open it, drag out an
 // area, press the copy key, answer the save dialog, and check what came out against the screen.

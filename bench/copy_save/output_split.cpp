@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output_split.hpp"
 
 namespace glimra::bench {

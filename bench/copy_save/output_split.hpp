@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The times of one copy and one save as the benchmark sees them, and their split into steps
 // from the timing probe's marks when Glimra runs with it preloaded.

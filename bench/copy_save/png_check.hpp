@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether bytes are a whole PNG, and what it holds.
 #include <cstdint>

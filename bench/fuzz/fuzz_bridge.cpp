@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any text a page can post to the bridge, and the decoding of the arguments that come out.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any path a page can ask of the "glim" scheme: 404 or one of the two images, three headers.
 #include <cstddef>
 #include <cstdint>

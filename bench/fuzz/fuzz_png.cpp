@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes a page can send as a PNG: decoding answers an image or an error, never more.
 #include <cstddef>
 #include <cstdint>

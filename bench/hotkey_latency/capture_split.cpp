@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The native part of a capture, in process: the X11 backend's grab of the whole screen as the
 // frozen frame (B,G,R,X rows in the shared segment the server wrote, reused from capture to
 // capture as the program reuses it), and for comparison the older way, a grab to RGBA and its BMP

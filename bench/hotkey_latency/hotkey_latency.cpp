@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hotkey (or tray click) to overlay on screen with the dimmed frozen image, for Glimra and
 // Flameshot in the same X session, runs interleaved. Prints every run, then median and minimum.
 //   bench_hotkey_latency [--runs N] [--targets glimra,flameshot-tray,flameshot-gui] [--probe FILE]

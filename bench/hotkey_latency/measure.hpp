@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One capture request measured from outside: from the request to the covering window's
 // MapNotify and to the moment the sampled pixels show the dimmed frozen image.

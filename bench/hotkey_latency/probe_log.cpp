@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "probe_log.hpp"
 
 #include <fstream>

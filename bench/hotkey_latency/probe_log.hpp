@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines the timing probe (probe/glimra_probe.cpp) appends to its file:
 // "name monotonic-ns [key=value ...]".

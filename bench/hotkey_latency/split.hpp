@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The split of one Glimra capture into its steps, from the lines the timing probe
 // (probe/glimra_probe.cpp) appended to its file during the run, and the watcher's own times;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the watcher benchmarks share: the screen they work on and the programs named on their
 // command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start to ready for the hotkey, for Glimra and Flameshot's daemon in the same X session, runs
 // interleaved: each round spawns the program, waits for its sign of readiness (its icon mapped
 // in the tray: Glimra puts it up after its key grab, and Flameshot's daemon takes its requests

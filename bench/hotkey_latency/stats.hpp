@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Median and minimum of a handful of timings.
 #include <algorithm>

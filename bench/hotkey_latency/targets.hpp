@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The programs under test and how each is asked for a capture: Glimra by its Print hotkey,
 // Flameshot by a left click on its tray icon (its resident daemon) or by `flameshot gui`.

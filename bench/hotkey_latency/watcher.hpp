@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Watches the screen from outside: a few root pixels read every millisecond, and the MapNotify
 // of any top-level window that covers the whole screen.

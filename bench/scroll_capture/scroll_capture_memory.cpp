@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak memory of one whole scrolling capture that reaches the height limit, run by the app as
 // the command runs it: the fake desktop shows a 1920-wide page in a 1920 x 1000 area that the
 // wheel scrolls, on the virtual clock; the engine stitches to 40000 rows, then the PNG is made

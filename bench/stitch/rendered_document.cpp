@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rendered_document.hpp"
 
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A long document drawn with real fonts by cairo: anti-aliased text as a screen shows it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak memory of a scrolling capture that reaches the height limit: 1920 x 1000 frames of a page
 // that scrolls 450 rows per pass, signatures, match and append until 40000 rows, then the PNG.
 // Run once per process, since the peak (VmHWM) only ever grows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG encoding of a tall screenshot-like image (1920 x 20000): the fast encoder against libpng
 // with its defaults (zlib level 6, adaptive filters) and the encoder the program had before,
 // time and size, each result decoded back and compared.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row signatures of a 1920 x 1000 frame against the memory floor (a copy of and a sum over the
 // same bytes), and the match of two 1000-row frames against the plain offset search.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Repeats a piece of work and reports the median and the fastest run in milliseconds.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display.hpp"
 
 #include <X11/Xutil.h>

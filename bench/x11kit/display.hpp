@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The benchmarks' own X connection and the few requests they share: pixel reads, injected
 // input, window lookup. Times are steady_clock (CLOCK_MONOTONIC), comparable across processes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "root_pattern.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A known, high-contrast picture on the root window, so that a frozen and dimmed copy of the
 // screen can be told apart from the live screen and from black. It stays while the object lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program proper, loaded by the launcher (main.cpp) once no copy is running: the
 // GTK/WebKitGTK shell and the X11 or the Wayland platform.
 #include <cstdio>

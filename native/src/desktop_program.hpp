@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the launcher enters the desktop program, which it loads only when no copy runs.
 

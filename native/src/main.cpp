@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glimra's launcher. It answers the command line and pokes a running copy before anything of
 // the desktop is loaded: the toolkit's libraries alone take a tenth of a second to load, which
 // a compositor's key binding (a new process per press) would pay every time. Only a first

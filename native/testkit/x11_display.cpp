@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testkit/x11_display.hpp"
 
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the X11 tests and the desktop benchmarks share: a client connection of their own and
 // pictures of known colours on the screen.

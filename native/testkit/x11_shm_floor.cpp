@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testkit/x11_shm_floor.hpp"
 
 namespace glimra::testkit {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bare server-side cost of a grab, to tell it from the pixel conversion that follows it:
 // XShmGetImage into the program's own segment, with X errors trapped as the program does.

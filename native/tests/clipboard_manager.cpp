@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clipboard manager for end-to-end tests that takes as long as the test says: it owns
 // CLIPBOARD_MANAGER, prints "ready", and on a request to store the clipboard prints "store" and
 // answers only once a line arrives on its standard input (as xfce4-clipman holds each store).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for other programs in end-to-end tests.
 //   glimra_grab_key KEY        owns KEY: grabs it on the root window until killed
 //   glimra_grab_key --held KEY exits 0 when another client holds a grab of KEY, else 1:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pages' view of the native bridge (window.glimra, injected before any page script).
 // Commands reject with the native side's error text.
 

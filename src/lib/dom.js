@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small DOM helpers shared by the pages.
 
 export const $ = (id) => document.getElementById(id);

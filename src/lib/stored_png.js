@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PNG of stored (uncompressed) deflate blocks from canvas pixels: only the checksums cost,
 // where canvas.toBlob spends seconds compressing a large area. The native side, which
 // decodes it anyway, encodes what reaches the clipboard or a file compactly.

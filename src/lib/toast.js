@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of feedback at the bottom of a page; a new message replaces the old one
 // and restarts its timer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wheel events as steps: one per notch, or per as much smooth scrolling, whatever unit the
 // device counts in. Positive steps are away from the user.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the toolbar, the action bar and the size tag go around the selection.
 // Each has a list of places, the first being the usual one; each takes the first
 // place that is wholly on screen and clear of what was placed before it. Bars come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours as the page keeps them ("#rrggbb", lower case) and as the picker edits them
 // (hue 0..360, saturation and value 0..1).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tool, size and colour choices, and the undo history.
 import { $ } from "../lib/dom.js";
 import { S, COLORS, SIZES, WIDTHS, sizeIdx } from "./state.js";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full-size copies of the frozen image that pixel reads and the blur draw from. They are
 // made on first use, off the way to the first paint, and dropped when the overlay hides
 // (about 66 MB at 4K).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selected area with its annotations as PNG bytes, and handing it to the native side.
 import { makeCanvas } from "../lib/dom.js";
 import { invoke } from "../lib/bridge.js";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangles in image pixels: normalising, clamping to the image, hit tests.
 import { S, k } from "./state.js";
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key help panel, made from the key table so that it lists every key there is, and
 // the one-line hint that points to it on the first capture ever.
 import { $, show } from "../lib/dom.js";

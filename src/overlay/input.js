@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer and keyboard dispatch. Moves are coalesced to one repaint per frame; a
 // freehand draft still keeps every sampled point.
 import { $, show } from "../lib/dom.js";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlay's keyboard, one table: what each row matches, what it does, and how the
 // key help names it. The help panel and the program's --help text are made from it.
 import { S } from "./state.js";

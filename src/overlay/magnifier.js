@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The magnifier: 21 x 21 image pixels around the pointer, 8 canvas pixels each, and
 // a read-out of the position and colour of the pixel under the pointer.
 import { $, show } from "../lib/dom.js";

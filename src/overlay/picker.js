@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any colour: a popover of our own with a saturation/brightness area, a hue strip and
 // the colours chosen earlier in this session; while it is open a click on the frozen
 // image takes the colour of the pixel there, as the magnifier reads it out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting, in layers so that a pointer move repaints only what it changed:
 //   shade     the frozen image itself under a dim layer: no copy of its own to paint;
 //   stage     the frozen image with every committed object, shown only inside the

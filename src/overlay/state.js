@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's state and its coordinate model. Every coordinate kept here is in image
 // pixels (physical pixels of the captured monitor) so that an export is pixel-exact.
 

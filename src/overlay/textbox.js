@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text tool's box. Its content origin is the anchor, and it shows the outline the
 // committed text will have, so a commit changes nothing the user can see.
 import { $, show } from "../lib/dom.js";

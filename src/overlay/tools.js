@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The annotation tools, one entry each: the key that picks it, how a press starts it,
 // how a move updates the draft, what the release keeps, how its object paints and
 // which rectangle a draft of it covers (for repainting only that).

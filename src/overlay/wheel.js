@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stroke width by the wheel: one step of the width table per notch (or per as much
 // smooth scrolling), shown for a moment in a badge beside the pointer.
 import { $, show } from "../lib/dom.js";

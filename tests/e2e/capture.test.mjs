@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program under Xvfb: the hotkey freezes the monitor under the pointer and the
 // overlay shows over exactly that monitor once its page has drawn the frozen image.
 import { test, before, after } from 'node:test';

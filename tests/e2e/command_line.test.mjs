@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: help and version answer at once, without a display and without touching a
 // running copy; a refused argument gets one line of usage and exit code 2.
 import { test } from 'node:test';

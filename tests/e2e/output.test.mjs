@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A region capture from the hotkey to the clipboard or a file, as a user makes it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';

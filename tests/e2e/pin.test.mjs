@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pins and "Open with" with the real program: a selection kept on screen in windows of its
 // own, and the image handed to the desktop's viewer (a stand-in of the test's own).
 import { test } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the real program and its web engine's processes load: nothing in them draws with GL, so
 // the program starts no GL driver, and its web processes run with what it set for the engine.
 import { test } from 'node:test';

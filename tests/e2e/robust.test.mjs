@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults a user meets: a cancelled save, the hotkey on the shown overlay or the open dialog,
 // the page process killed, and keys pressed the instant the overlay appears.
 import { test } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // At 150 % (Xft.dpi 144) the page works in CSS pixels of 1.5 screen pixels each: a drag still
 // starts at the pixel under the pointer and ends where it lets go, to the pixel.
 import { test } from 'node:test';

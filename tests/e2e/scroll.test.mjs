@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scrolling capture end to end: a real GTK 3 scrolled window and a real xterm, scrolled by
 // the program itself after Print, a drag over the window and W; the stitched PNG, copied from
 // the preview, must hold the scrolled content's true pixels down to its bottom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user sees of a scrolling capture, end to end: the HUD pill where it is placed, out of
 // the focus; then the preview with the stitched image, its Ctrl+C and Ctrl+S, and a second
 // capture refreshing the same window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlay's shapes, fill and wheel width in the real program: drawn by WebKitGTK, read back
 // from the clipboard.
 import { test } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray with the real program: a StatusNotifierItem read through a watcher of the test's
 // own, and the XEmbed icon docked in trayer when no watcher runs.
 import { test } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on a wlroots compositor: sway headless with two outputs, the compositor's
 // key binding starting `glimra --capture`, input from virtual devices, the clipboard read back
 // with wl-paste and every pixel checked against the outputs' known patterns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output at scale 1.5 on sway: GTK 3 draws the overlay at 2 and the compositor scales it
 // down, yet a copied area holds the output's own pixels, one for one.
 import { test } from 'node:test';

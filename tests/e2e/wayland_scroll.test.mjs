@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scrolling capture on sway: a real GTK 3 scrolled window on GDK's Wayland backend,
 // scrolled by the program through sway's IPC after the bound key, a drag and W; the stitched
 // PNG, copied from the preview, must hold the content's true pixels down to its bottom.

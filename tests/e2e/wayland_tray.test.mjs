@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray item on sway: swaybar hosts Glimra's StatusNotifierItem, and a click on it freezes
 // the output, bar and all.
 import { test } from 'node:test';

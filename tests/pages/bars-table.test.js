@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever the selection, the toolbar, the action bar and the size tag stay on screen,
 // apart from each other, and every control can be clicked where it is.
 "use strict";

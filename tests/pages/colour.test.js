@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any colour: the popover's saturation/brightness area and hue strip, the recent colours
 // kept for the session, and the eyedropper taking a pixel of the frozen image.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's content security policy: the page's own modules, the frozen image and the
 // bridge work under it; a script from elsewhere or written inline does not run.
 "use strict";

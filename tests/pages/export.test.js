@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export: exact size and pixels at page scales 1 and 1.5, the raw bodies
 // handed to copy and save, busy, and the two kinds of failure.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up for page tests: Chromium through playwright-core, the servers and
 // a handle on one overlay page that speaks in image pixels.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scrolling capture's status pill: its first text, the poll every 250 ms and what an
 // answer changes.
 "use strict";

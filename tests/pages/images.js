@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test images: a BMP encoder for frozen screens and a small PNG decoder for exports.
 "use strict";
 const zlib = require("node:zlib");

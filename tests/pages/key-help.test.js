@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key help panel, made from the key table, and the hint to it on the first capture ever.
 "use strict";
 const { test, before, after } = require("node:test");

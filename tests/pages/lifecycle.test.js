@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the frozen screen, the ready handshake, reloads and the reset on hide.
 "use strict";
 const { test, before, after } = require("node:test");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The magnifier (cells, read-out, placement, when it shows) and where the bars go.
 "use strict";
 const { test, before, after } = require("node:test");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pin page (its image shown once drawn, the wheel's zoom steps with where the pointer is,
 // copy, closing) and the overlay's hand-over of a pin and of "Open with".
 "use strict";

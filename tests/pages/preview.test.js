@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scrolling capture's result window: the image and its size, the note, the zoom, copy and
 // save with their toasts, and the keys that belong to the page.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes docs/overlay.png: the overlay over a made-up desktop, with a selection,
 // the toolbar, the action bar and a few annotations; docs/overlay-colours.png: a filled
 // ellipse and box, the colour popover with the magnifier as eyedropper and the width badge;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a scrolling capture from the overlay: the action-bar button and the key W
 // send the selection in image pixels; a refusal shows in the toast and the overlay stays.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selecting and adjusting the area: phases, Shift squares, handles, nudging,
 // the size tag and the keyboard table.
 "use strict";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Static servers for page tests: one serves src/, the other (a second origin, as
 // the real "glim" scheme is) serves the frozen image with CORS headers.
 "use strict";

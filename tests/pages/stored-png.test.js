@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export's uncompressed PNG, checked by a strict reading (chunk CRCs, the zlib Adler-32)
 // at the sizes where its stored blocks and IDAT chunks change: a row longer than a block, a
 // stream that ends exactly on a block, several chunks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text tool: the box, what a commit keeps, and how it meets copy and Escape.
 "use strict";
 const { test, before, after } = require("node:test");

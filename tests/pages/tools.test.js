@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing tools: which objects they leave and what those paint in the export.
 "use strict";
 const { test, before, after } = require("node:test");

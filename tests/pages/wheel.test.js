@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wheel steps the stroke width between and beyond the named sizes, within bounds, and
 // shows it in a badge for a moment.
 "use strict";

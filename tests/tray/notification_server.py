@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """An org.freedesktop.Notifications server for tests: every Notify call is appended to the
 file named on the command line as one JSON line, then answered with a fresh id.
 

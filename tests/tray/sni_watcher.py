@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A StatusNotifierWatcher for tests: owns org.kde.StatusNotifierWatcher on the session bus,
 keeps the items that register, and drops them when their bus name goes away.
 

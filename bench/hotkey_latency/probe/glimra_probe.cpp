@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A timing probe preloaded into the glimra process (LD_PRELOAD) by the latency benchmark. It
 // wraps a few library calls the program makes on its way from the hotkey to the shown overlay
 // and appends "name monotonic-ns [details]" lines to $GLIMRA_BENCH_PROBE. It changes nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Injected by the timing probe into every page: times the frozen image from src to onload, the
 // drawing done in its onload handler and the PNG encoding of an export, and posts the figures
 // (ms) to the probe as "name key=value ...".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every part of the program reaches through: the shell, the platform and the one state.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/capture_flow.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Freezing the monitor under the pointer, and showing and hiding the overlay over it.
 #include <string_view>

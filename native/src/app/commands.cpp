@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/commands.hpp"
 
 #include <exception>

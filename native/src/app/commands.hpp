@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's commands, dispatched by name from the pages.
 #include "app/app.hpp"

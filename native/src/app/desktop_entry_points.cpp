@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/desktop_entry_points.hpp"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's ways in from the desktop: global shortcuts and the tray icon.
 #include <optional>

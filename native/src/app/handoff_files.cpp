@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/handoff_files.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files the program hands to other programs ("Open with"): private, named by the
 // program, and removed when it ends; a crashed run's are removed at the next start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/hud_window.hpp"
 
 namespace glimra::app {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The status pill's window during a scrolling capture.
 #include "app/app.hpp"

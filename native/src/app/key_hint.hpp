@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one-line key hint of the first capture ever, remembered by a flag file.
 #include "platform/platform.hpp"

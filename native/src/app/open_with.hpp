@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Open with": the finished image handed to the desktop's default image program.
 #include <cstdint>

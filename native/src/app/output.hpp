@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Copying finished images to the clipboard and saving them through the save dialog.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/pins.hpp"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pins: the selection with its annotations kept on screen in a small frameless window of its
 // own (`pin-N`), moved by dragging, zoomed by the wheel, copied and closed from its page.

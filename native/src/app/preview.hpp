@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window that shows the result of a scrolling capture.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The start_scroll_capture command: checks the area, hides the overlay, runs the engine with
 // Esc registered, then stores the result as PNG and opens the preview.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scrolling capture's engine: shows the HUD, aims at the window under the area, scrolls,
 // grabs and stitches pass by pass, then writes the scroll log. Runs on a blocking worker.

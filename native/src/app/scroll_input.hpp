@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the scrolling capture drives the desktop: the modifier wait, aiming at the window under
 // the area, and one scroll step by each method.

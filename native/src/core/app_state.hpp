@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one shared state of the program: its fields each behind their own lock or atomic.
 // Readers copy out under the lock; no routine ever holds two of these locks at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/bmp.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // BMP file encoding of an RGBA image: 32 bpp with alpha, top-down rows.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What arrives from a page before any command sees it: the JSON message and raw-body sizes.
 // Both come from page input, so nothing here trusts a depth or a declared length.

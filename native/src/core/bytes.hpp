@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An immutable byte buffer shared between its holder and readers; replacing it never
 // disturbs a reader that still holds the old one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The error value of the monitor and grab routines.
 #include <cstdint>

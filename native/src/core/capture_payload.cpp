@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/capture_payload.hpp"
 
 #include <charconv>

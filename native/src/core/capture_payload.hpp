@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pointer conversion and the "capture-ready" payload of the capture flow.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/command_line.hpp"
 
 #include "core/version.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's command line: help, version, the desktop to run on, and a capture request.
 #include <span>

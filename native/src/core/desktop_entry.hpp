@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop entry that starts the program with the user's session (XDG autostart).
 #include <expected>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A screen frame as grabbed: B,G,R,X rows top to bottom, in memory the frame shares with
 // whoever made it (on X11 the shared segment the server wrote them into), so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/frame_match.hpp"
 
 #include <algorithm>

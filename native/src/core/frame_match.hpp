@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How far the page moved between two frames, judged on their row signatures.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Per-row signatures of a frame, so that frames can be compared without keeping their pixels.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/hud_placement.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the scrolling capture's HUD pill goes on its monitor, clear of the watched area.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An RGBA image: rows top to bottom, no padding, 8 bits per channel, physical pixels.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/image_protocol.hpp"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "glim" scheme: serves the frozen monitor and the scroll result from memory.
 #include <cstdint>

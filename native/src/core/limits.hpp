@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sizes that no real image reaches, so that hostile input is refused before it is allocated.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the pin commands receive, and where a pin's window goes when the wheel zooms it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The images of the pins on screen (selections kept in small windows of their own) by number,
 // and the zoom levels a pin's window steps through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/pixel_format.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Converting grabbed BGRA pixels to RGBA, and the Windows build number that picks the alpha rule.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/png.hpp"
 
 #include <spng.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PNG decoding to 8-bit RGBA (any colour type, depth or interlace) and PNG encoding of RGBA.
 #include <cstdint>

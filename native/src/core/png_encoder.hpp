@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fast PNG encoder for large screenshots: libpng's row filters and zlib level, with strips of
 // rows deflated in parallel and joined into one stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Binary PPM (P6, 8 bits per channel) as screenshot tools print it, decoded to RGBA.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/preview_size.hpp"
 
 #include <algorithm>

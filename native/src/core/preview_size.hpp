@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a new preview window goes: big enough for the image, never bigger than the monitor.
 #include <cstdint>

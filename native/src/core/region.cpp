@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/region.hpp"
 
 #include <limits>

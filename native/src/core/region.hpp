@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checks for an area grabbed out of a monitor, shared by every screen backend.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Proposed file names for saved images, and names of the files handed to other programs.
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The area a scrolling capture watches, in physical pixels relative to its monitor's top-left
 // corner. Shared by the stitching, the scroll log and the HUD placement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/scroll_driver.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scrolling capture's decisions, without a clock or a desktop: the caller runs each pass
 // as it is told and reports what the match saw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines of the scroll log, one function per kind of line, and the file's text.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/stitched_image.hpp"
 
 #include <algorithm>

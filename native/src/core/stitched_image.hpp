@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tall image a scrolling capture builds: the first frame, then the rows that came into view.
 //

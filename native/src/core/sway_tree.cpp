@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/sway_tree.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading sway's window tree (`swaymsg -t get_tree`): which window shows at a point of the
 // layout, and where a pointer can rest on it outside an area. sway has no windows inside

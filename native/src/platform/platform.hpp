@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the program needs from the desktop it runs on. Backends: x11/, win32/, fake/.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files of the program's own that it hands to other programs (an image opened in the
 // desktop's viewer): in a folder only this user may enter, each made new with mode 0600 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a file so that its old contents stay whole until the new ones are complete.
 // Each backend supplies it (posix/ for X11 and the fake desktop).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real time: the steady clock and a sleeping thread.
 #include "platform/platform.hpp"

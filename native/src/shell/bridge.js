@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page side of the bridge to the native program, injected before any page script runs.
 // window.glimra.invoke(command, args)  -> Promise of the result; rejects with the error text
 // window.glimra.listen(event, handler) -> Promise of an unlisten function

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One way for a background task to run a step on the main thread and wait for it.
 #include <condition_variable>
 #include <memory>

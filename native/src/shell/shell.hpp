@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop application shell, in the pieces a caller needs: `Windows` (web-view windows by
 // label and their pages' events), `Tasks` (the main queue and background work), `Services`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs inside the web process: takes a frozen frame the program hands over as a sealed memfd
 // and gives the overlay page its pixels, so the 33 MB of a 4K screen do not cross as
 // thousands of 8 kB scheme pieces. Only the program's own page, in its main frame's own

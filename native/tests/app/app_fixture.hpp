@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The whole app on the fake platform and the headless shell; the test thread is the main one.
 #include <gtest/gtest.h>

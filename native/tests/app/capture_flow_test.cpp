@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture flow and the overlay's life on the fake desktop.
 #include "app/capture_flow.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch of the ten commands: names, argument forms and what they answer.
 #include <filesystem>
 #include <functional>

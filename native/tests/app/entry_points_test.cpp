@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shortcuts, the tray and a second start.
 #include "app/desktop_entry_points.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quitting with work in flight: the shell's tasks end before the app and the platform they
 // refer to (run under the sanitizers, a task outliving them is a use after free).
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Open with" on the fake desktop with real files: private, named by the program, removed
 // at the end and at the next start after a crash.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy and save, on the fake desktop with a scripted save dialog and real files.
 #include <algorithm>
 #include <filesystem>

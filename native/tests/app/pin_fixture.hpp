@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A capture on the fake desktop with an area of it cut out as the overlay page does.
 #include "app/capture_flow.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pins on the fake desktop and the headless shell.
 #include "app/capture_flow.hpp"
 #include "core/png.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving never loses the old file or leaves a part of the new one: a full disk (a tiny tmpfs
 // of its own), a kill in the middle of the write, and a link at the target, with real files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole scrolling captures on the fake desktop: a scripted page under the area, moved by the
 // input it obeys or by a "user", all on the virtual clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A tall page for scrolling captures: every row differs (green and blue count rows) and has
 // detail (red runs across), so any offset can be matched and checked pixel for pixel.

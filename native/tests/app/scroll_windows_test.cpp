@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HUD and preview windows as the scrolling capture drives them.
 #include "app/hud_window.hpp"
 #include "app/preview.hpp"

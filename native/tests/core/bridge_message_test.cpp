@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page input before any command sees it: the message, its depth and raw-body read sizes.
 #include <gtest/gtest.h>
 

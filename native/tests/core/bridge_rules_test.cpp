@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table, argument decoding, the image protocol and the capture-ready payload.
 #include <gtest/gtest.h>
 

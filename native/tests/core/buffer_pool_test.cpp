@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame buffers handed out again between captures, and how many stay mapped.
 #include <gtest/gtest.h>
 

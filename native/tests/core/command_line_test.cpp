@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line accepts, and the texts it prints.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The autostart entry: how the program's path is written, and when an entry counts as on.
 #include <gtest/gtest.h>
 

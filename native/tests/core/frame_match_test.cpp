@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row signatures and the frame match, each checked against a plain implementation written
 // straight from the rules, on hand-made cases and on many random and page-like frames.
 #include <gtest/gtest.h>

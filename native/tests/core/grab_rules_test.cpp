@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The region check, the grab size limit, the pixel pass and the build-number parse.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HUD goes to the first of four places that keeps clear of the watched area.
 #include <gtest/gtest.h>
 

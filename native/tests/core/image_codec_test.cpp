@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP encoding read back by an independent reader, and PNG decoding of every colour type.
 #include <gtest/gtest.h>
 

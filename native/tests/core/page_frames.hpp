@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Screen-like test pictures for the scrolling capture: a tall page of text-like rows, gradients
 // and flat bands, and frames cut out of it as a viewport that scrolled would show them.

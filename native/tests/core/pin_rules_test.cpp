@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pins: the request bodies, the zoom steps and where a zoomed window goes, the pin store and
 // its image path, and the names of the files handed to other programs.
 #include <gtest/gtest.h>

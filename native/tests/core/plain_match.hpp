@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Row signatures and the frame match written straight from their rules, with no thought for
 // speed: what the fast ones are checked and timed against.

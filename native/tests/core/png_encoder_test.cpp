@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast PNG encoder read back by the independent decoder (libspng), pixel for pixel.
 #include <gtest/gtest.h>
 

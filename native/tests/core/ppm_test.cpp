@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary PPM reader that takes a compositor screenshot tool's output.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The size and place of a new preview window.
 #include <gtest/gtest.h>
 

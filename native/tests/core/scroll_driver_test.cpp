@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroll driver's decisions, pass by pass, from scripted match outcomes.
 #include "core/scroll_driver.hpp"
 

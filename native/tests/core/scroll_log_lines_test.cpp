@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every line of the scroll log, as the file shows it.
 #include <gtest/gtest.h>
 

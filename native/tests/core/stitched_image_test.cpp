@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stitched image grows by the bottom rows of each matched frame, and a whole simulated scroll
 // through match and append gives back the page's own pixels.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the window at a point in sway's tree, as `swaymsg -t get_tree` prints it, and a
 // resting place for the pointer beside an area.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quitting with work in flight, with the real shell and the X11 platform: the shut-down waits
 // for the tray's capture, which is still waiting for its menu to close, before the app and the
 // platform go; the capture then does nothing.

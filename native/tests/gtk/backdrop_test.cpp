@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The native picture over a page: the frame under its tint, the same whether the X server
 // copies the rows itself from the grab's shared segment or cairo uploads them.
 #include <sys/ipc.h>

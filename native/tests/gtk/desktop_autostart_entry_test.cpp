@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The autostart entry read back by GLib's own desktop-entry parser, for program paths that
 // need quoting and escaping.
 #include <gio/gdesktopappinfo.h>

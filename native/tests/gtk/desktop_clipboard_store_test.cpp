@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing the clipboard image to a clipboard manager before the program ends, so a copy
 // survives quitting. The manager is a small one of the test's own, speaking the freedesktop
 // CLIPBOARD_MANAGER / SAVE_TARGETS protocol on a display connection of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard image on the real X server, read back by another program (xclip) as a paste
 // into another application would.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program saves and logs: the XDG folders as X11Desktop reports them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

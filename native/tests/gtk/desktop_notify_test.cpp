@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Desktop notifications, received by a notification server of the test's own.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

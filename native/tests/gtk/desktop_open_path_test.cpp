@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing a path to the desktop: xdg-open with the path as its one argument, not waited for.
 #include <dirent.h>
 #include <gtest/gtest.h>

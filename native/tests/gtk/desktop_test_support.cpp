@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop_test_support.hpp"
 
 #include "app/desktop_entry_points.hpp"

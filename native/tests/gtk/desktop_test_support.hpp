@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for the tray, desktop and save-dialog tests: the GTK main loop, child processes
 // started and ended by PID, and D-Bus calls made while the loop keeps serving our own objects.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment the program sets for GTK and the web engine before either starts.
 #include "shell/gtk/engine_environment.hpp"
 

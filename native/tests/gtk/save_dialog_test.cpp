@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save dialog on a real X server and window manager, answered with xdotool from a thread
 // of the test while the dialog's own loop runs on the main thread.
 #include <gtest/gtest.h>

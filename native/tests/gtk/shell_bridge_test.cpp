@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page bridge with a real WebKitGTK view: JSON and raw-body calls, error texts, the
 // program's own dispatcher, and who may call at all.
 #include <thread>

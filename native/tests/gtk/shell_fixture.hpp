@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A real GTK shell with test pages of its own, and the waits the shell tests share: the main
 // loop runs until a condition holds, scripts run in a page and hand back JSON.

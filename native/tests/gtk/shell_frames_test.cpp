@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frozen frames handed to a real WebKitGTK page in shared memory through the web process
 // extension: exact pixels with the event from a memfd or the grab's own segment, the program
 // told before the page's handler runs, the view painting only once the page has them, the

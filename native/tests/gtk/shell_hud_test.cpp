@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HUD window under a real X server and Openbox, without a compositor: over a focused
 // window it stays out of the focus, is cut to its pill, and lets clicks through.
 #include "app/hud_window.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event loop and threads of the GTK shell: set-up hook, main-thread queue, workers,
 // quit from any thread, and a clean shutdown while workers still wait for the main thread.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Events to every page or to one, and the navigation lock, with real WebKitGTK views.
 #include <gtk/gtk.h>
 

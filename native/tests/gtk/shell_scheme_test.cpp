@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "glim" scheme and the program's own pages, served to a real WebKitGTK page.
 #include <fstream>
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One running copy per user: a second start reaches the first and ends with 0.
 #include <fcntl.h>
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows by label under a real X server and Openbox: the overlay's configuration, moves and
 // sizes in physical pixels, keyboard focus, and pages that keep running while hidden.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global shortcuts against a real X server: keys are typed through XTest by a client of the
 // test's own, and another client plays the program that already owns a key.
 // gtest and our headers first: Xlib's None and Bool macros break them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray as a StatusNotifierItem: a watcher of the test's own on the session bus, and the test
 // itself as the host that reads the item and its dbusmenu and clicks them.
 #include <gtest/gtest.h>

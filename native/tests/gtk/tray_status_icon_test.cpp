@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray without a StatusNotifierWatcher: a GtkStatusIcon docked in trayer (XEmbed), clicked
 // with xdotool like a user would.
 #include <gtest/gtest.h>

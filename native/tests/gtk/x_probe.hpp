@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the X server itself says about a shell window: its place, its properties, the focus.
 // Include last: Xlib's macros (None, Bool) would break C++ headers after it.

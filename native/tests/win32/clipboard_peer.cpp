@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program on the same clipboard, for the backend's tests:
 //   clipboard_peer dump FOLDER      writes the clipboard's CF_DIB to FOLDER\dib and its "PNG"
 //                                   format to FOLDER\png; exit 0 when both were there

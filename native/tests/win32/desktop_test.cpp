@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Known folders, the clipboard as a second program sees it, and the command line for Explorer
 // and Notepad, against Wine's shell and user32.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows test programs enter at wmain (-municode); GoogleTest reads the wide arguments itself.
 #include <gtest/gtest.h>
 

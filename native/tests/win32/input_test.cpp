@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Injected and posted input against a small Win32 window of the test's own: Wine delivers
 // injected and posted input to Wine windows only.
 #include <gtest/gtest.h>

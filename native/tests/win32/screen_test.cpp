@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monitors, the GDI grab and the alpha rule against Wine's real GDI on the X screen.
 #include <gtest/gtest.h>
 

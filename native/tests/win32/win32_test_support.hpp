@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for the Win32 backend's tests under Wine: the known pattern on the X screen, starting
 // helper programs and waiting for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Grabs of a known pattern on screen, pixel-exact, through MIT-SHM and through XGetImage.
 #include <gtest/gtest.h>
 

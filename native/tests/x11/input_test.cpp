@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Injected input against a real server and window manager: the windows under a point, bringing
 // one to the front, and wheel, posted wheel and arrow keys as the receiving client sees them.
 #include <gtest/gtest.h>

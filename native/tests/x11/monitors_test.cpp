@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monitors as XRandR reports them, asked afresh on every call, in the session's two-monitor
 // layout (LEFT 1280x1440+0+0, RIGHT 1280x1440+1280+0 on a 2560x1440 screen).
 #include <gtest/gtest.h>

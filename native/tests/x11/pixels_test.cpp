@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen images of every true-colour layout become the same RGBA pixels.
 // gtest first: Xlib's None and Bool macros break its headers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11Platform::open() hands out working services over its own connection.
 #include <gtest/gtest.h>
 

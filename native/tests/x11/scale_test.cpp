@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scale follows Xft.dpi as it is on the root window now, without reopening anything.
 // gtest first: Xlib's None and Bool macros break its headers.
 #include <gtest/gtest.h>

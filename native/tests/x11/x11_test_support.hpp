@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the X11 tests share: a client connection of the test's own, a full-screen window
 // showing a known pattern (both from the testkit the benchmarks use too), and temporary XRandR

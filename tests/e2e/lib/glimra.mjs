@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving the real program inside a Session.
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen-filling pattern on the root window, so every grabbed pixel is known.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';

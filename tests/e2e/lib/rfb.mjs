@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A remote-framebuffer client for wayvnc: its pointer and keyboard events reach the compositor
 // through the wlroots virtual-pointer and virtual-keyboard protocols, as a real device's would.
 // No frames are asked for; only the handshake and input messages are spoken.

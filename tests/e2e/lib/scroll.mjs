@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scrolling captures driven as a user does: the scroll log that says when one has ended, and
 // the result taken from the preview window.
 import { readFileSync, writeFileSync } from 'node:fs';

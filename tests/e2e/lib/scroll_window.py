@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A plain GTK 3 scrolled window showing one tall image, for the scrolling capture to scroll.
 
     scroll_window.py IMAGE WIDTH HEIGHT

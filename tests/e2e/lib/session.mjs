@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private desktop for one test file: Xvfb (-noreset), Openbox with our own configuration, a
 // session bus, and fresh HOME / XDG folders. Everything started here is ended by PID.
 import { spawn, execFile } from 'node:child_process';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's StatusNotifierItem as a tray host sees it, through a watcher of the test's own.
 import { join } from 'node:path';
 import { root, waitFor } from './session.mjs';

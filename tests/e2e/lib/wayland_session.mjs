@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private Wayland desktop for one test file: sway on its headless backend with the pixman
 // renderer, headless outputs laid out as asked, each showing a known pattern, a session bus,
 // and a wayvnc per output whose virtual pointer and keyboard are the seat's devices. sway

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An in-memory desktop: monitors over one desktop image, a scripted pointer, a recording
 // clipboard and folders, and a virtual clock. A real backend for tests of the whole app.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/fake/fake_scroll_page.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scripted scrolling page on the fake desktop: a tall image seen through a viewport, moved by
 // the input it is set to obey, or by a "user" who scrolls on the virtual clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the atomic save and the private hand-over files share: a file being written that goes
 // again unless it was kept, and a write that survives short writes and signals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/private_file.hpp"
 
 #include "platform/posix/draft_file.hpp"

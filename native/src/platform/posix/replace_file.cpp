@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/replace_file.hpp"
 
 #include "platform/posix/draft_file.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/wayland/sway_ipc.hpp"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // sway's IPC through its own client, swaymsg, which finds the compositor by $SWAYSOCK. This is
 // how the scrolling capture moves the pointer and scrolls there: Debian packages none of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pointer and keyboard on a Wayland desktop. The pointer's place is found by a probe. Clients
 // may not move the pointer or send input without protocols the compositor grants to tools of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The compositor's outputs as a fresh connection sees them: wl_output for the mode and scale,
 // xdg-output for the name and the place in the layout.

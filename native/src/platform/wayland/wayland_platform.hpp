@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A wlroots Wayland compositor (sway, Hyprland, river, ...): outputs over xdg-output, grabs by
 // wlr-screencopy through grim, the pointer by a layer-surface probe, and the GTK desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the pointer is on a Wayland desktop. No protocol tells a client that, but a surface
 // that appears under the pointer is told where it entered: an invisible layer surface is shown

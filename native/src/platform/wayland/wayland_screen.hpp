@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Monitors from the compositor's outputs and grabs through wlr-screencopy, by grim's PPM output.
 // A monitor's x and y are its logical place in the layout (where the pointer and the overlay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Clipboard, known folders and starting Explorer or Notepad for a path.
 #include <windows.h>

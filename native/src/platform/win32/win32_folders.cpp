@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <shlobj.h>
 
 #include "platform/win32/win32_desktop.hpp"

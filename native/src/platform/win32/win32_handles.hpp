@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small owners for the Win32 resources the backend acquires, each released on every path.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pointer, injected wheel and keys, posted wheel messages and the windows under a point.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Win32 desktop's services, for a Windows program to hand to the app.
 #include "platform/system_clock.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files handed to other programs are not made on Windows yet: nothing there opens them.
 #include "platform/private_file.hpp"
 

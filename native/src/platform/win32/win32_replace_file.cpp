@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a file whole or not at all, the Win32 way: a new file beside the target, flushed, then
 // put in the target's place (ReplaceFileW keeps an existing file's attributes and security).
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Monitors and pixels through the Win32 API: display modes for geometry, Shcore for the scale,
 // GDI for the grab. Every call asks the system afresh.

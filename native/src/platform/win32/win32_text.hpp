@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8 <-> UTF-16 at the Win32 seam, and the system's message texts for error codes.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/x11/shm_image.hpp"
 
 #include <X11/Xutil.h>

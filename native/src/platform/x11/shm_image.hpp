@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An XImage in a shared-memory segment that the server fills with XShmGetImage.
 #include <X11/Xlib.h>

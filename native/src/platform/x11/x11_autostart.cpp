@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting with the desktop session: an entry of ours in the XDG autostart folder.
 #include <glib.h>
 #include <glib/gstdio.h>

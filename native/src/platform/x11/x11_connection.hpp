@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A display connection of the platform's own, kept apart from GDK's, with X errors trapped per
 // connection so a failed request (an area off the screen, a busy key) is a value, never an exit.

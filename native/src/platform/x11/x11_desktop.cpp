@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folders, xdg-open and desktop notifications of X11Desktop (the clipboard is in
 // x11_desktop_clipboard.cpp).
 #include "platform/x11/x11_desktop.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop services on X11 with GTK: the CLIPBOARD selection, the XDG folders, xdg-open and
 // org.freedesktop.Notifications.

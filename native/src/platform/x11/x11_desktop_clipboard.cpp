@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard half of X11Desktop: the image is owned on the GTK main thread and served to
 // other programs on request, the PNG as the bytes we were given and the BMP built per paste.
 #include <gtk/gtk.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pointer read from the server; pointer, wheel and keys injected through XTest.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/x11/x11_monitors.hpp"
 
 #include <X11/extensions/Xrandr.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The monitors as XRandR reports them right now, clipped to the root window.
 #include <X11/Xlib.h>

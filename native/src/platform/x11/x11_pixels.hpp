@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turning an XImage of the screen into the program's RGBA image.
 #include <X11/Xlib.h>

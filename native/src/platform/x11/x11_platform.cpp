@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/x11/x11_platform.hpp"
 
 #include "platform/system_clock.hpp"

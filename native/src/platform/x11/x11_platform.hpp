@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The X11 desktop: XRandR monitors, XShm grabs, XTest input, and the GTK clipboard.
 #include <expected>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Monitors from XRandR, the scale from Xft.dpi and grabs of the root window.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/x11/xft_dpi.hpp"
 
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop scale from the Xft.dpi resource, which X11 desktops set for all monitors at once.
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's own pages, embedded with GResource and served at app://localhost/<file>.
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/backdrop.hpp"
 
 #include <X11/Xlib.h>

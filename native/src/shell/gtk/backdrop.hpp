@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A native picture over a window's page: a grabbed frame under a tint. It lets a window show
 // an image the moment it maps, while its page is still loading that image; the page takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The native end of the page bridge. JSON calls arrive as script messages with a reply; raw
 // byte bodies arrive as POST requests on the bridge's own scheme, because typed arrays do not

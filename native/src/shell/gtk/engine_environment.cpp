@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/engine_environment.hpp"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the web engine and GTK are told through the environment. Nothing in the program draws
 // with GL: the pages are painted without compositing. Yet GTK (choosing its visuals when it

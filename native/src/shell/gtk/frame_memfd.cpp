@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/frame_memfd.hpp"
 
 #include <fcntl.h>

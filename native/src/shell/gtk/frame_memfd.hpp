@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A frozen frame in shared memory, for a page to take without the image scheme's trip.
 #include <expected>

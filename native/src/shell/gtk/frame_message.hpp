@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The message that hands the overlay page a frozen frame in shared memory, as the program
 // sends it and the web process extension (web_extension/) takes it. Constants only: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/frame_sender.hpp"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's side of handing a page a frozen frame in shared memory (see frame_message.hpp).
 #include <expected>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passive key grabs on the root window of GDK's own connection; the events come back through
 // a GDK filter on that root, on the main thread. While a window of ours holds the keyboard
 // the presses come to that window instead, which hands them to take_window_key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // System-wide shortcuts on X11: XGrabKey on the root window, events through a GDK filter.
 #include <expected>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Owning pointers for GLib and GObject values held beyond one scope (members, containers), so
 // every reference is dropped on every path. Within one scope, g_autoptr and g_autofree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/gtk_shell.hpp"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The GTK 3 + WebKitGTK 4.1 shell.
 #include <expected>

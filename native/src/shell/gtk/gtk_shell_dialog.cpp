@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save dialog, which runs on the main thread while the asking worker waits.
 #include "shell/gtk/gtk_shell_impl.hpp"
 #include "shell/gtk/save_dialog.hpp"

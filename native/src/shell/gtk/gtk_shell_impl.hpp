@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The GTK 3 shell behind make_gtk_shell(); its windows' pages come from the web engine, made
 // with the first window.

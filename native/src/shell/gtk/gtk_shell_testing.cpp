@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/gtk_shell_testing.hpp"
 
 #include "shell/gtk/gtk_shell_impl.hpp"

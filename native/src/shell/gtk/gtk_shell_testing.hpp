@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hooks for the shell's own tests: pages of the test's own at app://localhost/<name>, and the
 // GTK objects behind a label. The program never uses them.

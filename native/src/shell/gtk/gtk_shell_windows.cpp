@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows by label, and events to their pages.
 #include <unistd.h>
 

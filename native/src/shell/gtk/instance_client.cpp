@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/instance_client.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The asking side of the single instance: finding the private folder and telling a running
 // copy to capture. Needs GLib only, not GTK, so a second start can do it before any toolkit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Outputs under a point, and small layer-shell surfaces placed at one: on Wayland a program
 // cannot place a window of its own, and sway would tile a toplevel among the others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/main_queue.hpp"
 
 namespace glimra::shell::gtk {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Work handed to the GTK main loop from any thread, run in the order it was posted.
 // Not g_main_context_invoke_full: that runs a task at once when posted on the main thread,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/pointer_pixels.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pointer in physical pixels for one page, told just before each press, move and release
 // reaches it. The engine gives pages whole CSS pixels, so at a fractional scale (150 %) the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/reply_channel.hpp"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Carries the answer of one page call from whichever thread produced it back to the main
 // loop, where the WebKit object that waits for it is answered exactly once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/save_dialog.hpp"
 
 #include <gtk/gtk.h>

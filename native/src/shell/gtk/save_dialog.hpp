@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The native save dialog (GtkFileChooserNative). Main thread only.
 #include <expected>

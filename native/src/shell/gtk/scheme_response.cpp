@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/scheme_response.hpp"
 
 #include <libsoup/soup.h>

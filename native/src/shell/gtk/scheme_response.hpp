@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finishing WebKit scheme requests with a status, headers in a fixed order, and a body.
 #include <string_view>

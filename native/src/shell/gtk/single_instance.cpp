@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/single_instance.hpp"
 
 #include "shell/gtk/instance_client.hpp"

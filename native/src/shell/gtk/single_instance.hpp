@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One running copy per user: a Unix socket in a private folder of $XDG_RUNTIME_DIR. A later
 // start connects, says "capture", waits (a bounded time) for the answer and leaves; the

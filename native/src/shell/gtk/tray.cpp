@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon: a StatusNotifierItem while a StatusNotifierWatcher runs, a GtkStatusIcon
 // while none does, switching as the watcher comes and goes.
 #include "shell/gtk/tray.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tray icon: a StatusNotifierItem of our own over D-Bus with a dbusmenu menu, and a
 // GtkStatusIcon (XEmbed) while no StatusNotifierWatcher is running.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray's icons: loaded from the embedded icon set and turned into StatusNotifierItem
 // pixmaps.
 #include <array>

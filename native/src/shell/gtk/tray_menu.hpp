@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tray's menu, built from TrayConfig.menu twice: as a GtkMenu for the XEmbed icon (and for
 // hosts that ask the item to draw its own menu), and as a dbusmenu for StatusNotifier hosts.

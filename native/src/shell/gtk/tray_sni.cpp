@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/tray_sni.hpp"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tray icon as a StatusNotifierItem of our own: the org.kde.StatusNotifierItem object, its
 // well-known name, the dbusmenu menu, and registration with the StatusNotifierWatcher.

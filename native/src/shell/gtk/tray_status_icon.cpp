@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/tray_status_icon.hpp"
 
 #include <gdk/gdkx.h>

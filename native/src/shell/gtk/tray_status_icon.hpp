@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tray icon as a GtkStatusIcon (XEmbed system tray), for desktops that run no
 // StatusNotifierWatcher.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Owners for the GLib, GIO and GTK resources of the tray, and the icon set it shows.
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/view_policy.hpp"
 
 #include "shell/gtk/web_host.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every web view of the program may do: settings shared by all views, and navigation
 // locked to the program's own origin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The web engine behind the shell's windows, as the shell sees it: windows that each show one
 // page of the program, and the schemes and the bridge their pages use. WebKitGTK stays out of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the web engine from its library, beside the desktop program's own.
 #include "shell/gtk/web_engine_library.hpp"
 

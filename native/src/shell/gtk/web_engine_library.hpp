@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The web engine as the desktop program gets it: from a library of its own, loaded when the
 // first window is made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one web context behind every window: the program's own origin app://localhost/, the
 // program's schemes, the bridge, and the registry of the views it made.

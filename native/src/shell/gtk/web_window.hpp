@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One top-level window showing one page of the program.
 #include <cstdint>

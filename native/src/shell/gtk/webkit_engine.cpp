@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebKitGTK engine behind the shell's windows, and the entry point of the library that
 // the program loads it from.
 #include "shell/gtk/pointer_pixels.hpp"

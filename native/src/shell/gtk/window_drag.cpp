@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/window_drag.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moving a frameless window by dragging its content with the primary button, as its own
 // pointer handling rather than the window manager's, so that every press, move and release

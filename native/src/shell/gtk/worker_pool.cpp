@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/gtk/worker_pool.hpp"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Background work: a small GLib thread pool for short tasks, and threads of their own for tasks
 // that block for a long time (the scroll capture), all finished at shutdown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/headless/headless_shell.hpp"
 
 #include <utility>

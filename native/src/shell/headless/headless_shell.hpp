@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A shell without a screen: windows are records, emits and requests are logged, the main
 // thread is whoever pumps the queue. For tests of the whole app.
