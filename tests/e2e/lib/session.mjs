@@ -82,8 +82,13 @@ export class Session {
   // A session bus of the session's own, named in the environment.
   async startBus() {
     const bus = this.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
-    this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout);
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let said = '';
+    bus.stderr.on('data', (d) => { said += d; });
+    this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout).catch(() => {
+      const why = said.trim().split('\n').pop() || `exit ${bus.exitCode ?? bus.signalCode}`;
+      throw new Error(`the session bus did not start: ${why}`);
+    });
   }
 
   // A display number of our own choosing, never whatever Xvfb would pick (it once took :0).

@@ -16,16 +16,25 @@ import { writePattern } from './pattern.mjs';
 const execFileP = promisify(execFile);
 const testUser = 'glimra-wayland';
 
-async function ensureUser() {
+// The test user is made once by `scripts/setup test`, before any file starts; here it is only
+// checked, in one line that says what to do.
+async function testUserIds() {
   if (process.getuid() !== 0) return null;
-  const id = async (flag) => Number((await execFileP('id', [flag, testUser])).stdout.trim());
-  try {
-    return { uid: await id('-u'), gid: await id('-g') };
-  } catch {
-    await execFileP('useradd', ['--system', '--no-create-home', '--home-dir', '/nonexistent',
-      '--shell', '/usr/sbin/nologin', testUser]);
-    return { uid: await id('-u'), gid: await id('-g') };
+  const fix = `run scripts/setup test, which makes the Wayland sessions' user ${testUser}`;
+  const field = async (flag) => {
+    try {
+      return Number((await execFileP('id', [flag, testUser])).stdout.trim());
+    } catch {
+      throw new Error(`the system user ${testUser} is missing: ${fix}`);
+    }
+  };
+  const ids = { uid: await field('-u'), gid: await field('-g') };
+  const group = await execFileP('getent', ['group', String(ids.gid)]).catch(() => null);
+  if (!group || ids.uid === 0) {
+    throw new Error(`the system user ${testUser} is half made (uid ${ids.uid}, group ` +
+      `${ids.gid} ${group ? 'found' : 'missing'}): remove it with userdel and ${fix}`);
   }
+  return ids;
 }
 
 // One PPM's header and pixels.
@@ -78,7 +87,7 @@ export class WaylandSession extends Session {
   // `bar`: swaybar along the bottom, its tray on every output; those rows are not compared.
   async start({ outputs = [[1280, 720, 0, 0]], config = [], bar = false } = {}) {
     this.barHeight = bar ? 24 : 0;
-    this.user = await ensureUser();
+    this.user = await testUserIds();
     const folders = this.makeFolders();
     this.outputs = outputs.map(([width, height, x, y], i) => ({
       name: `HEADLESS-${i + 1}`, width, height, x, y,
@@ -103,8 +112,9 @@ export class WaylandSession extends Session {
     this.sway = this.spawn('sway', ['-c', conf], { stdio: ['ignore', 'ignore', 'pipe'] });
     let swayLog = '';
     this.sway.stderr.on('data', (d) => { swayLog += d; });
+    // The compositor's socket, never the lock file beside it.
     const socket = (prefix, suffix) => readdirSync(this.runtime).find((f) => f.startsWith(prefix) &&
-      f.endsWith(suffix));
+      f.endsWith(suffix) && !f.endsWith('.lock'));
     await waitFor('the compositor', () => socket('wayland-', '') && socket('sway-ipc.', '.sock'),
       { timeout: 20000 }).catch((e) => { throw new Error(`${e.message}: ${swayLog}`); });
     this.env.WAYLAND_DISPLAY = socket('wayland-', '');
