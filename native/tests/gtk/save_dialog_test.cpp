@@ -101,7 +101,7 @@ protected:
                 return G_SOURCE_CONTINUE;
             },
             nullptr);
-        auto result = shell::gtk::run_save_dialog(m_options);
+        auto result = m_chooser.run(m_options);
         g_source_remove(watchdog);
         // The driver may still look at our windows, which takes the main loop.
         spin_until([&] { return answered.load(); }, 30s);
@@ -112,6 +112,7 @@ protected:
 
     TempDir m_dir;
     shell::SaveDialogOptions m_options;
+    shell::gtk::SaveChooser m_chooser;
 };
 
 TEST_F(SaveDialog, ProposesTheNameInTheFolderWithThePngFilter) {
@@ -184,6 +185,70 @@ TEST_F(SaveDialog, EscapeCancels) {
     auto result = run([] { keys({"key", "Escape"}); });
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, std::nullopt);
+}
+
+// GTK's criticals while it is alive, counted instead of printed.
+class CriticalCount {
+public:
+    CriticalCount()
+        : m_id(g_log_set_handler(
+              "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+              [](const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+                  auto* count = static_cast<CriticalCount*>(self);
+                  ++count->m_count;
+                  count->m_first = count->m_first.empty() ? message : count->m_first;
+              },
+              this)) {}
+    ~CriticalCount() { g_log_remove_handler("Gtk", m_id); }
+    CriticalCount(const CriticalCount&) = delete;
+    CriticalCount& operator=(const CriticalCount&) = delete;
+
+    int m_count = 0;
+    std::string m_first;
+
+private:
+    guint m_id;
+};
+
+// The file chooser widget inside the dialog: what GTK's own look-ups hold and time.
+GtkWidget* chooser_widget(GtkWidget* widget) {
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l != nullptr && found == nullptr; l = l->next) {
+        found = chooser_widget(GTK_WIDGET(l->data));
+    }
+    g_list_free(children);
+    return found;
+}
+
+// A cancel within 150 ms of a change to the name field (the completion rewriting it as the
+// folder loads, or a key), while GTK's own folder look-up still holds the chooser: the test's
+// reference stands in for that look-up, which under load outlives the answer. The chooser
+// must not be destroyed under the field's pending timer, and it serves the next save.
+TEST_F(SaveDialog, ACancelRightAfterTheNameChangesLeavesNoTimerOnAGoneChooser) {
+    CriticalCount criticals;
+    GtkWidget* held = nullptr;
+    auto result = run([&] {
+        on_main_thread([&] {
+            GtkWidget* chooser = open_chooser();
+            held = GTK_WIDGET(g_object_ref(chooser_widget(chooser)));
+            GtkWidget* field = gtk_window_get_focus(GTK_WINDOW(chooser));
+            if (field != nullptr && GTK_IS_ENTRY(field)) gtk_entry_set_text(GTK_ENTRY(field), "Gl");
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_DELETE_EVENT);
+        });
+    });
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(*result, std::nullopt);
+    // What is checked is that nothing fires: the loop runs well past the field's 150 ms timer.
+    spin_for(400ms);
+    EXPECT_EQ(criticals.m_count, 0) << criticals.m_first;
+    if (held != nullptr) g_object_unref(held);
+
+    auto again = run([] { keys({"key", "Return"}); });
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(*again, m_dir.file("Glimra 2025-03-07 14-05-09.png"));
 }
 
 TEST_F(SaveDialog, AnExistingFileIsReplacedOnlyAfterConfirmation) {

@@ -8,7 +8,7 @@ namespace glimra::shell::gtk {
 std::expected<std::optional<std::string>, std::string> GtkShell::save_dialog(
     const SaveDialogOptions& options) {
     std::expected<std::optional<std::string>, std::string> answer;
-    auto shown = run_on_main_and_wait(*this, [&] { answer = run_save_dialog(options); });
+    auto shown = run_on_main_and_wait(*this, [&] { answer = m_save_chooser.run(options); });
     if (!shown) return std::unexpected(shown.error());
     return answer;
 }

@@ -16,6 +16,7 @@
 
 #include "shell/gtk/global_shortcuts.hpp"
 #include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/save_dialog.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "shell/gtk/tray.hpp"
 #include "shell/gtk/web_engine.hpp"
@@ -138,6 +139,7 @@ private:
     std::atomic<int> m_exit_code{0};
     std::atomic<bool> m_stopping{false};
     bool m_compositor_keys = false;  // Wayland: no program may grab keys for itself
+    SaveChooser m_save_chooser;
     // Frames go to pages in their grab's own segment until a page refuses one (a web process
     // that cannot see the program's segments); in a memfd from then on.
     bool m_frames_by_segment = true;

@@ -38,34 +38,14 @@ void add_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
     gtk_file_chooser_add_filter(chooser, filter);
 }
 
-// One round of the chooser: the path accepted, nullopt for every other answer.
-std::expected<std::optional<std::string>, std::string> choose_path(
-    const SaveDialogOptions& options) {
-    g_autoptr(GtkFileChooserNative) dialog = gtk_file_chooser_native_new(
-        options.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
-    if (!dialog) {
-        return std::unexpected("could not create the save dialog");
+// The filter of this round only: the chooser keeps what earlier rounds added.
+void set_filter(GtkFileChooser* chooser, const SaveDialogOptions& options) {
+    GSList* old = gtk_file_chooser_list_filters(chooser);
+    for (GSList* l = old; l != nullptr; l = l->next) {
+        gtk_file_chooser_remove_filter(chooser, GTK_FILE_FILTER(l->data));
     }
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    g_slist_free(old);
     add_filter(chooser, options);
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (!options.folder.empty()) {
-        // A missing folder leaves the dialog where GTK starts by itself.
-        gtk_file_chooser_set_current_folder(chooser, options.folder.c_str());
-    }
-    gtk_file_chooser_set_current_name(chooser, options.file_name.c_str());
-
-    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog));
-    // Escape and closing the window answer GTK_RESPONSE_DELETE_EVENT: all of them cancel.
-    if (response != GTK_RESPONSE_ACCEPT) {
-        return std::nullopt;
-    }
-    g_autoptr(GFile) file = gtk_file_chooser_get_file(chooser);
-    g_autofree gchar* path = file ? g_file_get_path(file) : nullptr;
-    if (!path) {
-        return std::unexpected("the chosen location is not a local file");
-    }
-    return std::string(path);
 }
 
 // The chooser's own question, for a name it never saw: the extension was added after it.
@@ -91,7 +71,40 @@ bool confirm_replace(const std::string& path) {
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> run_save_dialog(
+// One round of the chooser: the path accepted, nullopt for every other answer.
+std::expected<std::optional<std::string>, std::string> SaveChooser::choose_path(
+    const SaveDialogOptions& options) {
+    if (!m_dialog) {
+        m_dialog = adopt(gtk_file_chooser_native_new(
+            options.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
+        if (!m_dialog) {
+            return std::unexpected("could not create the save dialog");
+        }
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(m_dialog.get()), TRUE);
+    }
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(m_dialog.get());
+    gtk_native_dialog_set_title(GTK_NATIVE_DIALOG(m_dialog.get()), options.title.c_str());
+    set_filter(chooser, options);
+    if (!options.folder.empty()) {
+        // A missing folder leaves the dialog where GTK starts by itself.
+        gtk_file_chooser_set_current_folder(chooser, options.folder.c_str());
+    }
+    gtk_file_chooser_set_current_name(chooser, options.file_name.c_str());
+
+    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(m_dialog.get()));
+    // Escape and closing the window answer GTK_RESPONSE_DELETE_EVENT: all of them cancel.
+    if (response != GTK_RESPONSE_ACCEPT) {
+        return std::nullopt;
+    }
+    g_autoptr(GFile) file = gtk_file_chooser_get_file(chooser);
+    g_autofree gchar* path = file ? g_file_get_path(file) : nullptr;
+    if (!path) {
+        return std::unexpected("the chosen location is not a local file");
+    }
+    return std::string(path);
+}
+
+std::expected<std::optional<std::string>, std::string> SaveChooser::run(
     const SaveDialogOptions& options) {
     SaveDialogOptions round = options;
     for (;;) {
