@@ -64,6 +64,11 @@ void release_frozen_pixels(App& app) {
 }  // namespace
 
 void capture_flow(App& app) {
+    if (app.state.scroll_running.load() && app.state.capture_key_stops.load()) {
+        app.state.stop_by_request.store(true);
+        app.state.stop_request.store(true);
+        return;
+    }
     if (app.state.scroll_running.load() || app.dialogs_open.load() > 0 ||
         app.overlay_aside.load()) {
         return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/scroll_engine.hpp"
 
+#include <chrono>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -8,11 +10,10 @@
 #include "app/output.hpp"
 #include "app/scroll_input.hpp"
 #include "app/scroll_log.hpp"
-#include "core/frame_match.hpp"
 #include "core/frame_signatures.hpp"
+#include "core/frame_stitcher.hpp"
 #include "core/hud_placement.hpp"
 #include "core/scroll_log_lines.hpp"
-#include "core/stitched_image.hpp"
 
 namespace glimra::app {
 
@@ -29,12 +30,15 @@ public:
     ~EngineRun() { m_input.release_held(); }
 
     Outcome run();
+    Outcome fail(const std::string& message);
 
 private:
-    Outcome fail(const std::string& message);
+    Outcome body();
     void show_hud();
     std::expected<core::RgbaImage, std::string> grab();
-    bool stop_requested() const;
+    std::expected<core::RgbaImage, std::string> settled_grab(
+        const core::FrameSignatures& reference);
+    core::StopBy stop_by() const;
     Outcome passes(core::RgbaImage first);
     void add(const std::vector<std::string>& lines) {
         m_log.insert(m_log.end(), lines.begin(), lines.end());
@@ -54,6 +58,14 @@ std::int32_t centre(std::int32_t origin, std::uint32_t offset, std::uint32_t len
 }
 
 Outcome EngineRun::run() {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return fail(std::string("the scrolling capture failed: ") + e.what());
+    }
+}
+
+Outcome EngineRun::body() {
     const auto& monitor = m_job.monitor;
     m_log.push_back(core::log_header(local_now(), monitor, m_job.scale, m_job.area));
     auto found = m_app.platform.screen.monitor_at(centre(monitor.x, 0, monitor.width),
@@ -61,7 +73,7 @@ Outcome EngineRun::run() {
     if (!found) return fail(found.error().display());
     m_monitor = *found;
 
-    m_app.state.hud_text.set(std::string(core::hud_auto));
+    m_app.state.hud_text.set(core::hud_auto_text(m_job.stop));
     show_hud();
     m_log.push_back(core::log_modifiers_released(wait_for_modifiers_released(m_input, m_clock)));
 
@@ -79,42 +91,89 @@ Outcome EngineRun::run() {
 }
 
 Outcome EngineRun::passes(core::RgbaImage first) {
-    auto reference = core::compute_signatures(first);
     const std::uint32_t frame_height = first.height;
-    core::StitchedImage image(std::move(first));
     // Reserved, not touched: rows are committed as they arrive, and never copied to regrow.
-    image.reserve_height(core::scroll_height_limit + frame_height);
-    core::ScrollDriver driver(m_job.area.height);
+    core::FrameStitcher stitcher(std::move(first), core::scroll_height_limit + frame_height);
+    core::ScrollDriver driver(m_job.area.height, m_job.stop);
+    auto& hud = m_app.state.hud_text;
     for (;;) {
-        auto plan = driver.begin_pass(stop_requested(), image.height());
+        auto plan = driver.begin_pass(stop_by(), stitcher.height());
         add(plan.log);
+        if (plan.end == core::ScrollEnd::HeightLimit) {
+            hud.set(core::hud_height_limit(stitcher.height()));
+        }
         if (plan.end) break;
+        const auto started = m_clock.now();
         if (plan.step) scroll_step(m_input, m_clock, m_target, *plan.step);
-        m_clock.sleep_for(plan.wait);
-        auto frame = grab();
+        if (plan.wait.count() > 0) m_clock.sleep_for(plan.wait);
+        auto frame = settled_grab(stitcher.reference_signatures());
         if (!frame) return fail(frame.error());
-        auto signatures = core::compute_signatures(*frame);
-        const auto outcome = core::match_frames(reference, signatures);
-        auto result = driver.observe(outcome);
+        auto match = stitcher.match(*frame);
+        auto outcome = match.outcome;
+        // By hand, a frame that matches nothing is taken as a long jump only when nearly all
+        // of it changed; a part that animates is no jump.
+        if (driver.manual() && outcome.kind == core::MatchKind::Unknown &&
+            match.changed < 3 * frame->height / 4) {
+            outcome = core::MatchOutcome::none();
+        }
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - started);
+        auto result = driver.observe(outcome, took);
         add(result.log);
         if (result.accept) {
-            image.append(*frame, outcome.offset);
-            reference = std::move(signatures);
+            if (result.jump) {
+                m_log.push_back(core::log_jump(stitcher.body_rows()));
+                driver.note_jump(stitcher.body_rows());
+                stitcher.accept_jump(std::move(*frame), std::move(match));
+            } else if (auto line = stitcher.accept(std::move(*frame), std::move(match))) {
+                m_log.push_back(*line);
+            }
+            driver.set_moving_height(stitcher.moving_rows());
+            hud.set(core::hud_progress(m_job.stop, driver.manual(), stitcher.height()));
         }
-        if (result.hud_text) m_app.state.hud_text.set(*result.hud_text);
+        if (result.hud_text) hud.set(*result.hud_text);
         if (result.reverse) {
             scroll_step(m_input, m_clock, m_target, *result.reverse);
-            m_clock.sleep_for(core::scroll_timing::step_wait);
+            if (auto back = settled_grab(stitcher.reference_signatures()); !back) {
+                return fail(back.error());
+            }
         }
         if (result.end) break;
     }
-    m_app.state.scroll_note.set(driver.note());
-    m_log.push_back(core::log_result(image.width(), image.height()));
-    auto result = std::move(image).finish();
+    const std::uint32_t height = stitcher.height();
+    m_app.state.scroll_note.set(driver.note(height));
+    m_log.push_back(core::log_result(stitcher.width(), height));
+    auto result = std::move(stitcher).finish();
     m_input.release_held();
     write_scroll_log(m_app.platform.desktop, m_log);
     m_app.shell.post_main([&app = m_app] { hide_hud_window(app); });
     return result;
+}
+
+// Grabs until two grabs settle_interval apart are equal. One that still equals the frame
+// before the step (but for a few rows: a caret) is taken only after settle_quiet, since the
+// window may not have begun to move; at settle_limit the last grab is taken as it is.
+std::expected<core::RgbaImage, std::string> EngineRun::settled_grab(
+    const core::FrameSignatures& reference) {
+    using namespace core::scroll_timing;
+    const auto start = m_clock.now();
+    auto previous = grab();
+    if (!previous) return previous;
+    auto previous_signatures = core::compute_signatures(*previous);
+    const std::uint32_t few = core::few_changed_rows(previous->height);
+    for (;;) {
+        m_clock.sleep_for(settle_interval);
+        auto frame = grab();
+        if (!frame) return frame;
+        auto signatures = core::compute_signatures(*frame);
+        const auto waited = m_clock.now() - start;
+        if (signatures == previous_signatures &&
+            (waited >= settle_quiet || core::changed_rows(signatures, reference) > few)) {
+            return frame;
+        }
+        if (waited >= settle_limit) return frame;
+        previous_signatures = std::move(signatures);
+    }
 }
 
 Outcome EngineRun::fail(const std::string& message) {
@@ -143,9 +202,11 @@ std::expected<core::RgbaImage, std::string> EngineRun::grab() {
     return std::move(*frame);
 }
 
-bool EngineRun::stop_requested() const {
-    // Quitting ends the capture like Esc: the program waits for this worker.
-    return m_app.state.stop_request.load() || m_app.shell.stopping();
+core::StopBy EngineRun::stop_by() const {
+    // Quitting ends the capture too: the program waits for this worker.
+    if (m_app.shell.stopping()) return core::StopBy::Quit;
+    if (!m_app.state.stop_request.load()) return core::StopBy::Nothing;
+    return m_app.state.stop_by_request.load() ? core::StopBy::Request : core::StopBy::Esc;
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ struct AppState {
     Guarded<std::optional<FrozenCapture>> frozen_capture;
     std::atomic<bool> stop_request{false};
     std::atomic<bool> scroll_running{false};
+    // Where Escape cannot be bound (Wayland), a capture request (the capture key, a second
+    // `glimra --capture`, the tray) stops a running scrolling capture instead; it then also
+    // sets stop_by_request, so the log says which.
+    std::atomic<bool> capture_key_stops{false};
+    std::atomic<bool> stop_by_request{false};
     PinStore pins;  // PNG files of the pins on screen
 };
 

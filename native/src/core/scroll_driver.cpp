@@ -22,16 +22,68 @@ std::int32_t next_step_size(std::uint32_t area_height, std::uint32_t offset, std
     return static_cast<std::int32_t>(wanted);
 }
 
-PassPlan ScrollDriver::begin_pass(bool stop_requested, std::uint32_t image_height) {
+namespace {
+
+std::string_view stop_phrase(StopKey stop) {
+    return stop == StopKey::Esc ? "press Esc to stop"
+                                : "press your capture key or the tray icon to stop";
+}
+
+std::string_view done_phrase(StopKey stop) {
+    return stop == StopKey::Esc ? "press Esc" : "press your capture key or the tray icon";
+}
+
+}  // namespace
+
+std::string hud_auto_text(StopKey stop) {
+    return "Auto-scrolling\u2026 " + std::string(stop_phrase(stop));
+}
+
+std::string hud_manual_text(StopKey stop) {
+    return "Couldn't scroll this window. Scroll it yourself, then " +
+           std::string(done_phrase(stop));
+}
+
+std::string hud_slower_text(StopKey stop) {
+    return "Scroll a little slower\u2026 " + std::string(done_phrase(stop)) + " when done";
+}
+
+std::string hud_progress(StopKey stop, bool manual, std::uint32_t rows) {
+    return std::string(manual ? "Stitching your scrolling\u2026 " : "Auto-scrolling\u2026 ") +
+           std::to_string(rows) + " rows, " +
+           std::string(manual ? done_phrase(stop) : stop_phrase(stop)) +
+           (manual ? " when done" : "");
+}
+
+std::string hud_height_limit(std::uint32_t rows) {
+    return "Height limit reached at " + std::to_string(rows) + " rows, finishing\u2026";
+}
+
+PassPlan ScrollDriver::begin_pass(StopBy stop, std::uint32_t image_height) {
     PassPlan plan;
-    if (stop_requested) {
-        plan.end = ScrollEnd::Esc;
-        plan.log.push_back(log_stopped_with_esc());
-        return plan;
+    switch (stop) {
+        case StopBy::Nothing:
+            break;
+        case StopBy::Esc:
+            plan.end = ScrollEnd::Esc;
+            plan.log.push_back(log_stopped_with_esc());
+            break;
+        case StopBy::Request:
+            plan.end = ScrollEnd::Request;
+            plan.log.push_back(log_stopped_by_request());
+            break;
+        case StopBy::Quit:
+            plan.end = ScrollEnd::Quit;
+            plan.log.push_back(log_stopped_by_quit());
+            break;
     }
-    if (image_height >= scroll_height_limit) {
+    if (!plan.end && image_height >= scroll_height_limit) {
         plan.end = ScrollEnd::HeightLimit;
-        plan.log.push_back(log_height_limit());
+        m_limit_rows = image_height;
+        plan.log.push_back(log_height_limit(image_height));
+    }
+    if (plan.end) {
+        m_end = plan.end;
         return plan;
     }
     m_step_used = m_step;
@@ -39,20 +91,20 @@ PassPlan ScrollDriver::begin_pass(bool stop_requested, std::uint32_t image_heigh
         plan.wait = scroll_timing::manual_wait;
     } else {
         plan.step = ScrollStep{method(), m_step};
-        plan.wait = scroll_timing::step_wait;
     }
     return plan;
 }
 
-PassResult ScrollDriver::observe(const MatchOutcome& outcome) {
+PassResult ScrollDriver::observe(const MatchOutcome& outcome, std::chrono::milliseconds took) {
     PassResult result;
     if (m_manual) {
-        observe_manual(outcome, result);
+        observe_manual(outcome, result, took);
     } else {
         result.log.push_back(log_step(m_pass, method_name(method()), m_step_used, outcome));
         observe_auto(outcome, result);
     }
     if (!result.end && m_pass + 1 >= scroll_pass_limit) result.end = ScrollEnd::PassLimit;
+    if (result.end) m_end = result.end;
     ++m_pass;
     return result;
 }
@@ -89,7 +141,7 @@ void ScrollDriver::observe_auto(const MatchOutcome& outcome, PassResult& result)
             } else {
                 m_manual = true;
                 result.log.push_back(log_switch_to_manual());
-                result.hud_text = std::string(hud_manual);
+                result.hud_text = hud_manual_text(m_stop);
             }
             return;
         case MatchKind::Unknown:
@@ -103,27 +155,62 @@ void ScrollDriver::observe_auto(const MatchOutcome& outcome, PassResult& result)
     }
 }
 
-void ScrollDriver::observe_manual(const MatchOutcome& outcome, PassResult& result) {
+void ScrollDriver::observe_manual(const MatchOutcome& outcome, PassResult& result,
+                                  std::chrono::milliseconds took) {
     switch (outcome.kind) {
         case MatchKind::Rows:
             accept_rows(result);
             return;
         case MatchKind::None:
-            m_manual_idle += scroll_timing::manual_wait;
+            m_manual_idle += took;
             if (m_moved && m_manual_idle >= scroll_timing::manual_idle_limit) {
                 result.log.push_back(log_manual_idle());
+                result.end = ScrollEnd::ManualIdle;
+            } else if (!m_moved && m_manual_idle >= scroll_timing::manual_untouched_limit) {
+                result.log.push_back(log_manual_untouched());
                 result.end = ScrollEnd::ManualIdle;
             }
             return;
         case MatchKind::Unknown:
-            result.hud_text = std::string(hud_slower);
+            // The frame has settled and lines up with nothing: the user scrolled further than
+            // the area. Its rows go in after a gap, and the note says where.
+            accept_rows(result);
+            result.jump = true;
+            result.hud_text = hud_slower_text(m_stop);
             return;
     }
 }
 
-std::string ScrollDriver::note() const {
-    if (!m_moved) return std::string(note_not_moved);
-    return m_manual ? std::string(note_manual) : std::string();
+std::string ScrollDriver::note(std::uint32_t result_height) const {
+    std::string text;
+    if (m_end == ScrollEnd::Unmatched) {
+        text = m_moved ? "The capture ended early, after " + std::to_string(result_height) +
+                             " rows: the window kept changing while it scrolled (an "
+                             "animation?), so its frames stopped matching."
+                       : std::string(note_animated);
+    } else if (m_end == ScrollEnd::ManualIdle && !m_moved) {
+        text = note_untouched;
+    } else if (!m_moved) {
+        text = note_not_moved;
+    } else if (m_manual) {
+        text = note_manual;
+    }
+    if (m_end == ScrollEnd::HeightLimit) {
+        if (!text.empty()) text += ' ';
+        text += "The capture stopped at the height limit, after " + std::to_string(m_limit_rows) +
+                " rows: the page goes on below.";
+    }
+    if (!m_jumps.empty()) {
+        if (!text.empty()) text += ' ';
+        text += "Rows are missing after row";
+        text += m_jumps.size() > 1 ? "s " : " ";
+        for (std::size_t i = 0; i < m_jumps.size(); ++i) {
+            if (i > 0) text += i + 1 == m_jumps.size() ? " and " : ", ";
+            text += std::to_string(m_jumps[i]);
+        }
+        text += ": the page moved further than the area between two frames.";
+    }
+    return text;
 }
 
 }  // namespace glimra::core

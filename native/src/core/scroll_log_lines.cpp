@@ -82,8 +82,24 @@ std::string log_stopped_with_esc() {
     return "stopped with Esc";
 }
 
-std::string log_height_limit() {
-    return "reached height limit";
+std::string log_stopped_by_request() {
+    return "stopped with glimra --capture or the tray";
+}
+
+std::string log_stopped_by_quit() {
+    return "stopped: Glimra is quitting";
+}
+
+std::string log_manual_untouched() {
+    return "manual: nothing moved for 60s, finishing";
+}
+
+std::string log_height_limit(std::uint32_t rows) {
+    return "reached height limit at row " + num(rows);
+}
+
+std::string log_jump(std::uint32_t after_row) {
+    return "manual: moved further than the area, rows missing after row " + num(after_row);
 }
 
 std::string log_result(std::uint32_t width, std::uint32_t height) {

@@ -9,7 +9,10 @@
 //   0x0" log_step(pass, "Wheel", step, outcome)        "step 0: Wheel x2 -> Rows(37)"
 //   log_trying("PostedWheel")                     "no movement, trying PostedWheel"
 //   log_switch_to_manual(), log_reached_bottom(), log_frames_unmatched(), log_manual_idle(),
-//   log_stopped_with_esc(), log_height_limit()    the fixed end lines
+//   log_stopped_with_esc(), log_stopped_by_request(), log_stopped_by_quit(),
+//   log_manual_untouched()                        the fixed end lines
+//   log_height_limit(40012)                       "reached height limit at row 40012"
+//   log_jump(5120)                                a manual scroll that lost rows after row 5120
 //   log_result(w, h)                              "result 300x5120"
 //   log_error(message)                            "error: Not found monitor"
 //   join_log(lines)                               LF between lines, none after the last
@@ -43,7 +46,11 @@ std::string log_reached_bottom();
 std::string log_frames_unmatched();
 std::string log_manual_idle();
 std::string log_stopped_with_esc();
-std::string log_height_limit();
+std::string log_stopped_by_request();
+std::string log_stopped_by_quit();
+std::string log_manual_untouched();
+std::string log_height_limit(std::uint32_t rows);
+std::string log_jump(std::uint32_t after_row);
 std::string log_result(std::uint32_t width, std::uint32_t height);
 std::string log_error(std::string_view message);
 

@@ -234,14 +234,63 @@ TEST_F(ScrollCaptureTest, EscDuringAWaitLetsThePassFinish) {
     auto config = content(800);
     config.obeys_wheel = true;
     page(config);
-    // 250 ms settle + 150 ms after aiming, then inside the first 350 ms step wait.
-    press_esc_after(milliseconds(400 + 350));
+    // 250 ms settle + 150 ms after aiming, then while the first step's area settles.
+    press_esc_after(milliseconds(400 + 10));
     ASSERT_EQ(capture().value(), nullptr);
     const auto lines = log_after_header();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               (std::vector<std::string>{"step 0: Wheel x2 -> Rows(60)", "stopped with Esc",
                                         "result 160x260"}));
     EXPECT_TRUE(result().pixels == apptest::crop(config.content, 0, 0, 160, 260));
+}
+
+TEST_F(ScrollCaptureTest, WhereEscCannotBeBoundACaptureRequestStopsAndThePillSaysSo) {
+    // As on Wayland: the compositor owns the keys.
+    shell.shortcut_failures[app::escape.key] = "the compositor owns the keys";
+    auto config = content(4000);
+    config.obeys_wheel = true;
+    page(config);
+    std::string pill;
+    fake.clock.on_sleep = [this, &pill](milliseconds elapsed) {
+        if (elapsed < milliseconds(400 + 10) || pressed) return;
+        pressed = true;
+        pill = app->state.hud_text.get();
+        // The compositor's binding runs `glimra --capture`: a capture request.
+        (void)app::run_on_main_and_wait(*app, [this] { app::capture_flow(*app); });
+    };
+    ASSERT_EQ(capture().value(), nullptr);
+    EXPECT_EQ(pill, core::hud_auto_text(core::StopKey::CaptureKey));
+    const auto lines = log_after_header();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 2, lines.end()),
+        (std::vector<std::string>{"step 0: Wheel x2 -> Rows(60)",
+                                  "stopped with glimra --capture or the tray", "result 160x260"}));
+    EXPECT_FALSE(app->state.capture_key_stops.load());
+    // With the capture over, a capture request captures again.
+    app::capture_flow(*app);
+    EXPECT_TRUE(shell.window("overlay") && shell.window("overlay")->visible);
+}
+
+TEST_F(ScrollCaptureTest, ThePillCountsTheRowsAndQuittingIsLoggedAsAQuit) {
+    auto config = content(800);
+    config.obeys_wheel = true;
+    page(config);
+    std::vector<std::string> pills;
+    fake.clock.on_sleep = [this, &pills](milliseconds) {
+        auto text = app->state.hud_text.get();
+        if (pills.empty() || pills.back() != text) pills.push_back(text);
+        if (text.find("350 rows") != std::string::npos && !pressed) {
+            pressed = true;
+            shell.quit(0);
+        }
+    };
+    ASSERT_EQ(capture().value(), nullptr);
+    EXPECT_EQ(pills,
+              (std::vector<std::string>{std::string(core::hud_auto),
+                                        "Auto-scrolling\u2026 260 rows, press Esc to stop",
+                                        "Auto-scrolling\u2026 350 rows, press Esc to stop"}));
+    const auto lines = log();
+    EXPECT_EQ(lines[lines.size() - 2], "stopped: Glimra is quitting");
 }
 
 TEST_F(ScrollCaptureTest, TheHeightLimitStopsBeforeTheNextScroll) {
@@ -251,7 +300,11 @@ TEST_F(ScrollCaptureTest, TheHeightLimitStopsBeforeTheNextScroll) {
     page(config);
     ASSERT_EQ(capture().value(), nullptr);
     const auto lines = log_after_header();
-    EXPECT_EQ(lines[lines.size() - 2], "reached height limit");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "reached height limit at row " + std::to_string(result().height));
+    EXPECT_EQ(app->state.scroll_note.get(), "The capture stopped at the height limit, after " +
+                                                std::to_string(result().height) +
+                                                " rows: the page goes on below.");
     const auto image = result();
     EXPECT_GE(image.height, core::scroll_height_limit);
     EXPECT_LT(image.height, core::scroll_height_limit + area.height);
@@ -260,10 +313,12 @@ TEST_F(ScrollCaptureTest, TheHeightLimitStopsBeforeTheNextScroll) {
 
 TEST_F(ScrollCaptureTest, AFailingGrabEndsWithItsErrorAndLogWithNothingHeld) {
     struct Case {
-        int good_grabs;  // before the failure; the first is the overlay's freeze
+        // before the failure; the first is the overlay's freeze, then the first frame and
+        // three while the first step settles
+        int good_grabs;
         std::size_t log_lines;
     };
-    for (const Case c : {Case{1, 4}, Case{3, 5}}) {
+    for (const Case c : {Case{1, 4}, Case{3, 4}, Case{5, 5}}) {
         SCOPED_TRACE(c.good_grabs);
         auto config = content(800);
         config.obeys_wheel = true;

@@ -58,7 +58,7 @@ Trace drive(std::uint32_t area_height, const std::vector<MatchOutcome>& outcomes
             break;
         }
     }
-    run.note = driver.note();
+    run.note = driver.note(image_height);
     return run;
 }
 
@@ -118,21 +118,28 @@ TEST(ScrollDriver, EveryMethodFailingHandsOverToTheUser) {
               (std::vector<ScrollStep>{{M::Wheel, 2}, {M::PostedWheel, 2}, {M::Keys, 4}}));
     EXPECT_EQ(run.hud,
               (std::vector<std::string>{std::string(hud_manual), std::string(hud_slower)}));
-    // Three automatic passes, then manual ones that only wait 180 ms.
-    EXPECT_EQ(run.waits[2], milliseconds(350));
+    // Three automatic passes that wait only for the area to settle, then manual ones that
+    // wait 180 ms first.
+    EXPECT_EQ(run.waits[2], milliseconds(0));
     EXPECT_EQ(run.waits[3], milliseconds(180));
     EXPECT_EQ(run.end, ScrollEnd::ManualIdle);
     EXPECT_EQ(run.note, note_manual);
 }
 
 TEST(ScrollDriver, ManualIdleCountsOnlyAfterMovementAndTwentyThreePasses) {
-    // Before any movement manual mode waits without limit: 500 idle passes, then Esc.
+    // Before any movement manual mode waits a minute: 333 idle passes of 180 ms, then Esc.
     std::vector<MatchOutcome> idle(3, none);
-    idle.insert(idle.end(), 500, none);
-    Trace waiting = drive(100, idle, 503);
+    idle.insert(idle.end(), 333, none);
+    Trace waiting = drive(100, idle, 336);
     EXPECT_EQ(waiting.end, ScrollEnd::Esc);
     EXPECT_EQ(waiting.log.back(), "stopped with Esc");
     EXPECT_EQ(waiting.note, note_not_moved);
+    // The 334th reaches 60 s: nothing moved at all, and the note says so.
+    idle.push_back(none);
+    Trace untouched = drive(100, idle);
+    EXPECT_EQ(untouched.end, ScrollEnd::ManualIdle);
+    EXPECT_EQ(untouched.log.back(), "manual: nothing moved for 60s, finishing");
+    EXPECT_EQ(untouched.note, note_untouched);
 
     // After movement, 22 idle passes are 3.96 s; the 23rd reaches 4 s.
     std::vector<MatchOutcome> moved{none, none, none, rows(10)};
@@ -156,7 +163,12 @@ TEST(ScrollDriver, UnmatchedFramesStepBackAndHalveUntilTheFourth) {
     EXPECT_EQ(run.log.back(), "could not match frames, finishing");
     EXPECT_EQ(run.log[3], "step 3: Wheel x1 -> Unknown");
     EXPECT_EQ(run.end, ScrollEnd::Unmatched);
-    EXPECT_EQ(run.note, note_not_moved);
+    // Not "didn't scroll": what defeated the matching is said.
+    EXPECT_EQ(run.note, note_animated);
+    Trace late = drive(100, {rows(40), unknown, unknown, unknown, unknown}, {}, 300);
+    EXPECT_EQ(late.note,
+              "The capture ended early, after 340 rows: the window kept changing while it "
+              "scrolled (an animation?), so its frames stopped matching.");
 
     // A Rows in between starts the count again.
     Trace reset =
@@ -173,13 +185,80 @@ TEST(ScrollDriver, EscAndHeightLimitStopBeforeTheNextScroll) {
 
     for (std::uint32_t height : {40000u, 40001u}) {
         Trace full = drive(100, {rows(40)}, {}, height);
-        EXPECT_EQ(full.log, (std::vector<std::string>{"reached height limit"})) << height;
+        EXPECT_EQ(full.log, (std::vector<std::string>{"reached height limit at row " +
+                                                      std::to_string(height)}))
+            << height;
+        EXPECT_EQ(full.note,
+                  "The page didn't scroll, so this is just the visible part. Try clicking "
+                  "inside the page once before capturing, or scroll it yourself when the "
+                  "prompt appears. The capture stopped at the height limit, after " +
+                      std::to_string(height) + " rows: the page goes on below.")
+            << height;
         EXPECT_TRUE(full.steps.empty());
     }
     // 39999 rows still allow a pass, which may end above the limit.
     Trace below = drive(100, {rows(40)}, {}, 39999);
-    EXPECT_EQ(below.log.back(), "reached height limit");
+    EXPECT_EQ(below.log.back(), "reached height limit at row 40039");
     EXPECT_EQ(below.accepted, 1u);
+}
+
+TEST(ScrollDriver, EachStopIsLoggedForWhatItWas) {
+    const struct {
+        StopBy by;
+        ScrollEnd end;
+        const char* line;
+    } cases[] = {
+        {StopBy::Esc, ScrollEnd::Esc, "stopped with Esc"},
+        {StopBy::Request, ScrollEnd::Request, "stopped with glimra --capture or the tray"},
+        {StopBy::Quit, ScrollEnd::Quit, "stopped: Glimra is quitting"},
+    };
+    for (const auto& c : cases) {
+        ScrollDriver driver(100);
+        driver.begin_pass(StopBy::Nothing, 100);
+        driver.observe(rows(40));
+        const PassPlan plan = driver.begin_pass(c.by, 140);
+        EXPECT_EQ(plan.end, c.end) << c.line;
+        EXPECT_EQ(plan.log, std::vector<std::string>{c.line});
+        EXPECT_FALSE(plan.step);
+    }
+}
+
+TEST(ScrollDriver, ThePillNamesTheStopKeyAndTheRowsSoFar) {
+    EXPECT_EQ(hud_auto_text(StopKey::Esc), hud_auto);
+    EXPECT_EQ(hud_manual_text(StopKey::Esc), hud_manual);
+    EXPECT_EQ(hud_slower_text(StopKey::Esc), hud_slower);
+    EXPECT_EQ(hud_auto_text(StopKey::CaptureKey),
+              "Auto-scrolling\u2026 press your capture key or the tray icon to stop");
+    EXPECT_EQ(hud_manual_text(StopKey::CaptureKey),
+              "Couldn't scroll this window. Scroll it yourself, then press your capture key or "
+              "the tray icon");
+    EXPECT_EQ(hud_progress(StopKey::Esc, false, 1234),
+              "Auto-scrolling\u2026 1234 rows, press Esc to stop");
+    EXPECT_EQ(hud_progress(StopKey::Esc, true, 99),
+              "Stitching your scrolling\u2026 99 rows, press Esc when done");
+    EXPECT_EQ(hud_height_limit(40012), "Height limit reached at 40012 rows, finishing\u2026");
+    // Manual mode with the capture key as the stop key says so when it hands over.
+    Trace run = drive(100, {none, none, none});
+    EXPECT_EQ(run.hud, std::vector<std::string>{std::string(hud_manual)});
+}
+
+TEST(ScrollDriver, AManualJumpIsTakenAndTheNoteSaysWhereRowsAreMissing) {
+    ScrollDriver driver(100);
+    for (int i = 0; i < 3; ++i) {
+        driver.begin_pass(false, 100);
+        driver.observe(none);
+    }
+    driver.begin_pass(false, 100);
+    PassResult result = driver.observe(unknown);
+    EXPECT_TRUE(result.accept);
+    EXPECT_TRUE(result.jump);
+    EXPECT_EQ(result.hud_text, std::string(hud_slower));
+    driver.note_jump(100);
+    driver.note_jump(180);
+    EXPECT_EQ(driver.note(280),
+              std::string(note_manual) +
+                  " Rows are missing after rows 100 and 180: the page moved further than the "
+                  "area between two frames.");
 }
 
 TEST(ScrollDriver, ThePassLimitEndsWithoutALine) {

@@ -37,7 +37,9 @@ TEST(ScrollLogLines, EveryLine) {
         {log_frames_unmatched(), "could not match frames, finishing"},
         {log_manual_idle(), "manual: no movement for 4s, finishing"},
         {log_stopped_with_esc(), "stopped with Esc"},
-        {log_height_limit(), "reached height limit"},
+        {log_height_limit(40012), "reached height limit at row 40012"},
+        {log_stopped_by_request(), "stopped with glimra --capture or the tray"},
+        {log_stopped_by_quit(), "stopped: Glimra is quitting"},
         {log_result(300, 40380), "result 300x40380"},
         {log_error("Not found monitor"), "error: Not found monitor"},
     };
