@@ -121,8 +121,11 @@ void ScrollDriver::observe_auto(const MatchOutcome& outcome, PassResult& result)
     switch (outcome.kind) {
         case MatchKind::Rows:
             accept_rows(result);
-            m_step = next_step_size(m_area_height, outcome.offset, m_step_used,
-                                    scroll_methods[m_method].cap);
+            // At most twice the last step: a frame grabbed as a smooth scroll began shows a
+            // few rows only, and the step they suggest would overshoot the area.
+            m_step = std::min(next_step_size(m_area_height, outcome.offset, m_step_used,
+                                             scroll_methods[m_method].cap),
+                              std::max(2 * m_step_used, 2));
             return;
         case MatchKind::None:
             if (m_moved) {
