@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,11 +42,12 @@ struct Viewport {
         RgbaImage out = blank(W, H);
         const std::size_t stride = W * 4;
         const RgbaImage top = bar(header, 71), bottom = bar(footer, 72);
-        std::memcpy(out.pixels.data(), top.pixels.data(), top.pixels.size());
-        std::memcpy(out.pixels.data() + header * stride,
-                    page.pixels.data() + std::size_t{offset} * stride, content() * stride);
-        std::memcpy(out.pixels.data() + (H - footer) * stride, bottom.pixels.data(),
-                    bottom.pixels.size());
+        std::copy(top.pixels.begin(), top.pixels.end(), out.pixels.begin());
+        const auto first = page.pixels.begin() + static_cast<std::ptrdiff_t>(offset * stride);
+        std::copy(first, first + static_cast<std::ptrdiff_t>(content() * stride),
+                  out.pixels.begin() + static_cast<std::ptrdiff_t>(header * stride));
+        std::copy(bottom.pixels.begin(), bottom.pixels.end(),
+                  out.pixels.begin() + static_cast<std::ptrdiff_t>((H - footer) * stride));
         return out;
     }
     // What a perfect capture from offset 0 to `last` gives.
