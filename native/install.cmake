@@ -11,8 +11,16 @@ set(GLIMRA_DESKTOP_FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
 install(TARGETS glimra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS glimra_desktop glimra_web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glimra)
 install(TARGETS glimra_web_extension LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glimra/web-extensions)
-install(FILES ${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# KWin lends its screenshots and fake input only to the binary a desktop entry names by an
+# absolute Exec= path: the entry is written with the prefix this install goes to.
+install(CODE "
+  file(READ \"${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.desktop\" _entry)
+  string(REPLACE \"\\nExec=glimra\\n\"
+         \"\\nExec=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/glimra\\n\" _entry \"\${_entry}\")
+  file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/installed/${GLIMRA_APP_ID}.desktop\" \"\${_entry}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+       TYPE FILE FILES \"${CMAKE_CURRENT_BINARY_DIR}/installed/${GLIMRA_APP_ID}.desktop\")
+")
 install(FILES ${GLIMRA_DESKTOP_FILES}/${GLIMRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

@@ -8,6 +8,8 @@ pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client gtk-layer-shell-0)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+# KWin's own protocols (fake input), from Debian's plasma-wayland-protocols.
+find_package(PlasmaWaylandProtocols REQUIRED)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 file(GLOB GLIMRA_X11_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/x11/*.cpp)
@@ -17,9 +19,10 @@ target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11L
 # Client code for the protocols the Wayland backend speaks, generated from Debian's XML.
 set(GLIMRA_WL_GEN ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
 set(GLIMRA_WL_SOURCES "")
-foreach(xml unstable/xdg-output/xdg-output-unstable-v1.xml)
+foreach(xml ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
+            ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
   get_filename_component(_name ${xml} NAME_WE)
-  set(_xml ${WAYLAND_PROTOCOLS_DIR}/${xml})
+  set(_xml ${xml})
   add_custom_command(
     OUTPUT ${GLIMRA_WL_GEN}/${_name}-client-protocol.h ${GLIMRA_WL_GEN}/${_name}-protocol.c
     COMMAND ${CMAKE_COMMAND} -E make_directory ${GLIMRA_WL_GEN}

@@ -157,14 +157,22 @@ CommandResult with_overlay_aside(App& app, NullMeans null_means,
 // The page hands over a PNG that is cheap to make (stored, not compressed); what reaches the
 // clipboard or a file is encoded here, in parallel strips and as RGB when opaque.
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
-    return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
+    const auto work = [&]() -> CommandResult {
         auto page = recompressed(std::exchange(png, {}));
         if (!page) {
             return std::unexpected(page.error());
         }
         auto copied = put_on_clipboard(app, page->image, std::move(page->png));
         return copied ? CommandResult(nullptr) : CommandResult(std::unexpected(copied.error()));
-    });
+    };
+    if (app.platform.desktop.clipboard_needs_focus()) {
+        // The overlay keeps the keyboard, and so the right to the clipboard, until it is owned;
+        // on an error it stays for the user to try again.
+        CommandResult result = work();
+        if (result) run_on_main_and_wait(app, [&] { hide_overlay(app); });
+        return result;
+    }
+    return with_overlay_aside(app, NullMeans::Done, work);
 }
 
 CommandResult save_image(App& app, std::vector<std::uint8_t> png) {

@@ -132,6 +132,9 @@ public:
     // Blocks until the clipboard owns it; callable from any thread.
     virtual std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
                                                                  core::SharedBytes png) = 0;
+    // True where the desktop hands the clipboard only to the program whose window has the
+    // keyboard (KWin, Mutter): a copy from the overlay is made before the overlay goes.
+    virtual bool clipboard_needs_focus() { return false; }
     virtual std::optional<std::string> pictures_folder() = 0;
     virtual std::optional<std::string> profile_folder() = 0;
     // Per-user application data; empty when unknown.

@@ -48,8 +48,13 @@ std::expected<std::pair<double, double>, std::string> WaylandInput::cursor_posit
 }
 
 void WaylandInput::set_cursor(std::int32_t x, std::int32_t y) {
-    if (!m_sway) return;
     const auto [lx, ly] = convert({x, y}, Towards::Logical);
+    if (m_fake_input) {
+        m_fake_input->move_to(lx, ly);
+        m_fake_input->sync();
+        return;
+    }
+    if (!m_sway) return;
     (void)m_sway->command("seat - cursor set " + std::to_string(lx) + " " + std::to_string(ly));
 }
 
@@ -58,6 +63,11 @@ void WaylandInput::move_pointer(std::int32_t x, std::int32_t y) {
 }
 
 void WaylandInput::wheel(std::int32_t notches) {
+    if (m_fake_input && notches != 0) {
+        m_fake_input->wheel(notches);
+        m_fake_input->sync();
+        return;
+    }
     if (!m_sway || notches == 0) return;
     // sway sends one wheel notch for a press of a wheel button and another for its release.
     const std::string button = notches > 0 ? " button5" : " button4";
@@ -90,6 +100,8 @@ void WaylandInput::bring_to_front(WindowHandle window) {
 
 Point WaylandInput::scroll_point(const core::Rect& area) {
     const auto centre = Input::scroll_point(area);
+    // KWin leaves the pointer out of its screenshots.
+    if (!m_sway) return centre;
     const auto window = window_in_tree(centre.first, centre.second);
     if (!window) return centre;
     const auto [x0, y0] = convert({area.x, area.y}, Towards::Logical);
@@ -104,9 +116,9 @@ Point WaylandInput::scroll_point(const core::Rect& area) {
 }
 
 std::optional<std::string> WaylandInput::cannot_scroll() {
-    if (m_sway) return std::nullopt;
-    return "The scrolling capture works on sway only among Wayland desktops: other compositors "
-           "let no program scroll another program's window";
+    if (m_sway || m_fake_input) return std::nullopt;
+    return "The scrolling capture works on sway and KWin only among Wayland desktops: other "
+           "compositors let no program scroll another program's window";
 }
 
 }  // namespace glimra::platform::wayland

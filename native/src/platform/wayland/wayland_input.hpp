@@ -2,21 +2,33 @@
 #pragma once
 // Pointer and keyboard on a Wayland desktop. The pointer's place is found by a probe. Clients
 // may not move the pointer or send input without protocols the compositor grants to tools of
-// its own, so the scrolling capture drives sway through its IPC, and no other compositor.
+// its own, so the scrolling capture drives sway through its IPC and KWin through its fake
+// input, and no other compositor.
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "core/sway_tree.hpp"
 #include "platform/platform.hpp"
+#include "platform/wayland/kwin_fake_input.hpp"
 #include "platform/wayland/sway_ipc.hpp"
 
 namespace glimra::platform::wayland {
 
 class WaylandInput final : public Input {
 public:
-    // Construct on the GTK main thread. `sway`: the compositor's IPC when it is sway.
-    explicit WaylandInput(std::optional<SwayIpc> sway)
-        : m_main_thread(std::this_thread::get_id()), m_sway(std::move(sway)) {}
+    // What moves the pointer and turns the wheel: sway's IPC or KWin's fake input; neither
+    // on other compositors.
+    struct Driver {
+        std::optional<SwayIpc> sway;
+        std::unique_ptr<KWinFakeInput> fake_input;
+    };
+
+    // Construct on the GTK main thread.
+    explicit WaylandInput(Driver driver)
+        : m_main_thread(std::this_thread::get_id()),
+          m_sway(std::move(driver.sway)),
+          m_fake_input(std::move(driver.fake_input)) {}
 
     // Main thread only; elsewhere, and while a probe runs, an error.
     std::expected<std::pair<double, double>, std::string> cursor_position() override;
@@ -27,7 +39,8 @@ public:
     void post_wheel(WindowHandle, std::int32_t, std::int32_t, std::int32_t) override {}
     void click_key(ArrowKey) override {}
     bool modifiers_held() override { return false; }
-    // sway's container id of the window at the point; it is its own top level.
+    // sway's container id of the window at the point; it is its own top level. KWin tells
+    // nobody: none, and the wheel goes to whatever is under the pointer.
     WindowHandle window_at(std::int32_t x, std::int32_t y) override;
     WindowHandle top_level(WindowHandle window) override { return window; }
     void bring_to_front(WindowHandle window) override;
@@ -45,6 +58,7 @@ private:
     std::thread::id m_main_thread;
     bool m_probing = false;
     std::optional<SwayIpc> m_sway;
+    std::unique_ptr<KWinFakeInput> m_fake_input;
 };
 
 }  // namespace glimra::platform::wayland

@@ -3,7 +3,11 @@
 
 #include <glib.h>
 
+#include <cstdio>
+
 #include "platform/system_clock.hpp"
+#include "platform/wayland/kwin_fake_input.hpp"
+#include "platform/wayland/kwin_screenshot.hpp"
 #include "platform/wayland/wayland_input.hpp"
 #include "platform/wayland/wayland_outputs.hpp"
 #include "platform/wayland/wayland_screen.hpp"
@@ -15,11 +19,14 @@ namespace {
 
 class WaylandPlatformImpl final : public WaylandPlatform {
 public:
-    WaylandPlatformImpl(std::string grim, std::optional<SwayIpc> sway,
+    WaylandPlatformImpl(std::unique_ptr<ScreenCopy> copy, bool wlroots, WaylandInput::Driver driver,
                         std::vector<std::string> own_variables)
-        : m_screen(std::move(grim)),
-          m_input(std::move(sway)),
-          m_desktop(std::move(own_variables)) {}
+        : m_screen(std::move(copy)),
+          m_input(std::move(driver)),
+          m_desktop(std::move(own_variables)) {
+        // wlroots hands the clipboard to any client; KWin and Mutter to the focused one.
+        m_desktop.set_clipboard_needs_focus(!wlroots);
+    }
 
     Platform services() override { return Platform{m_screen, m_input, m_desktop, m_clock}; }
 
@@ -36,18 +43,50 @@ std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::op
     std::vector<std::string> own_variables) {
     auto compositor = read_compositor();
     if (!compositor) return std::unexpected(compositor.error());
-    if (!compositor->screencopy) {
-        return std::unexpected(
-            "the Wayland compositor offers no screen copy (wlr-screencopy); GNOME and KDE "
-            "do not, and are not supported yet");
+    // The ways are those the desktop answers to, whatever it calls itself.
+    std::unique_ptr<ScreenCopy> copy;
+    std::string copy_way;
+    if (compositor->screencopy) {
+        g_autofree char* grim = g_find_program_in_path("grim");
+        if (!grim) {
+            return std::unexpected("grim, which copies the screen on Wayland, is not installed");
+        }
+        copy = grim_copy(grim);
+        copy_way = "wlr-screencopy (grim)";
+    } else {
+        auto kwin = open_kwin_screenshot();
+        if (!kwin.copy && !kwin.refused.empty()) {
+            return std::unexpected(
+                "KWin refuses Glimra its screenshots (" + kwin.refused +
+                "): it serves only a program installed with its desktop file, which names the "
+                "binary. Install Glimra (cmake --install, or the package) and start that "
+                "binary, or start with --x11");
+        }
+        if (!kwin.copy) {
+            return std::unexpected(
+                "the Wayland compositor offers no screen copy Glimra can use (wlr-screencopy or "
+                "KWin's ScreenShot2); start with --x11, or log in to an X11 session");
+        }
+        copy = std::move(kwin.copy);
+        copy_way = "KWin's ScreenShot2";
     }
-    g_autofree char* grim = g_find_program_in_path("grim");
-    if (!grim) return std::unexpected("grim, which copies the screen on Wayland, is not installed");
     // sway's IPC socket is named in the environment of everything it starts.
-    std::optional<SwayIpc> sway;
+    WaylandInput::Driver driver;
+    std::string input_way = "none (no scrolling capture)";
     g_autofree char* swaymsg = g_find_program_in_path("swaymsg");
-    if (swaymsg && g_getenv("SWAYSOCK")) sway.emplace(swaymsg);
-    return std::make_unique<WaylandPlatformImpl>(grim, std::move(sway), std::move(own_variables));
+    if (swaymsg && g_getenv("SWAYSOCK")) {
+        driver.sway.emplace(swaymsg);
+        input_way = "sway's IPC";
+    } else if (auto fake = KWinFakeInput::open("Glimra",
+                                               "The scrolling capture scrolls the "
+                                               "window under the area")) {
+        driver.fake_input = std::move(*fake);
+        input_way = "KWin's fake input";
+    }
+    std::fprintf(stderr, "glimra: Wayland: screen copy through %s; pointer and wheel through %s\n",
+                 copy_way.c_str(), input_way.c_str());
+    return std::make_unique<WaylandPlatformImpl>(std::move(copy), compositor->screencopy,
+                                                 std::move(driver), std::move(own_variables));
 }
 
 }  // namespace glimra::platform::wayland

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/wayland/wayland_screen.hpp"
 
-#include <gio/gio.h>
-
-#include <span>
 #include <utility>
-
-#include "core/limits.hpp"
-#include "core/ppm.hpp"
 
 namespace glimra::platform::wayland {
 
@@ -26,48 +20,6 @@ CaptureError monitor_gone() {
 bool contains(const OutputInfo& o, std::int64_t x, std::int64_t y) {
     return x >= o.x && y >= o.y && x < std::int64_t{o.x} + o.logical_width &&
            y < std::int64_t{o.y} + o.logical_height;
-}
-
-// grim's whole output as PPM on its standard output; its own message when it fails.
-std::expected<core::RgbaImage, CaptureError> run_grim(const std::string& grim,
-                                                      const std::string& output) {
-    const char* argv[] = {grim.c_str(), "-t", "ppm", "-o", output.c_str(), "-", nullptr};
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GSubprocess) process =
-        g_subprocess_newv(argv,
-                          static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                        G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                          &error);
-    if (!process) return std::unexpected(CaptureError::message(error->message));
-    g_autoptr(GBytes) out = nullptr;
-    g_autoptr(GBytes) err = nullptr;
-    if (!g_subprocess_communicate(process, nullptr, nullptr, &out, &err, &error)) {
-        return std::unexpected(CaptureError::message(error->message));
-    }
-    gsize size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(out, &size));
-    if (!g_subprocess_get_successful(process)) {
-        gsize err_size = 0;
-        const auto* text = static_cast<const char*>(g_bytes_get_data(err, &err_size));
-        std::string said(text ? text : "", err_size);
-        while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
-        return std::unexpected(
-            CaptureError::message("the screen copy failed: " + (said.empty() ? "grim" : said)));
-    }
-    auto image = core::decode_ppm(std::span(data, size), core::max_image_pixels);
-    if (!image) return std::unexpected(CaptureError::message("the screen copy: " + image.error()));
-    return std::move(*image);
-}
-
-core::RgbaImage crop(const core::RgbaImage& image, std::uint32_t x, std::uint32_t y,
-                     std::uint32_t width, std::uint32_t height) {
-    core::RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
-    for (std::uint32_t row = 0; row < height; ++row) {
-        const auto* from = image.pixels.data() + (std::size_t{y + row} * image.width + x) * 4;
-        std::copy(from, from + std::size_t{width} * 4,
-                  out.pixels.data() + std::size_t{row} * width * 4);
-    }
-    return out;
 }
 
 }  // namespace
@@ -159,14 +111,7 @@ std::expected<core::RgbaImage, CaptureError> WaylandScreen::grab_desktop(std::in
         const auto top = static_cast<std::uint32_t>(y - o.y);
         if (width > 0 && height > 0 && std::uint64_t{left} + width <= o.width &&
             std::uint64_t{top} + height <= o.height) {
-            auto image = run_grim(m_grim, o.name);
-            if (!image) return image;
-            if (image->width != o.width || image->height != o.height) {
-                return std::unexpected(
-                    CaptureError::message("the screen copy changed size while it was taken"));
-            }
-            if (left == 0 && top == 0 && width == o.width && height == o.height) return image;
-            return crop(*image, left, top, width, height);
+            return m_copy->copy(o, left, top, width, height);
         }
     }
     return std::unexpected(

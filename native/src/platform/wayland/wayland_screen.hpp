@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Monitors from the compositor's outputs and grabs through wlr-screencopy, by grim's PPM output.
+// Monitors from the compositor's outputs, grabbed through the desktop's screen copy.
 // A monitor's x and y are its logical place in the layout (where the pointer and the overlay
 // are placed); its width and height are its own pixels, which is what a grab returns.
-#include <string>
+#include <memory>
 #include <utility>
 
 #include "platform/platform.hpp"
+#include "platform/wayland/screen_copy.hpp"
 #include "platform/wayland/wayland_outputs.hpp"
 
 namespace glimra::platform::wayland {
 
 class WaylandScreen final : public Screen {
 public:
-    // `grim` is the screenshot tool's full path.
-    explicit WaylandScreen(std::string grim) : m_grim(std::move(grim)) {}
+    explicit WaylandScreen(std::unique_ptr<ScreenCopy> copy) : m_copy(std::move(copy)) {}
 
     std::expected<MonitorHandle, CaptureError> monitor_at(std::int32_t x, std::int32_t y) override;
     std::expected<std::vector<MonitorHandle>, CaptureError> monitors() override;
@@ -36,7 +36,7 @@ private:
     auto field(MonitorHandle m, Get get)
         -> std::expected<decltype(get(std::declval<OutputInfo>())), CaptureError>;
 
-    std::string m_grim;
+    std::unique_ptr<ScreenCopy> m_copy;
 };
 
 // The handle of an output: stable for as long as its name is.

@@ -27,6 +27,9 @@ public:
     // Runs on the GTK main thread; a caller on another thread waits for it there.
     std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
                                                          core::SharedBytes png) override;
+    bool clipboard_needs_focus() override { return m_clipboard_needs_focus; }
+    // On a Wayland desktop whose compositor keeps the clipboard for the focused window.
+    void set_clipboard_needs_focus(bool needs) { m_clipboard_needs_focus = needs; }
     // The XDG Pictures folder when one is configured and exists.
     std::optional<std::string> pictures_folder() override;
     std::optional<std::string> profile_folder() override;
@@ -51,6 +54,7 @@ public:
     struct NotifyTags;  // shared with replies that arrive on the main loop
 
 private:
+    bool m_clipboard_needs_focus = false;
     std::shared_ptr<NotifyTags> m_tags;
     std::thread::id m_main_thread;
     std::mutex m_temp_mutex;
