@@ -56,6 +56,13 @@ extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int captur
         std::fprintf(stderr, "error while building Glimra: %s\n", platform.error().c_str());
         return 1;
     }
+    if (platform->wayland) {
+        const char* keys = (*shell)->compositor_owns_shortcuts()
+                               ? "the compositor's own bindings of 'glimra --capture'"
+                               : "the GlobalShortcuts portal";
+        std::fprintf(stderr, "glimra: Wayland: %s; keys through %s\n",
+                     platform->wayland->ways().c_str(), keys);
+    }
     const int code = glimra::app::run(**shell, platform->services(), capture != 0);
     // Hand the last copied image to a clipboard manager, so it outlives the program.
     glimra::platform::x11::store_clipboard_on_exit();

@@ -104,7 +104,8 @@ test('back on the left output, Ctrl+S saves the area as a PNG file', async () =>
   });
   assert.deepEqual([image.width, image.height], [w, h]);
   assert.ok(image.pixels.equals(cropRgb({ width: left.width, pixels: left.pixels }, x, y, w, h)));
-  assert.match(glimra.stderr, /^shortcuts: the compositor owns the keys; bind Print and Alt\+Shift\+A to 'glimra --capture'/);
+  assert.match(glimra.stderr, /^shortcuts: the compositor owns the keys; bind Print and Alt\+Shift\+A to 'glimra --capture'/m);
+  assert.match(glimra.stderr, /^glimra: Wayland: screen copy through wlr-screencopy \(grim\); pointer and wheel through sway's IPC; keys through the compositor's own bindings of 'glimra --capture'$/m);
 });
 
 test('a Wayland start without a compositor says so and exits 1', async () => {

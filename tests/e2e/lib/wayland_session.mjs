@@ -14,11 +14,9 @@ import { Session, binary, sleep, waitFor } from './session.mjs';
 import { writePattern } from './pattern.mjs';
 
 const execFileP = promisify(execFile);
-const testUser = 'glimra-wayland';
-
 // The test user is made once by `scripts/setup test`, before any file starts; here it is only
 // checked, in one line that says what to do.
-async function testUserIds() {
+export async function testUserIds(testUser = 'glimra-wayland') {
   if (process.getuid() !== 0) return null;
   const fix = `run scripts/setup test, which makes the Wayland sessions' user ${testUser}`;
   const field = async (flag) => {

@@ -3,8 +3,6 @@
 
 #include <glib.h>
 
-#include <cstdio>
-
 #include "platform/system_clock.hpp"
 #include "platform/wayland/kwin_fake_input.hpp"
 #include "platform/wayland/kwin_screenshot.hpp"
@@ -20,8 +18,9 @@ namespace {
 class WaylandPlatformImpl final : public WaylandPlatform {
 public:
     WaylandPlatformImpl(std::unique_ptr<ScreenCopy> copy, bool wlroots, WaylandInput::Driver driver,
-                        std::vector<std::string> own_variables)
-        : m_screen(std::move(copy)),
+                        std::vector<std::string> own_variables, std::string ways)
+        : m_ways(std::move(ways)),
+          m_screen(std::move(copy)),
           m_input(std::move(driver)),
           m_desktop(std::move(own_variables)) {
         // wlroots hands the clipboard to any client; KWin and Mutter to the focused one.
@@ -29,8 +28,10 @@ public:
     }
 
     Platform services() override { return Platform{m_screen, m_input, m_desktop, m_clock}; }
+    std::string ways() const override { return m_ways; }
 
 private:
+    std::string m_ways;
     WaylandScreen m_screen;
     WaylandInput m_input;
     x11::X11Desktop m_desktop;  // GTK's clipboard, XDG folders, notifications: no X11 in it
@@ -83,10 +84,9 @@ std::expected<std::unique_ptr<WaylandPlatform>, std::string> WaylandPlatform::op
         driver.fake_input = std::move(*fake);
         input_way = "KWin's fake input";
     }
-    std::fprintf(stderr, "glimra: Wayland: screen copy through %s; pointer and wheel through %s\n",
-                 copy_way.c_str(), input_way.c_str());
-    return std::make_unique<WaylandPlatformImpl>(std::move(copy), compositor->screencopy,
-                                                 std::move(driver), std::move(own_variables));
+    return std::make_unique<WaylandPlatformImpl>(
+        std::move(copy), compositor->screencopy, std::move(driver), std::move(own_variables),
+        "screen copy through " + copy_way + "; pointer and wheel through " + input_way);
 }
 
 }  // namespace glimra::platform::wayland

@@ -21,6 +21,8 @@ public:
         std::vector<std::string> own_variables = {});
     virtual ~WaylandPlatform() = default;
     virtual Platform services() = 0;
+    // Which of the desktop's ways it uses, for the line said at start.
+    [[nodiscard]] virtual std::string ways() const = 0;
 };
 
 }  // namespace glimra::platform::wayland

@@ -72,7 +72,17 @@ GtkShell::GtkShell(std::shared_ptr<MainQueue> main, WebHostOptions options, WebE
       m_make_engine(std::move(engine)),
       m_engine_options(std::move(options)),
       m_loop(g_main_loop_new(nullptr, FALSE)),
-      m_compositor_keys(!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {}
+      m_compositor_keys(!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    // On Wayland a desktop with a GlobalShortcuts portal binds the keys for us; elsewhere the
+    // user binds `glimra --capture` in the compositor.
+    if (m_compositor_keys) {
+        m_portal_shortcuts =
+            PortalShortcuts::open([this](const Shortcut& shortcut, ShortcutState state) {
+                if (m_shortcut_handler) m_shortcut_handler(shortcut, state);
+            });
+        m_compositor_keys = !m_portal_shortcuts;
+    }
+}
 
 GtkShell::~GtkShell() {
     shut_down();
@@ -111,6 +121,7 @@ void GtkShell::shut_down() {
     m_on_windows_made.clear();
     m_tray.reset();
     m_shortcuts.reset();
+    m_portal_shortcuts.reset();
     m_instance.reset();
 }
 
@@ -298,11 +309,13 @@ GlobalShortcuts& GtkShell::shortcuts() {
 
 std::expected<void, std::string> GtkShell::register_shortcut(const Shortcut& shortcut) {
     if (m_compositor_keys) return std::unexpected("the compositor owns the keys");
+    if (m_portal_shortcuts) return m_portal_shortcuts->add(shortcut);
     return shortcuts().add(shortcut);
 }
 
 std::expected<void, std::string> GtkShell::unregister_shortcut(const Shortcut& shortcut) {
     if (m_compositor_keys) return std::unexpected("the compositor owns the keys");
+    if (m_portal_shortcuts) return m_portal_shortcuts->remove(shortcut);
     return shortcuts().remove(shortcut);
 }
 

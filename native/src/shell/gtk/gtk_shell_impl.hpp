@@ -16,6 +16,7 @@
 
 #include "shell/gtk/global_shortcuts.hpp"
 #include "shell/gtk/main_queue.hpp"
+#include "shell/gtk/portal_shortcuts.hpp"
 #include "shell/gtk/save_dialog.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "shell/gtk/tray.hpp"
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     std::function<void(const Shortcut&, ShortcutState)> m_shortcut_handler;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<PortalShortcuts> m_portal_shortcuts;  // Wayland, where a portal binds keys
     std::unique_ptr<Tray> m_tray;
     std::function<void()> m_setup;
     bool m_built = false;

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The installed program on KDE Plasma's KWin (Wayland): the keys bound through the
+// GlobalShortcuts portal, the screen copied through ScreenShot2, input from KWin's fake input,
+// the clipboard read back with wl-paste and every pixel checked against a known pattern.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { once } from 'node:events';
+import { binary, waitFor } from './lib/session.mjs';
+import { WaylandGlimra, cropRgb, pngPixels } from './lib/wayland_session.mjs';
+import { KWinSession, kwinMissing } from './lib/kwin_session.mjs';
+
+const missing = kwinMissing();
+let session;
+let glimra;
+
+before(async () => {
+  if (missing) return;
+  session = await new KWinSession().start();
+});
+
+after(async () => {
+  await glimra?.stop();
+  await session?.stop();
+});
+
+const screen = () => session.outputs[0];
+const overlayUp = () => session.overlayOn(screen());
+const bare = () => session.bare(screen());
+
+// The selected area shows undimmed once the page has taken the drag.
+async function selected([x, y, w, h]) {
+  const o = screen();
+  const inner = [x + w / 4, y + h / 4, w / 2, h / 2].map(Math.round);
+  await waitFor('the selection on screen', async () =>
+    cropRgb(await session.grab(o.name), ...inner).equals(
+      cropRgb({ width: o.width, pixels: o.pixels }, ...inner)));
+}
+
+test('a binary that no desktop entry names is refused the screen, and says what to do', {
+  skip: missing || false,
+}, async () => {
+  const bare = new WaylandGlimra(session);
+  bare.child = session.spawn(binary, [], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let said = '';
+  bare.child.stderr.on('data', (d) => { said += d; });
+  const [code] = await once(bare.child, 'exit');
+  assert.equal(code, 1);
+  assert.match(said, /KWin refuses Glimra its screenshots .*Install Glimra .*--x11/s);
+});
+
+test('the installed program says which ways it uses, and its keys bring up the overlay', {
+  skip: missing || false,
+}, async () => {
+  glimra = new WaylandGlimra(session);
+  glimra.child = session.spawn(session.glimra, [], { stdio: ['ignore', 'ignore', 'pipe'] });
+  glimra.child.stderr.setEncoding('utf8');
+  glimra.child.stderr.on('data', (d) => { glimra.stderr += d; });
+  glimra.exited = new Promise((r) => glimra.child.once('exit', (code) => r(code)));
+  await waitFor('the start line', () => glimra.stderr.includes('keys through'), { timeout: 30000 });
+  assert.match(glimra.stderr, /^glimra: Wayland: screen copy through KWin's ScreenShot2; pointer and wheel through KWin's fake input; keys through the GlobalShortcuts portal$/m);
+  assert.doesNotMatch(glimra.stderr, /could not register/);
+  await glimra.listening();
+  await waitFor('both keys bound', async () => {
+    const bound = await session.boundShortcuts();
+    return bound.includes("'capture-print'") && bound.includes("'capture-alt-shift-a'");
+  });
+  // Alt+Shift+A, then Escape lets go.
+  await session.pointAt(600, 400);
+  await session.press('Alt', 'Shift', 'a');
+  await waitFor('the overlay', overlayUp, { timeout: 20000 });
+  await session.press('Escape');
+  await waitFor('the overlay to go', bare);
+});
+
+test('Print freezes the screen; a drag and Enter copy its exact pixels', { skip: missing || false }, async () => {
+  // The pointer is parked away from the area, so nothing of it is in the frozen image.
+  await session.pointAt(1100, 600);
+  await session.press('Print');
+  await waitFor('the overlay', overlayUp, { timeout: 20000 });
+  const [x, y, w, h] = [100, 120, 300, 200];
+  await session.drag(x, y, x + w, y + h);
+  await selected([x, y, w, h]);
+  await session.press('Return');
+  const image = await pngPixels(await session.clipboardPng());
+  assert.deepEqual([image.width, image.height], [w, h]);
+  assert.ok(image.pixels.equals(cropRgb({ width: screen().width, pixels: screen().pixels },
+    x, y, w, h)), 'the clipboard holds the screen\'s own pixels');
+  await waitFor('the overlay to go', bare);
+});

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+// A private KDE Plasma desktop for one test file: KWin 5.27 on its virtual backend, with the
+// GlobalShortcuts portal (xdg-desktop-portal with KDE's back end), a stand-in system bus
+// (KWin dies without one where /run/systemd/seats exists) and a full-screen window showing a
+// known pattern. Glimra is the installed program: `cmake --install` of the build under test
+// into the session's folder, whose desktop entry grants it KWin's ScreenShot2 and fake input.
+// The test's hands and eyes are `glimra_kwin_peer`, granted the same by a desktop entry of its
+// own. Under root everything runs as the system user glimra-kde, made by scripts/setup test.
+import { execFile, spawn } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync }
+  from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { binary, root, waitFor } from './session.mjs';
+import { WaylandSession, cropRgb, parsePpm, testUserIds } from './wayland_session.mjs';
+import { writePattern } from './pattern.mjs';
+
+const execFileP = promisify(execFile);
+
+// Linux input codes for the keys the tests press.
+const keyCodes = {
+  Escape: 1, Return: 28, Print: 99, Alt: 56, Shift: 42, Ctrl: 29, a: 30, s: 31, w: 17,
+};
+export const leftButton = 272;
+
+// The build tree that made `binary`, when it is one.
+function buildTree() {
+  const tree = resolve(dirname(binary), '..');
+  return existsSync(join(tree, 'cmake_install.cmake')) ? tree : null;
+}
+
+// Why this machine cannot run the session, in one line; null when it can.
+export function kwinMissing() {
+  if (!existsSync('/usr/bin/kwin_wayland')) return 'kwin_wayland is not installed (scripts/setup test)';
+  if (!existsSync('/usr/libexec/xdg-desktop-portal')) return 'xdg-desktop-portal is not installed';
+  if (!buildTree()) return `${binary} is not in a build tree to install from`;
+  return null;
+}
+
+// One line out, one answer line back, in order.
+class Peer {
+  constructor(child) {
+    this.child = child;
+    this.waiting = [];
+    let text = '';
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      for (let nl = text.indexOf('\n'); nl >= 0; nl = text.indexOf('\n')) {
+        const line = text.slice(0, nl);
+        text = text.slice(nl + 1);
+        this.waiting.shift()?.(line);
+      }
+    });
+    this.ready = this.answer();
+  }
+
+  answer() { return new Promise((r) => this.waiting.push(r)); }
+
+  async send(line) {
+    const answer = this.answer();
+    this.child.stdin.write(`${line}\n`);
+    const said = await answer;
+    if (said !== 'ok') throw new Error(`the KWin peer, for "${line}": ${said}`);
+  }
+}
+
+export class KWinSession extends WaylandSession {
+  async start({ width = 1280, height = 720 } = {}) {
+    this.barHeight = 0;
+    this.user = await testUserIds('glimra-kde');
+    const folders = this.makeFolders();
+    const tree = buildTree();
+    this.prefix = join(this.dir, 'prefix');
+    await execFileP('cmake', ['--install', tree, '--prefix', this.prefix]);
+    this.glimra = join(this.prefix, 'bin/glimra');
+    const peer = join(tree, 'native/tests/glimra_kwin_peer');
+    const applications = join(this.home, '.local/share/applications');
+    mkdirSync(applications, { recursive: true });
+    writeFileSync(join(applications, 'glimra-kwin-peer.desktop'), [
+      '[Desktop Entry]', 'Type=Application', 'Name=Glimra test peer', `Exec=${peer}`,
+      'NoDisplay=true', 'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2',
+      'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input', ''].join('\n'));
+    // A plain copy of the binary runs: it drops the file capability this machine refuses.
+    const kwin = join(this.dir, 'kwin_wayland');
+    copyFileSync('/usr/bin/kwin_wayland', kwin);
+    chmodSync(kwin, 0o755);
+    this.outputs = [{ name: 'Virtual-0', width, height, x: 0, y: 0 }];
+    this.layout = join(this.dir, 'layout.ppm');
+    writePattern(this.layout, width, height);
+    this.outputs[0].pixels = cropRgb(parsePpm(readFileSync(this.layout)), 0, 0, width, height);
+    this.own(this.dir);
+    this.env = {
+      ...folders, WAYLAND_DISPLAY: 'wayland-0', XDG_SESSION_TYPE: 'wayland',
+      XDG_CURRENT_DESKTOP: 'KDE', QT_QPA_PLATFORM: 'wayland', GDK_BACKEND: 'wayland',
+      XDG_DATA_DIRS: `${join(this.prefix, 'share')}:/usr/local/share:/usr/share`,
+    };
+    // The stand-in system bus first, so the session bus's services inherit its address.
+    this.env.DBUS_SYSTEM_BUS_ADDRESS = await this.startDaemon();
+    this.env.DBUS_SESSION_BUS_ADDRESS = await this.startDaemon();
+    const compositor = this.spawn(kwin, ['--virtual', '--width', String(width), '--height',
+      String(height), '--socket', 'wayland-0', '--no-lockscreen'],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+    let log = '';
+    compositor.stderr.on('data', (d) => { log += d; });
+    await waitFor('KWin\'s screenshots on the bus', async () => (await this.run('gdbus', ['call',
+      '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.KWin.ScreenShot2'],
+    { allowFail: true })).includes('true'), { timeout: 20000 })
+      .catch((e) => { throw new Error(`${e.message}: ${log}`); });
+    const child = this.spawn(peer, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    this.peer = new Peer(child);
+    child.once('exit', (code) => this.peer.waiting.splice(0).forEach((r) => r(`ended (${code})`)));
+    const ready = await this.peer.ready;
+    if (ready !== 'ready') throw new Error(`the KWin peer: ${ready}`);
+    await this.showPattern();
+    return this;
+  }
+
+  // A dbus-daemon of the session's own; its address.
+  async startDaemon() {
+    const bus = this.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    return new Promise((resolveLine) => {
+      let text = '';
+      bus.stdout.on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) resolveLine(text.trim());
+      });
+    });
+  }
+
+  async showPattern() {
+    const window = this.spawn('/usr/bin/python3', [join(root, 'tests/e2e/lib/pattern_window.py'),
+      this.layout], { stdio: ['ignore', 'pipe', 'inherit'] });
+    await new Promise((resolveReady, reject) => {
+      window.stdout.on('data', (d) => String(d).includes('ready') && resolveReady());
+      window.once('exit', (code) => reject(new Error(`the pattern window ended (${code})`)));
+    });
+    const o = this.outputs[0];
+    await waitFor('the pattern on screen', async () => (await this.differing(o)) === 0,
+      { timeout: 20000 });
+  }
+
+  // The shortcuts KWin holds for Glimra's portal session (the component is its fixed token).
+  async boundShortcuts() {
+    return this.run('gdbus', ['call', '--session', '--dest', 'org.kde.kglobalaccel',
+      '--object-path', '/component/glimra', '--method',
+      'org.kde.kglobalaccel.Component.allShortcutInfos'], { allowFail: true });
+  }
+
+  // One output's pixels as KWin's ScreenShot2 copies them.
+  async grab(name) {
+    const file = join(this.runtime, `shot-${name}.ppm`);
+    await this.peer.send(`shot ${name} ${file}`);
+    return parsePpm(readFileSync(file));
+  }
+
+  async pointAt(x, y) {
+    await this.peer.send(`move ${x} ${y}`);
+    this.pointerOutput = this.outputs[0];
+  }
+
+  // `keys`: names held in order and let go in reverse, e.g. ['Alt', 'Shift', 'a'].
+  async press(...keys) {
+    for (const k of keys) await this.peer.send(`key ${keyCodes[k]} 1`);
+    for (const k of [...keys].reverse()) await this.peer.send(`key ${keyCodes[k]} 0`);
+  }
+
+  async drag(x0, y0, x1, y1) {
+    await this.pointAt(x0, y0);
+    await this.peer.send(`button ${leftButton} 1`);
+    for (let i = 1; i <= 8; i++) {
+      await this.pointAt(Math.round(x0 + ((x1 - x0) * i) / 8), Math.round(y0 + ((y1 - y0) * i) / 8));
+    }
+    await this.peer.send(`button ${leftButton} 0`);
+  }
+}
