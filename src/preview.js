@@ -94,6 +94,11 @@ saveButton.addEventListener("click", async () => {
 // Ctrl+C and Ctrl+S (Cmd on a Mac keyboard) are ours: never the web view's copy or save.
 const keys = { c: copyButton, s: saveButton };
 document.addEventListener("keydown", (e) => {
+  if (e.key === "Escape" && !e.ctrlKey && !e.metaKey && !e.altKey && !e.shiftKey) {
+    e.preventDefault();
+    bridge.invoke("close_preview").catch(() => {});
+    return;
+  }
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
   const button = keys[e.key.toLowerCase()];
   if (!button) return;

@@ -165,6 +165,15 @@ test("Ctrl+C and Ctrl+S (and Meta) are the page's copy and save, never the brows
   await page.done();
 });
 
+test("Esc closes the preview; Esc with a modifier does not", async () => {
+  const page = await openPreview(320, 200);
+  for (const key of ["Shift+Escape", "Control+Escape", "Alt+Escape"]) await page.keyboard.press(key);
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => window.__fake.commands().includes("close_preview"));
+  assert.equal(await count(page, "close_preview"), 1);
+  await page.done();
+});
+
 test("with fit off an image wider than the window scrolls sideways, the header staying put", async () => {
   const page = await openPreview(2400, 500, { vw: 900, vh: 600 });
   const layout = () => page.evaluate((area = document.getElementById("area")) => ({

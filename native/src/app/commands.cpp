@@ -11,6 +11,7 @@
 #include "app/open_with.hpp"
 #include "app/output.hpp"
 #include "app/pins.hpp"
+#include "app/preview.hpp"
 #include "app/scroll_capture.hpp"
 #include "app/scroll_log.hpp"
 
@@ -94,6 +95,12 @@ CommandResult cmd_open_scroll_log(App& app) {
     return nullptr;
 }
 
+// Esc in the preview: the window goes, and the next result brings it back.
+CommandResult cmd_close_preview(App& app) {
+    if (app.shell.has_window(preview_label)) (void)app.shell.hide(preview_label);
+    return nullptr;
+}
+
 struct HandlerEntry {
     std::string_view name;
     Handler handler;
@@ -111,6 +118,7 @@ constexpr HandlerEntry handlers[] = {
     {"open_scroll_log", &cmd_open_scroll_log},
     {"copy_scroll_result", &copy_scroll_result},
     {"save_scroll_result", &save_scroll_result},
+    {"close_preview", &cmd_close_preview},
     {"pin_image", &pin_image},
     {"pin_ready", &pin_ready_args},
     {"copy_pin", &copy_pin_args},

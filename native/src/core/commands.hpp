@@ -28,7 +28,7 @@ struct CommandRoute {
     ArgForm form;
 };
 
-inline constexpr std::array<CommandRoute, 16> command_table{{
+inline constexpr std::array<CommandRoute, 17> command_table{{
     {"overlay_ready", RunsOn::Main, ArgForm::NoArgs},
     {"close_overlay", RunsOn::Main, ArgForm::NoArgs},
     {"copy_image", RunsOn::Background, ArgForm::RawBody},
@@ -39,6 +39,7 @@ inline constexpr std::array<CommandRoute, 16> command_table{{
     {"open_scroll_log", RunsOn::Main, ArgForm::NoArgs},
     {"copy_scroll_result", RunsOn::Background, ArgForm::NoArgs},
     {"save_scroll_result", RunsOn::Background, ArgForm::NoArgs},
+    {"close_preview", RunsOn::Main, ArgForm::NoArgs},
     {"pin_image", RunsOn::Background, ArgForm::RawBody},
     {"pin_ready", RunsOn::Main, ArgForm::JsonObject},
     {"copy_pin", RunsOn::Background, ArgForm::JsonObject},

@@ -293,6 +293,19 @@ TEST_F(ScrollCaptureTest, ThePillCountsTheRowsAndQuittingIsLoggedAsAQuit) {
     EXPECT_EQ(lines[lines.size() - 2], "stopped: Glimra is quitting");
 }
 
+TEST_F(ScrollCaptureTest, EscInThePreviewHidesItAndTheNextResultBringsItBack) {
+    auto config = content(400);
+    config.obeys_wheel = true;
+    page(config);
+    ASSERT_EQ(capture().value(), nullptr);
+    ASSERT_TRUE(shell.window("preview") && shell.window("preview")->visible);
+    EXPECT_EQ(shell.invoke("close_preview").value(), nullptr);
+    EXPECT_FALSE(shell.window("preview")->visible);
+    EXPECT_EQ(shell.invoke("close_preview").value(), nullptr);  // already hidden: no harm
+    ASSERT_EQ(capture().value(), nullptr);
+    EXPECT_TRUE(shell.window("preview")->visible);
+}
+
 TEST_F(ScrollCaptureTest, TheHeightLimitStopsBeforeTheNextScroll) {
     auto config = content(41'000);
     config.obeys_wheel = true;
