@@ -48,7 +48,7 @@ inline constexpr milliseconds manual_untouched_limit{60000};
 
 inline constexpr std::uint32_t scroll_pass_limit = 2000;
 inline constexpr std::int32_t wheel_delta_per_notch = -120;
-inline constexpr float scroll_step_aim = 0.45f;  // of the area height, per step
+inline constexpr float scroll_step_aim = 0.6f;  // of the moving rows, per step
 inline constexpr int unknown_tolerated = 3;
 
 enum class ScrollMethod : std::uint8_t { Wheel, PostedWheel, Keys };
@@ -126,7 +126,7 @@ struct PassResult {
     std::vector<std::string> log;
 };
 
-// Step size after a Rows(offset) seen with `step`: aims at 45 % of the area per step.
+// Step size after a Rows(offset) seen with `step`: aims at 60 % of the moving rows per step.
 std::int32_t next_step_size(std::uint32_t area_height, std::uint32_t offset, std::int32_t step,
                             std::int32_t cap);
 

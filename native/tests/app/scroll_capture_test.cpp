@@ -133,7 +133,7 @@ TEST_F(ScrollCaptureTest, APageReachingItsEndIsStitchedToItsTruePixels) {
     EXPECT_EQ(lines[1], "modifier keys released: true");
     EXPECT_EQ(lines[2], "cursor at (180,140) target child 0x1e00004 root 0x2a00007");
     EXPECT_EQ(lines[3], "step 0: Wheel x2 -> Rows(60)");
-    EXPECT_EQ(lines[4], "step 1: Wheel x3 -> Rows(90)");
+    EXPECT_EQ(lines[4], "step 1: Wheel x4 -> Rows(120)");
     EXPECT_EQ(lines[lines.size() - 2], "page stopped moving: reached the bottom");
     EXPECT_EQ(lines.back(), "result 160x800");
 
@@ -279,7 +279,7 @@ TEST_F(ScrollCaptureTest, ThePillCountsTheRowsAndQuittingIsLoggedAsAQuit) {
     fake.clock.on_sleep = [this, &pills](milliseconds) {
         auto text = app->state.hud_text.get();
         if (pills.empty() || pills.back() != text) pills.push_back(text);
-        if (text.find("350 rows") != std::string::npos && !pressed) {
+        if (text.find("380 rows") != std::string::npos && !pressed) {
             pressed = true;
             shell.quit(0);
         }
@@ -288,7 +288,7 @@ TEST_F(ScrollCaptureTest, ThePillCountsTheRowsAndQuittingIsLoggedAsAQuit) {
     EXPECT_EQ(pills,
               (std::vector<std::string>{std::string(core::hud_auto),
                                         "Auto-scrolling\u2026 260 rows, press Esc to stop",
-                                        "Auto-scrolling\u2026 350 rows, press Esc to stop"}));
+                                        "Auto-scrolling\u2026 380 rows, press Esc to stop"}));
     const auto lines = log();
     EXPECT_EQ(lines[lines.size() - 2], "stopped: Glimra is quitting");
 }

@@ -65,23 +65,23 @@ Trace drive(std::uint32_t area_height, const std::vector<MatchOutcome>& outcomes
 using M = ScrollMethod;
 
 TEST(ScrollDriver, WheelMovesThenReachesTheBottom) {
-    // 200 rows: 2 notches moved 60 rows, so 30 per notch and 90 / 30 = 3 notches next.
+    // 200 rows: 2 notches moved 60 rows, so 30 per notch and 120 / 30 = 4 notches next.
     Trace run = drive(200, {rows(60), rows(90), none, unknown, none});
     EXPECT_EQ(run.log, (std::vector<std::string>{
                            "step 0: Wheel x2 -> Rows(60)",
-                           "step 1: Wheel x3 -> Rows(90)",
-                           "step 2: Wheel x3 -> None",
-                           "step 3: Wheel x3 -> Unknown",
-                           "step 4: Wheel x1 -> None",
+                           "step 1: Wheel x4 -> Rows(90)",
+                           "step 2: Wheel x5 -> None",
+                           "step 3: Wheel x5 -> Unknown",
+                           "step 4: Wheel x2 -> None",
                            "page stopped moving: reached the bottom",
                        }));
     // The Unknown in between neither resets the bottom count nor skips its reverse step.
     EXPECT_EQ(run.steps, (std::vector<ScrollStep>{{M::Wheel, 2},
-                                                  {M::Wheel, 3},
-                                                  {M::Wheel, 3},
-                                                  {M::Wheel, 3},
-                                                  {M::Wheel, -3},
-                                                  {M::Wheel, 1}}));
+                                                  {M::Wheel, 4},
+                                                  {M::Wheel, 5},
+                                                  {M::Wheel, 5},
+                                                  {M::Wheel, -5},
+                                                  {M::Wheel, 2}}));
     EXPECT_EQ(run.end, ScrollEnd::Bottom);
     EXPECT_EQ(run.accepted, 2u);
     EXPECT_EQ(run.note, "");
@@ -94,8 +94,8 @@ TEST(ScrollDriver, PostedWheelTakesOverWhenTheWheelDoesNothing) {
                            "no movement, trying PostedWheel",
                            "step 1: PostedWheel x2 -> Rows(20)",
                            "step 2: PostedWheel x4 -> Rows(45)",
-                           "step 3: PostedWheel x4 -> None",
-                           "step 4: PostedWheel x4 -> None",
+                           "step 3: PostedWheel x5 -> None",
+                           "step 4: PostedWheel x5 -> None",
                            "page stopped moving: reached the bottom",
                        }));
     EXPECT_EQ(run.end, ScrollEnd::Bottom);
@@ -279,14 +279,14 @@ TEST(ScrollDriver, StepSizeAimsAtAFractionOfTheAreaWithinTheCaps) {
         std::int32_t step, cap, want;
     };
     const Case cases[] = {
-        {200, 60, 2, 10, 3},      // 30 rows a notch, 90 wanted
-        {200, 10, 2, 10, 10},     // 5 rows a notch would need 18: capped
-        {1000, 10, 4, 40, 40},    // Keys allow 40
-        {100, 1, 2, 10, 10},      // s / step below 1 counts as 1: 45 notches, capped
-        {2, 60, 2, 10, 1},        // floor(0.9 / 30) = 0 becomes 1
-        {0, 5, 2, 10, 1},         // a zero-height area still steps
-        {1000, 450, 10, 10, 10},  // 45 rows a notch, exactly 10 wanted
-        {999, 450, 10, 10, 9},    // floor(449.55 / 45) = 9
+        {200, 60, 2, 10, 4},     // 30 rows a notch, 120 wanted
+        {200, 10, 2, 10, 10},    // 5 rows a notch would need 18: capped
+        {1000, 10, 4, 40, 40},   // Keys allow 40
+        {100, 1, 2, 10, 10},     // s / step below 1 counts as 1: 45 notches, capped
+        {2, 60, 2, 10, 1},       // floor(1.2 / 30) = 0 becomes 1
+        {0, 5, 2, 10, 1},        // a zero-height area still steps
+        {750, 450, 10, 10, 10},  // 45 rows a notch, exactly 10 wanted
+        {749, 450, 10, 10, 9},   // floor(449.4 / 45) = 9
     };
     for (const auto& c : cases) {
         EXPECT_EQ(next_step_size(c.area, c.offset, c.step, c.cap), c.want)
