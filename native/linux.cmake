@@ -14,7 +14,8 @@ find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 file(GLOB GLIMRA_X11_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/platform/x11/*.cpp)
 add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES} ${GLIMRA_POSIX_SOURCES})
-target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK)
+target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK
+                      PkgConfig::IMAGE_CODECS)
 
 # Client code for the protocols the Wayland backend speaks, generated from Debian's XML.
 set(GLIMRA_WL_GEN ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)

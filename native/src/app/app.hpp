@@ -5,9 +5,11 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/handoff_files.hpp"
 #include "core/app_state.hpp"
+#include "core/settings.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"
 
@@ -37,6 +39,12 @@ struct App {
     // Main thread: the overlay could not show the frozen image natively (no backdrop there),
     // so it shows once the page has drawn it, on `overlay_ready`.
     bool show_on_ready = false;
+    // The user's settings as last read; the defaults without a settings file.
+    core::Guarded<core::Settings> settings;
+    // Main thread: the settings file's problems said already, so a reload repeats none.
+    std::vector<std::string> settings_reported;
+    // Main thread: the capture shortcuts registered now.
+    std::vector<shell::Shortcut> capture_shortcuts;
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

@@ -70,7 +70,7 @@ std::expected<Prepared, std::string> zoom_pin_args(const core::Body& body) {
 
 CommandResult cmd_overlay_ready(App& app) {
     overlay_ready(app);
-    if (take_key_hint(app.platform.desktop)) {
+    if (app.settings.get().first_capture_hint && take_key_hint(app.platform.desktop)) {
         return core::Json{{"keyHint", true}};
     }
     return nullptr;

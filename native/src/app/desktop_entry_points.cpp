@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/desktop_entry_points.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
+#include "app/settings.hpp"
 
 namespace glimra::app {
 
@@ -82,7 +84,7 @@ void on_tray_menu(App& app, const std::string& id) {
             app.shell.post_main([&app] { capture_flow(app); });
         });
     } else if (id == "folder") {
-        app.platform.desktop.open_path(save_folder(app.platform.desktop), platform::OpenAs::Folder);
+        app.platform.desktop.open_path(effective_save_folder(app), platform::OpenAs::Folder);
     } else if (id == "autostart") {
         toggle_autostart(app);
     } else if (id == "quit") {
@@ -92,43 +94,67 @@ void on_tray_menu(App& app, const std::string& id) {
 
 namespace {
 
-void register_shortcuts(App& app, std::vector<shell::Shortcut>& working,
-                        std::vector<shell::Shortcut>& refused) {
-    for (const auto& shortcut : {print_screen, alt_shift_a}) {
-        if (auto registered = app.shell.register_shortcut(shortcut); !registered) {
-            std::fprintf(stderr, "could not register %s: %s\n", shortcut.text().c_str(),
+// The working and the refused, in the settings' order.
+struct Registered {
+    std::vector<shell::Shortcut> working;
+    std::vector<shell::Shortcut> refused;
+};
+
+Registered register_from_settings(App& app) {
+    Registered out;
+    for (const auto& shortcut : app.capture_shortcuts) {
+        (void)app.shell.unregister_shortcut(shortcut);
+    }
+    app.capture_shortcuts.clear();
+    const auto settings = app.settings.get();
+    for (const auto& text : {settings.capture_shortcut, settings.second_capture_shortcut}) {
+        const auto shortcut = shortcut_from_text(text);
+        if (!shortcut) continue;
+        if (std::find(out.working.begin(), out.working.end(), *shortcut) != out.working.end()) {
+            continue;  // the same key twice is one shortcut
+        }
+        if (auto registered = app.shell.register_shortcut(*shortcut); !registered) {
+            std::fprintf(stderr, "could not register %s: %s\n", shortcut->text().c_str(),
                          registered.error().c_str());
-            refused.push_back(shortcut);
+            out.refused.push_back(*shortcut);
         } else {
-            working.push_back(shortcut);
+            out.working.push_back(*shortcut);
         }
     }
+    app.capture_shortcuts = out.working;
+    return out;
 }
 
 }  // namespace
 
+void register_capture_shortcuts(App& app) {
+    if (app.shell.compositor_owns_shortcuts()) return;
+    (void)register_from_settings(app);
+}
+
 void set_up_desktop(App& app) {
     // Shortcuts first, so the tray's capture entry names only those that work.
-    std::vector<shell::Shortcut> working;
-    std::vector<shell::Shortcut> refused;
+    load_settings(app);
+    Registered shortcuts;
     if (app.shell.compositor_owns_shortcuts()) {
         std::fputs(
             "shortcuts: the compositor owns the keys; bind Print and Alt+Shift+A to "
             "'glimra --capture' there (glimra --help shows how for sway)\n",
             stderr);
     } else {
-        register_shortcuts(app, working, refused);
+        shortcuts = register_from_settings(app);
     }
     shell::TrayHandlers handlers{
         .left_click = [&app] { capture_flow(app); },
         .menu_item = [&app](const std::string& id) { on_tray_menu(app, id); },
     };
-    const auto config = tray_config(working, app.platform.desktop.starts_with_desktop());
+    const auto config =
+        tray_config(shortcuts.working, app.platform.desktop.starts_with_desktop());
     if (auto tray = app.shell.create_tray(config, std::move(handlers)); !tray) {
         std::fprintf(stderr, "could not create the tray icon: %s\n", tray.error().c_str());
     }
     // Otherwise only a terminal would say why a key does nothing.
-    if (auto note = refused_shortcuts_note(refused, working)) {
+    if (auto note = refused_shortcuts_note(shortcuts.refused, shortcuts.working)) {
         app.platform.desktop.notify_replacing(*note);
     }
 }

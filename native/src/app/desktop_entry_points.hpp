@@ -15,8 +15,11 @@ inline const shell::Shortcut escape{shell::Shortcut::None, "Escape"};
 
 void on_shortcut(App& app, const shell::Shortcut& shortcut, shell::ShortcutState state);
 
-// Set-up hook: the two capture shortcuts, then the tray icon.
+// Set-up hook: the settings, the two capture shortcuts, then the tray icon.
 void set_up_desktop(App& app);
+
+// Main thread: the capture shortcuts the settings name now, in place of those registered.
+void register_capture_shortcuts(App& app);
 
 // "Capture area" and, in parentheses, the capture shortcuts that work.
 std::string capture_label(const std::vector<shell::Shortcut>& working);

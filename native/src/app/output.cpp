@@ -8,9 +8,12 @@
 #include <utility>
 
 #include "app/capture_flow.hpp"
+#include "app/settings.hpp"
+#include "core/image_format.hpp"
 #include "core/png.hpp"
 #include "core/png_encoder.hpp"
 #include "core/save_name.hpp"
+#include "platform/image_encoders.hpp"
 #include "platform/replace_file.hpp"
 
 namespace glimra::app {
@@ -34,8 +37,11 @@ std::expected<void, std::string> put_on_clipboard(App& app, const core::RgbaImag
     if (auto copied = app.platform.desktop.set_clipboard_image(image, std::move(png)); !copied) {
         return copied;
     }
-    // The overlay is gone by now: without this nothing says the copy worked.
-    app.platform.desktop.notify_replacing(copied_note(image.width, image.height));
+    // The overlay is gone by now: without this nothing says the copy worked, unless the user
+    // asked for no such note.
+    if (app.settings.get().notify_after_copy) {
+        app.platform.desktop.notify_replacing(copied_note(image.width, image.height));
+    }
     return {};
 }
 
@@ -100,14 +106,26 @@ std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedB
     return put_on_clipboard(app, *image, png);
 }
 
+std::expected<core::SharedBytes, std::string> file_bytes(const ImageToSave& source,
+                                                         std::string_view path) {
+    const auto format = core::format_for_name(path);
+    if (format == core::ImageFormat::Png) return source.png();
+    auto image = source.image();
+    if (!image) return std::unexpected(image.error());
+    auto bytes = format == core::ImageFormat::Jpeg ? platform::encode_jpeg(*image)
+                                                   : platform::encode_webp_lossless(*image);
+    if (!bytes) return std::unexpected(bytes.error());
+    return core::share_bytes(std::move(*bytes));
+}
+
 std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app,
-                                                                        const PngSource& png,
+                                                                        const ImageToSave& source,
                                                                         std::string_view prefix) {
     shell::SaveDialogOptions options{
         .title = "Save screenshot",
         .filter_name = "PNG image",
         .filter_extension = "png",
-        .folder = save_folder(app.platform.desktop),
+        .folder = effective_save_folder(app),
         .file_name = core::proposed_file_name(prefix, local_now()),
     };
     auto chosen = [&] {
@@ -124,7 +142,7 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app
     if (!*chosen) {
         return std::nullopt;
     }
-    auto bytes = png();
+    auto bytes = file_bytes(source, **chosen);
     if (!bytes) {
         return std::unexpected(bytes.error());
     }
@@ -133,6 +151,74 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app
         return std::unexpected(written.error());
     }
     return *chosen;
+}
+
+namespace {
+
+// Enough for every save of a long afternoon in one second's name.
+constexpr unsigned max_numbered_tries = 10000;
+
+platform::Notification saved_note(const std::filesystem::path& path, bool copied) {
+    return {
+        .tag = "save",
+        .summary = "Glimra",
+        .body = "Saved " + path.filename().string() +
+                (copied ? " and copied it to the clipboard" : ""),
+        .open_folder = path.parent_path().string(),
+    };
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> save_without_asking(App& app, const ImageToSave& source) {
+    const auto settings = app.settings.get();
+    auto name = core::file_name_from_pattern(settings.file_name_pattern, local_now());
+    if (!name) return std::unexpected(name.error());
+    const std::string file = core::with_image_extension(*name);
+    const std::filesystem::path folder = effective_save_folder(app);
+    auto bytes = file_bytes(source, file);
+    if (!bytes) return std::unexpected(bytes.error());
+    const std::vector<std::uint8_t> none;
+    for (unsigned n = 1; n <= max_numbered_tries; ++n) {
+        const std::filesystem::path path = folder / core::numbered_name(file, n);
+        auto created = platform::create_new_file(path.string(), *bytes ? **bytes : none);
+        if (!created) return std::unexpected(created.error());
+        if (*created) return path.string();
+    }
+    return std::unexpected("every name for " + file + " in " + folder.string() + " is taken");
+}
+
+std::expected<std::optional<std::string>, std::string> save(App& app, const ImageToSave& source,
+                                                            std::string_view prefix) {
+    const auto settings = app.settings.get();
+    std::optional<std::string> path;
+    if (settings.save_without_asking) {
+        auto saved = save_without_asking(app, source);
+        if (!saved) return std::unexpected(saved.error());
+        path = *saved;
+    } else {
+        auto saved = save_with_dialog(app, source, prefix);
+        if (!saved || !*saved) return saved;
+        path = *saved;
+    }
+    bool copied = false;
+    if (settings.copy_after_save) {
+        auto image = source.image();
+        auto png = source.png();
+        if (!image) return std::unexpected(image.error());
+        if (!png) return std::unexpected(png.error());
+        if (auto on = app.platform.desktop.set_clipboard_image(*image, *png); !on) {
+            return std::unexpected(on.error());
+        }
+        copied = true;
+        if (!settings.save_without_asking && settings.notify_after_copy) {
+            app.platform.desktop.notify_replacing(copied_note(image->width, image->height));
+        }
+    }
+    if (settings.save_without_asking) {
+        app.platform.desktop.notify_replacing(saved_note(*path, copied));
+    }
+    return path;
 }
 
 CommandResult with_overlay_aside(App& app, NullMeans null_means,
@@ -182,9 +268,13 @@ CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
             return std::unexpected(image.error());
         }
         // Encoded while the user picks a path.
-        auto encoding = std::async(std::launch::async, [&image] { return encoded_fast(*image); });
-        return path_or_null(save_with_dialog(
-            app, [&] { return encoding.get(); }, core::region_prefix));
+        auto encoding =
+            std::async(std::launch::async, [&image] { return encoded_fast(*image); }).share();
+        const ImageToSave source{
+            .png = [encoding] { return encoding.get(); },
+            .image = [&image]() -> std::expected<core::RgbaImage, std::string> { return *image; },
+        };
+        return path_or_null(save(app, source, core::region_prefix));
     });
 }
 
@@ -202,9 +292,11 @@ CommandResult save_scroll_result(App& app) {
     if (core::is_empty(bytes)) {
         return std::unexpected("no scrolling capture to save");
     }
-    return path_or_null(save_with_dialog(
-        app, [&]() -> std::expected<core::SharedBytes, std::string> { return bytes; },
-        core::scroll_prefix));
+    const ImageToSave source{
+        .png = [&]() -> std::expected<core::SharedBytes, std::string> { return bytes; },
+        .image = [&] { return decoded(bytes); },
+    };
+    return path_or_null(save(app, source, core::scroll_prefix));
 }
 
 }  // namespace glimra::app

@@ -33,10 +33,29 @@ std::expected<void, std::string> copy_to_clipboard(App& app, const core::SharedB
 // The PNG to write, asked for once a path is chosen.
 using PngSource = std::function<std::expected<core::SharedBytes, std::string>()>;
 
+// An image to save: its PNG (ready or on its way) and its pixels, asked for only when a name
+// picks another format or the image goes to the clipboard too.
+struct ImageToSave {
+    PngSource png;
+    std::function<std::expected<core::RgbaImage, std::string>()> image;
+};
+
+// The file's bytes in the format its name asks for (format_for_name).
+std::expected<core::SharedBytes, std::string> file_bytes(const ImageToSave& source,
+                                                         std::string_view path);
+
 // The saved path, or nullopt when the user cancelled.
 std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app,
-                                                                        const PngSource& png,
+                                                                        const ImageToSave& source,
                                                                         std::string_view prefix);
+
+// Writes <save folder>/<the settings' pattern> at once, never over a file: a name that is
+// taken gets " (2)", " (3)", ... The notification names the file and can open its folder.
+std::expected<std::string, std::string> save_without_asking(App& app, const ImageToSave& source);
+
+// As the settings say: without asking or through the dialog, then to the clipboard too.
+std::expected<std::optional<std::string>, std::string> save(App& app, const ImageToSave& source,
+                                                            std::string_view prefix);
 
 // The image as a compressed PNG: parallel strips, RGB when opaque.
 std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage& image);

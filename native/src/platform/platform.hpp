@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/frame.hpp"
 #include "core/image.hpp"
 #include "core/region.hpp"
+#include "core/settings.hpp"
 
 namespace glimra::platform {
 
@@ -121,6 +123,8 @@ struct Notification {
     std::string summary{};
     std::string body{};
     std::chrono::milliseconds expire{-1};  // negative: the notification server's default
+    // Set: the notification offers "Open folder", which opens this folder.
+    std::string open_folder{};
 };
 
 // Clipboard, well-known folders and handing a path to the desktop.
@@ -160,6 +164,19 @@ public:
     virtual std::expected<void, std::string> set_start_with_desktop(bool) {
         return std::unexpected("starting with the desktop is not supported here");
     }
+    // The settings file's path; empty where there is none.
+    virtual std::string settings_path() { return {}; }
+    // What the settings file holds; nullopt when there is no such file.
+    virtual std::expected<std::optional<core::SettingsFile>, std::string> read_settings() {
+        return std::nullopt;
+    }
+    // Writes these values into the settings file, replacing it whole at once; every other
+    // group, key and comment in it stays.
+    virtual std::expected<void, std::string> write_settings(const std::vector<core::SettingsEntry>&) {
+        return std::unexpected("settings cannot be kept here");
+    }
+    // `changed` runs on the main thread whenever the settings file may have changed on disk.
+    virtual void watch_settings(std::function<void()> changed) { (void)changed; }
 };
 
 class Clock {

@@ -21,4 +21,9 @@ std::expected<void, std::string> replace_file(const std::string& path,
                                               std::span<const std::uint8_t> bytes,
                                               const AfterChunk& after_chunk = {});
 
+// Writes `bytes` to a new file at `path`, complete before it appears there and never over an
+// existing one: false when the name is taken (nothing written), an error text otherwise.
+std::expected<bool, std::string> create_new_file(const std::string& path,
+                                                 std::span<const std::uint8_t> bytes);
+
 }  // namespace glimra::platform

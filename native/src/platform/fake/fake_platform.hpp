@@ -129,6 +129,16 @@ public:
     bool starts_with_desktop() override;
     std::expected<void, std::string> set_start_with_desktop(bool start) override;
     std::optional<std::string> autostart_error;  // set_start_with_desktop fails with this
+    // The settings file: nullopt is none. Writes go to written_settings(); a test calls
+    // settings_changed() as the file's watcher would.
+    std::optional<core::SettingsFile> settings_file;
+    std::string settings_path() override { return "/fake/glimra/settings.ini"; }
+    std::expected<std::optional<core::SettingsFile>, std::string> read_settings() override;
+    std::expected<void, std::string> write_settings(
+        const std::vector<core::SettingsEntry>& values) override;
+    void watch_settings(std::function<void()> changed) override;
+    std::vector<std::vector<core::SettingsEntry>> written_settings();
+    void settings_changed();
 
     // Recorded, under the lock (tasks run on other threads).
     std::optional<core::RgbaImage> clipboard();
@@ -145,6 +155,8 @@ private:
     std::vector<std::string> m_notifications;
     std::vector<Notification> m_replacing;
     bool m_autostart = false;
+    std::vector<std::vector<core::SettingsEntry>> m_written_settings;
+    std::function<void()> m_settings_watch;
 };
 
 // Time moves only when someone sleeps.

@@ -2,6 +2,8 @@
 
 #include "platform/fake/fake_platform.hpp"
 
+#include <algorithm>
+
 namespace glimra::platform::fake {
 
 std::expected<std::pair<double, double>, std::string> FakeInput::cursor_position() {
@@ -180,6 +182,45 @@ std::shared_ptr<FakeScrollPage> FakePlatform::show_scroll_page(ScrollPageConfig 
     };
     screen.show_page(page);
     return page;
+}
+
+std::expected<std::optional<core::SettingsFile>, std::string> FakeDesktop::read_settings() {
+    std::lock_guard lock(m_mutex);
+    return settings_file;
+}
+
+std::expected<void, std::string> FakeDesktop::write_settings(
+    const std::vector<core::SettingsEntry>& values) {
+    std::lock_guard lock(m_mutex);
+    m_written_settings.push_back(values);
+    // What the file holds now: the values written, other entries as they were.
+    core::SettingsFile file = settings_file.value_or(core::SettingsFile{});
+    for (const auto& value : values) {
+        auto same = std::find_if(file.entries.begin(), file.entries.end(), [&](const auto& e) {
+            return e.group == value.group && e.key == value.key;
+        });
+        if (same != file.entries.end()) {
+            same->value = value.value;
+        } else {
+            file.entries.push_back(value);
+        }
+    }
+    file.problems.clear();
+    settings_file = std::move(file);
+    return {};
+}
+
+void FakeDesktop::watch_settings(std::function<void()> changed) {
+    m_settings_watch = std::move(changed);
+}
+
+std::vector<std::vector<core::SettingsEntry>> FakeDesktop::written_settings() {
+    std::lock_guard lock(m_mutex);
+    return m_written_settings;
+}
+
+void FakeDesktop::settings_changed() {
+    if (m_settings_watch) m_settings_watch();
 }
 
 }  // namespace glimra::platform::fake

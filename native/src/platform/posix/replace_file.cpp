@@ -4,6 +4,7 @@
 #include "platform/posix/draft_file.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -68,6 +69,33 @@ std::expected<void, std::string> replace_file(const std::string& path,
     temp.keep();
     sync_folder(path);
     return {};
+}
+
+std::expected<bool, std::string> create_new_file(const std::string& path,
+                                                 std::span<const std::uint8_t> bytes) {
+    DraftFile temp;
+    if (int error = create_beside(temp, path)) return std::unexpected(system_message(error));
+    if (int error = write_all(temp.fd(), bytes)) return std::unexpected(system_message(error));
+    if (::fsync(temp.fd()) != 0 || temp.close() != 0) {
+        return std::unexpected(system_message(errno));
+    }
+    // The complete file takes the name only if nobody has it: a rename that refuses to
+    // replace, or a hard link where the file system has no such rename.
+    int rc = ::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        rc = ::link(temp.path().c_str(), path.c_str());
+        // The draft goes when `temp` does; the link is the file.
+        if (rc == 0) {
+            sync_folder(path);
+            return true;
+        }
+    } else if (rc == 0) {
+        temp.keep();
+        sync_folder(path);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    return std::unexpected(system_message(errno));
 }
 
 }  // namespace glimra::platform

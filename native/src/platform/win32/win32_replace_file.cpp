@@ -95,4 +95,23 @@ std::expected<void, std::string> replace_file(const std::string& path,
     return {};
 }
 
+std::expected<bool, std::string> create_new_file(const std::string& path,
+                                                 std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path target(win32::to_wide(path));
+    TempFile temp;
+    if (!temp.create_beside(target)) return std::unexpected(last_message());
+    if (!write_all(temp.handle(), bytes, {})) return std::unexpected(last_message());
+    if (!FlushFileBuffers(temp.handle()) || !temp.close()) {
+        return std::unexpected(last_message());
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+    if (!MoveFileExW(temp.path().c_str(), target.wstring().c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+        return std::unexpected(win32::system_message(error));
+    }
+    temp.committed();
+    return true;
+}
+
 }  // namespace glimra::platform

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace glimra::platform::x11 {
@@ -33,10 +34,64 @@ gchar* valid_utf8(const std::string& text) {
 
 }  // namespace
 
+// The folders that notifications' "Open folder" actions open, by the server's id; the
+// ActionInvoked signal is subscribed to on first use.
+struct X11Desktop::FolderActions {
+    std::mutex mutex;
+    std::map<std::uint32_t, std::string> folders;
+    GDBusConnection* bus = nullptr;
+    guint subscription = 0;
+    std::function<void(const std::string&)> open;
+
+    ~FolderActions() {
+        if (bus) {
+            if (subscription) g_dbus_connection_signal_unsubscribe(bus, subscription);
+            g_object_unref(bus);
+        }
+    }
+
+    void remember(std::uint32_t id, const std::string& folder) {
+        std::lock_guard lock(mutex);
+        if (!bus) {
+            bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+            if (!bus) return;
+            subscription = g_dbus_connection_signal_subscribe(
+                bus, nullptr, "org.freedesktop.Notifications", "ActionInvoked",
+                "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                &FolderActions::on_action, this, nullptr);
+        }
+        folders[id] = folder;
+    }
+
+    static void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                          const gchar*, GVariant* parameters, gpointer data) {
+        auto* self = static_cast<FolderActions*>(data);
+        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
+        std::uint32_t id = 0;
+        const gchar* action = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &action);
+        std::string folder;
+        {
+            std::lock_guard lock(self->mutex);
+            const auto it = self->folders.find(id);
+            if (it == self->folders.end() || std::string_view(action) != "open-folder") return;
+            folder = it->second;
+        }
+        if (self->open) self->open(folder);
+    }
+};
+
 X11Desktop::X11Desktop(std::vector<std::string> own_variables)
     : m_tags(std::make_shared<NotifyTags>()),
       m_main_thread(std::this_thread::get_id()),
-      m_own_variables(std::move(own_variables)) {}
+      m_own_variables(std::move(own_variables)),
+      m_folder_actions(std::make_shared<FolderActions>()) {
+    m_folder_actions->open = [this](const std::string& folder) { (void)open_file(folder); };
+}
+
+X11Desktop::~X11Desktop() {
+    m_folder_actions->open = nullptr;
+}
 
 std::optional<std::string> X11Desktop::pictures_folder() {
     const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
@@ -132,6 +187,10 @@ void send_notify(const Notification& note, std::uint32_t replaces, NotifyReply o
     g_autofree gchar* body_text = valid_utf8(note.body);
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    if (!note.open_folder.empty()) {
+        g_variant_builder_add(&actions, "s", "open-folder");
+        g_variant_builder_add(&actions, "s", "Open folder");
+    }
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     const auto expire = static_cast<gint32>(note.expire.count() < 0 ? -1 : note.expire.count());
@@ -177,9 +236,12 @@ struct X11Desktop::NotifyTags {
 
 namespace {
 
-void send_tagged(const std::shared_ptr<X11Desktop::NotifyTags>& tags, const Notification& note,
-                 std::uint32_t replaces) {
-    send_notify(note, replaces, [tags, tag = note.tag](std::uint32_t id) {
+void send_tagged(const std::shared_ptr<X11Desktop::NotifyTags>& tags,
+                 const std::shared_ptr<X11Desktop::FolderActions>& actions,
+                 const Notification& note, std::uint32_t replaces) {
+    send_notify(note, replaces, [tags, actions, tag = note.tag,
+                                 folder = note.open_folder](std::uint32_t id) {
+        if (id != 0 && !folder.empty()) actions->remember(id, folder);
         std::optional<Notification> next;
         std::uint32_t replaces_next = 0;
         {
@@ -194,7 +256,7 @@ void send_tagged(const std::shared_ptr<X11Desktop::NotifyTags>& tags, const Noti
             replaces_next = state.id;
         }
         if (next) {
-            send_tagged(tags, *next, replaces_next);
+            send_tagged(tags, actions, *next, replaces_next);
         }
     });
 }
@@ -217,7 +279,7 @@ void X11Desktop::notify_replacing(const Notification& note) {
         state.awaiting_id = true;
         replaces = state.id;
     }
-    send_tagged(m_tags, note, replaces);
+    send_tagged(m_tags, m_folder_actions, note, replaces);
 }
 
 }  // namespace glimra::platform::x11

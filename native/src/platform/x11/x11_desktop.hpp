@@ -20,7 +20,7 @@ public:
     // variables the program set for itself, which the programs it starts for the user (xdg-open
     // and what that opens) do not inherit.
     explicit X11Desktop(std::vector<std::string> own_variables = {});
-    ~X11Desktop() override = default;
+    ~X11Desktop() override;
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 
@@ -50,8 +50,17 @@ public:
     // this very binary.
     bool starts_with_desktop() override;
     std::expected<void, std::string> set_start_with_desktop(bool start) override;
+    // $XDG_CONFIG_HOME/glimra/settings.ini.
+    std::string settings_path() override;
+    std::expected<std::optional<core::SettingsFile>, std::string> read_settings() override;
+    std::expected<void, std::string> write_settings(
+        const std::vector<core::SettingsEntry>& values) override;
+    // Main thread: a GFileMonitor on the file, on the main loop.
+    void watch_settings(std::function<void()> changed) override;
 
-    struct NotifyTags;  // shared with replies that arrive on the main loop
+    struct NotifyTags;
+    struct SettingsWatch;
+    struct FolderActions;  // shared with replies that arrive on the main loop
 
 private:
     bool m_clipboard_needs_focus = false;
@@ -60,6 +69,8 @@ private:
     std::mutex m_temp_mutex;
     std::string m_private_temp;  // made on first need when there is no runtime folder
     std::vector<std::string> m_own_variables;
+    std::shared_ptr<SettingsWatch> m_settings_watch;
+    std::shared_ptr<FolderActions> m_folder_actions;
 };
 
 // Hands the clipboard image to a running clipboard manager, so a copy outlives the program.

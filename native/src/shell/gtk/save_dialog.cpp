@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "core/image_format.hpp"
 #include "core/save_name.hpp"
 
 namespace glimra::shell::gtk {
@@ -112,7 +113,11 @@ std::expected<std::optional<std::string>, std::string> SaveChooser::run(
         if (!chosen || !*chosen || round.filter_extension.empty()) {
             return chosen;
         }
-        const std::string path = core::with_extension(**chosen, round.filter_extension);
+        // A PNG dialog takes the other image formats by their names ("photo.jpg" stays so);
+        // another name gets the filter's extension.
+        const std::string path = round.filter_extension == "png"
+                                     ? core::with_image_extension(**chosen)
+                                     : core::with_extension(**chosen, round.filter_extension);
         if (path == **chosen || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ||
             confirm_replace(path)) {
             return path;
