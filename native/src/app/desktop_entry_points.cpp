@@ -148,8 +148,7 @@ void set_up_desktop(App& app) {
         .left_click = [&app] { capture_flow(app); },
         .menu_item = [&app](const std::string& id) { on_tray_menu(app, id); },
     };
-    const auto config =
-        tray_config(shortcuts.working, app.platform.desktop.starts_with_desktop());
+    const auto config = tray_config(shortcuts.working, app.platform.desktop.starts_with_desktop());
     if (auto tray = app.shell.create_tray(config, std::move(handlers)); !tray) {
         std::fprintf(stderr, "could not create the tray icon: %s\n", tray.error().c_str());
     }

@@ -162,8 +162,8 @@ platform::Notification saved_note(const std::filesystem::path& path, bool copied
     return {
         .tag = "save",
         .summary = "Glimra",
-        .body = "Saved " + path.filename().string() +
-                (copied ? " and copied it to the clipboard" : ""),
+        .body =
+            "Saved " + path.filename().string() + (copied ? " and copied it to the clipboard" : ""),
         .open_folder = path.parent_path().string(),
     };
 }

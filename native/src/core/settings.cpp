@@ -143,9 +143,8 @@ std::expected<ShortcutKeys, std::string> parse_shortcut(std::string_view text) {
         // A lone "+" at the end is the key itself.
         if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
         const std::string name = lower(rest.substr(0, plus));
-        const auto modifier =
-            std::find_if(modifier_names.begin(), modifier_names.end(),
-                         [&](const auto& m) { return m.first == name; });
+        const auto modifier = std::find_if(modifier_names.begin(), modifier_names.end(),
+                                           [&](const auto& m) { return m.first == name; });
         if (modifier == modifier_names.end()) {
             return std::unexpected("\"" + std::string(rest.substr(0, plus)) +
                                    "\" is not a modifier (Ctrl, Alt, Shift, Super)");
@@ -154,9 +153,8 @@ std::expected<ShortcutKeys, std::string> parse_shortcut(std::string_view text) {
         rest.remove_prefix(plus + 1);
     }
     if (rest.empty()) return std::unexpected(std::string("the shortcut names no key"));
-    const bool name_chars = std::all_of(rest.begin(), rest.end(), [](unsigned char c) {
-        return std::isalnum(c) != 0 || c == '_';
-    });
+    const bool name_chars = std::all_of(
+        rest.begin(), rest.end(), [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
     if (!name_chars) {
         return std::unexpected("\"" + std::string(rest) + "\" is not a key name");
     }

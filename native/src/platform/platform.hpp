@@ -172,7 +172,8 @@ public:
     }
     // Writes these values into the settings file, replacing it whole at once; every other
     // group, key and comment in it stays.
-    virtual std::expected<void, std::string> write_settings(const std::vector<core::SettingsEntry>&) {
+    virtual std::expected<void, std::string> write_settings(
+        const std::vector<core::SettingsEntry>&) {
         return std::unexpected("settings cannot be kept here");
     }
     // `changed` runs on the main thread whenever the settings file may have changed on disk.

@@ -76,12 +76,9 @@ TEST(Settings, ShortcutSpellings) {
         std::string_view text;
         K keys;
     } good[] = {
-        {"Print", {K::NoModifier, "Print"}},
-        {"PrtScn", {K::NoModifier, "Print"}},
-        {"Alt+Shift+A", {K::Alt | K::Shift, "a"}},
-        {"shift+alt+a", {K::Alt | K::Shift, "a"}},
-        {"Ctrl+Super+F5", {K::Ctrl | K::Super, "F5"}},
-        {"Control+Print", {K::Ctrl, "Print"}},
+        {"Print", {K::NoModifier, "Print"}},           {"PrtScn", {K::NoModifier, "Print"}},
+        {"Alt+Shift+A", {K::Alt | K::Shift, "a"}},     {"shift+alt+a", {K::Alt | K::Shift, "a"}},
+        {"Ctrl+Super+F5", {K::Ctrl | K::Super, "F5"}}, {"Control+Print", {K::Ctrl, "Print"}},
     };
     for (const auto& [text, keys] : good) {
         const auto parsed = parse_shortcut(text);

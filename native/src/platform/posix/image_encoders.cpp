@@ -35,9 +35,10 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const core::Rg
     unsigned long size = 0;
     const int width = static_cast<int>(image.width);
     const int height = static_cast<int>(image.height);
-    // 4:2:0 chroma, as every camera and browser writes at this quality.
+    // Full-resolution chroma: screen content is sharp coloured edges (text, icons), which
+    // 4:2:0 smears.
     const int rc = tjCompress2(tj.handle, image.pixels.data(), width, width * 4, height, TJPF_RGBX,
-                               &out, &size, TJSAMP_420, quality, TJFLAG_ACCURATEDCT);
+                               &out, &size, TJSAMP_444, quality, TJFLAG_ACCURATEDCT);
     const std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(out, tjFree);
     if (rc != 0) {
         return std::unexpected(std::string("the JPEG encoder failed: ") +
@@ -54,10 +55,9 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_webp_lossless(
                                std::to_string(WEBP_MAX_DIMENSION) + " pixels a side)");
     }
     std::uint8_t* out = nullptr;
-    const std::size_t size =
-        WebPEncodeLosslessRGBA(image.pixels.data(), static_cast<int>(image.width),
-                               static_cast<int>(image.height), static_cast<int>(image.width) * 4,
-                               &out);
+    const std::size_t size = WebPEncodeLosslessRGBA(
+        image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+        static_cast<int>(image.width) * 4, &out);
     const std::unique_ptr<std::uint8_t, void (*)(void*)> owned(out, WebPFree);
     if (size == 0 || out == nullptr) return std::unexpected("the WebP encoder failed");
     return std::vector<std::uint8_t>(out, out + size);

@@ -63,8 +63,8 @@ struct X11Desktop::FolderActions {
         folders[id] = folder;
     }
 
-    static void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                          const gchar*, GVariant* parameters, gpointer data) {
+    static void on_action(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                          GVariant* parameters, gpointer data) {
         auto* self = static_cast<FolderActions*>(data);
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
         std::uint32_t id = 0;
@@ -239,26 +239,27 @@ namespace {
 void send_tagged(const std::shared_ptr<X11Desktop::NotifyTags>& tags,
                  const std::shared_ptr<X11Desktop::FolderActions>& actions,
                  const Notification& note, std::uint32_t replaces) {
-    send_notify(note, replaces, [tags, actions, tag = note.tag,
-                                 folder = note.open_folder](std::uint32_t id) {
-        if (id != 0 && !folder.empty()) actions->remember(id, folder);
-        std::optional<Notification> next;
-        std::uint32_t replaces_next = 0;
-        {
-            std::lock_guard lock(tags->mutex);
-            auto& state = tags->tags[tag];
-            // Without an answer the old id is kept: its notification may still be showing.
-            if (id != 0) {
-                state.id = id;
-            }
-            next = std::exchange(state.waiting, std::nullopt);
-            state.awaiting_id = next.has_value();
-            replaces_next = state.id;
-        }
-        if (next) {
-            send_tagged(tags, actions, *next, replaces_next);
-        }
-    });
+    send_notify(note, replaces,
+                [tags, actions, tag = note.tag, folder = note.open_folder](std::uint32_t id) {
+                    if (id != 0 && !folder.empty()) actions->remember(id, folder);
+                    std::optional<Notification> next;
+                    std::uint32_t replaces_next = 0;
+                    {
+                        std::lock_guard lock(tags->mutex);
+                        auto& state = tags->tags[tag];
+                        // Without an answer the old id is kept: its notification may still be
+                        // showing.
+                        if (id != 0) {
+                            state.id = id;
+                        }
+                        next = std::exchange(state.waiting, std::nullopt);
+                        state.awaiting_id = next.has_value();
+                        replaces_next = state.id;
+                    }
+                    if (next) {
+                        send_tagged(tags, actions, *next, replaces_next);
+                    }
+                });
 }
 
 }  // namespace

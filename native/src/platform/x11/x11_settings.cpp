@@ -22,10 +22,10 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool loads(GKeyFile* file, const std::string& text, GError** error) {
-    return g_key_file_load_from_data(file, text.data(), text.size(),
-                                     static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS |
-                                                                G_KEY_FILE_KEEP_TRANSLATIONS),
-                                     error) != FALSE;
+    return g_key_file_load_from_data(
+               file, text.data(), text.size(),
+               static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+               error) != FALSE;
 }
 
 struct Parsed {
@@ -162,8 +162,7 @@ std::expected<void, std::string> X11Desktop::write_settings(
     g_autoptr(GError) error = nullptr;
     if (!g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(length),
                                   static_cast<GFileSetContentsFlags>(
-                                      G_FILE_SET_CONTENTS_CONSISTENT |
-                                      G_FILE_SET_CONTENTS_DURABLE),
+                                      G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
                                   0600, &error)) {
         return std::unexpected(std::string(error->message));
     }
