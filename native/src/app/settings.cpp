@@ -21,6 +21,7 @@ static_assert(unsigned(core::ShortcutKeys::Shift) == unsigned(shell::Shortcut::S
 // Says each problem once in the program's life: a file saved again with the same fault is
 // not news.
 void report(App& app, const std::string& path, const core::ReadSettings& read) {
+    std::vector<std::string> news;
     for (const auto& problem : read.problems) {
         const std::string text = core::problem_text(path, problem);
         if (std::find(app.settings_reported.begin(), app.settings_reported.end(), text) !=
@@ -29,8 +30,13 @@ void report(App& app, const std::string& path, const core::ReadSettings& read) {
         }
         app.settings_reported.push_back(text);
         std::fprintf(stderr, "settings: %s\n", text.c_str());
-        app.platform.desktop.notify("Glimra", "A line of the settings was not used: " + text);
+        news.push_back(text);
     }
+    if (news.empty()) return;
+    std::string body = news.size() == 1 ? "A line of the settings was not used: "
+                                        : "Lines of the settings were not used: ";
+    for (std::size_t i = 0; i < news.size(); ++i) body += (i ? "; " : "") + news[i];
+    app.platform.desktop.notify_replacing({.tag = "settings", .summary = "Glimra", .body = body});
 }
 
 core::Settings read(App& app) {
