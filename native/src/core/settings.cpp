@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -68,8 +69,8 @@ const std::vector<Key>& known_keys() {
         shortcut("Shortcuts", "second-capture", &Settings::second_capture_shortcut),
         {"Saving", "folder",
          [](Settings& s, const std::string& value) -> std::optional<std::string> {
-             if (!value.empty() && value.front() != '/' && !value.starts_with("~/") &&
-                 value != "~") {
+             if (!value.empty() && !std::filesystem::path(value).is_absolute() &&
+                 !value.starts_with("~/") && value != "~") {
                  return "the folder must be an absolute path (or start with ~/)";
              }
              s.save_folder = value;

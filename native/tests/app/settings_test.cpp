@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The settings in the running app: shortcuts swapped on a change of the file, saving without
-// asking (numbered, never over a file), other formats by the name, and the notes and hints
-// they turn off. Real files; the fake desktop's settings file.
-#include <turbojpeg.h>
-#include <webp/decode.h>
-
+// asking (numbered, never over a file), and the notes and hints they turn off. Real files; the
+// fake desktop's settings file.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,63 +10,14 @@
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
 #include "app/settings.hpp"
-#include "app_fixture.hpp"
 #include "core/png.hpp"
+#include "settings_fixture.hpp"
 
 using namespace glimra;
-using glimra::apptest::AppTest;
+using glimra::apptest::read_file;
+using glimra::apptest::SettingsTest;
+using glimra::apptest::test_picture;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<std::uint8_t> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A picture with edges and a gradient, where JPEG's loss shows if it is more than it should be.
-core::RgbaImage test_picture(std::uint32_t w, std::uint32_t h) {
-    core::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            auto* p = &img.pixels[(std::size_t{y} * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 4);
-            p[1] = static_cast<std::uint8_t>(y * 4);
-            p[2] = (x / 8 + y / 8) % 2 ? 200 : 40;
-            p[3] = static_cast<std::uint8_t>(x == 0 ? 0 : 255);
-        }
-    }
-    return img;
-}
-
-class SettingsTest : public AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        dir = fs::path(::testing::TempDir()) / ("glimra-settings-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Pictures");
-        fake.desktop.pictures = (dir / "Pictures").string();
-        fake.desktop.profile = dir.string();
-    }
-    void TearDown() override {
-        AppTest::TearDown();
-        fs::remove_all(dir);
-    }
-    void set_file(std::vector<core::SettingsEntry> entries) {
-        fake.desktop.settings_file = core::SettingsFile{std::move(entries), {}};
-        fake.desktop.settings_changed();
-    }
-    std::expected<core::Json, std::string> save(const core::RgbaImage& img) {
-        app::capture_flow(*app);
-        shell.invoke("overlay_ready");
-        return shell.invoke("save_image", core::encode_png(img).value());
-    }
-
-    fs::path dir;
-};
-
-}  // namespace
 
 TEST_F(SettingsTest, WithoutAFileTheShortcutsAreTodays) {
     EXPECT_EQ(shell.shortcuts,
@@ -137,70 +85,6 @@ TEST_F(SettingsTest, TheDefaultPatternNamesTheSecondAndTildeIsHome) {
     EXPECT_EQ(path.parent_path(), dir / "Shots");
     EXPECT_TRUE(path.filename().string().starts_with("Glimra 20")) << path;
     EXPECT_EQ(path.extension(), ".png");
-}
-
-TEST_F(SettingsTest, JpegWithinToleranceAndWebpExactByTheNameAlone) {
-    const fs::path folder = dir / "Shots";
-    const auto img = test_picture(64, 48);
-    set_file({{"Saving", "save-without-asking", "true", 1},
-              {"Saving", "folder", folder.string(), 2},
-              {"Saving", "file-name-pattern", "photo.jpg", 3}});
-    ASSERT_EQ(save(img).value(), (folder / "photo.jpg").string());
-    const auto jpeg = read_file(folder / "photo.jpg");
-    ASSERT_GT(jpeg.size(), 3u);
-    EXPECT_EQ(jpeg[0], 0xFF);
-    EXPECT_EQ(jpeg[1], 0xD8);
-    tjhandle tj = tjInitDecompress();
-    std::vector<std::uint8_t> rgb(64 * 48 * 3);
-    ASSERT_EQ(tjDecompress2(tj, jpeg.data(), jpeg.size(), rgb.data(), 64, 0, 48, TJPF_RGB, 0), 0);
-    tjDestroy(tj);
-    // Quality 90 with full-resolution chroma: the mean error per channel stays under 1.5
-    // levels and none is more than 8 off (measured: 0.73 and 3). Alpha is dropped, not blended.
-    double total = 0;
-    int worst = 0;
-    for (std::size_t i = 0; i < std::size_t{64} * 48; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            const int d = std::abs(int(rgb[i * 3 + c]) - int(img.pixels[i * 4 + c]));
-            total += d;
-            worst = std::max(worst, d);
-        }
-    }
-    EXPECT_LT(total / (64.0 * 48 * 3), 1.5);
-    EXPECT_LE(worst, 8);
-
-    set_file({{"Saving", "save-without-asking", "true", 1},
-              {"Saving", "folder", folder.string(), 2},
-              {"Saving", "file-name-pattern", "lossless.WEBP", 3}});
-    ASSERT_EQ(save(img).value(), (folder / "lossless.WEBP").string());
-    const auto webp = read_file(folder / "lossless.WEBP");
-    int w = 0, h = 0;
-    std::uint8_t* decoded = WebPDecodeRGBA(webp.data(), webp.size(), &w, &h);
-    ASSERT_NE(decoded, nullptr);
-    ASSERT_EQ(w, 64);
-    ASSERT_EQ(h, 48);
-    // Lossless: every channel, alpha too (WebP may change the colour under alpha 0).
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-        if (img.pixels[i + 3] == 0) {
-            differing += decoded[i + 3] != 0;
-            continue;
-        }
-        differing += !std::equal(decoded + i, decoded + i + 4, img.pixels.begin() + i);
-    }
-    WebPFree(decoded);
-    EXPECT_EQ(differing, 0u);
-}
-
-TEST_F(SettingsTest, TheDialogKeepsAJpegNameAndWritesAJpeg) {
-    set_file({});
-    shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
-        return std::optional<std::string>((dir / "photo.jpg").string());
-    };
-    ASSERT_EQ(save(test_picture(16, 16)).value(), (dir / "photo.jpg").string());
-    const auto jpeg = read_file(dir / "photo.jpg");
-    ASSERT_GT(jpeg.size(), 2u);
-    EXPECT_EQ(jpeg[0], 0xFF);
-    EXPECT_EQ(jpeg[1], 0xD8);
 }
 
 TEST_F(SettingsTest, CopyAfterSaveAndNoCopyNote) {
