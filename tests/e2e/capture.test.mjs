@@ -21,9 +21,7 @@ test('Print with the pointer on the right monitor places and shows the overlay t
     await glimra.captureWith('Print', id);
     const g = await glimra.geometry(id);
     assert.deepEqual([g.x, g.y, g.width, g.height], [1280, 0, 1280, 1440]);
-    assert.match(await glimra.netState(id), /_NET_WM_STATE_ABOVE/);
-    await waitFor('the overlay to have the focus', async () =>
-      (await glimra.activeWindow()) === id);
+    assert.ok(await glimra.overrideRedirect(id), 'no window manager places it');
 
     // Escape closes it; the left monitor then gets the next capture.
     await glimra.pressToHide('Escape', id);

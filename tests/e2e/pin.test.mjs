@@ -69,7 +69,7 @@ test('a pin shows the selection where it was, moves when dragged, zooms, copies 
     await waitFor('the overlay to hide', async () => !(await glimra.visible(id)));
     const placed = await glimra.geometry(pin);
     assert.deepEqual([placed.x, placed.y, placed.width, placed.height], area);
-    assert.match(await glimra.netState(pin), /_NET_WM_STATE_ABOVE/);
+    assert.ok(await glimra.overrideRedirect(pin), 'no window manager places it');
 
     // Dragged by its image 200 px right and 150 px down.
     await x(session, 'mousemove', 400, 300);
@@ -113,7 +113,7 @@ test('a pin shows the selection where it was, moves when dragged, zooms, copies 
     const g2 = await glimra.geometry(pin2);
     assert.deepEqual([g2.x, g2.y, g2.width, g2.height], second);
     assert.ok(await glimra.visible(pin), 'the first pin stays');
-    await waitFor('the second pin to have the focus', async () => (await glimra.activeWindow()) === pin2);
+    await waitFor('the second pin to have the focus', async () => (await glimra.focusWindow()) === pin2);
     await x(session, 'key', 'Escape');
     await gone(session, pin2);
     assert.ok(await glimra.visible(pin));

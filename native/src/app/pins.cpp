@@ -29,6 +29,7 @@ shell::WindowConfig pin_config(App& app, std::uint32_t pin, std::uint32_t width,
     config.skip_taskbar = true;
     config.focus = true;
     config.moved_by_dragging = true;
+    config.exact_place = true;  // right over the pixels it was cut from, panels or not
     config.on_closed = [&app, pin] { (void)app.state.pins.remove(pin); };
     return config;
 }

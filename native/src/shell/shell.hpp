@@ -50,6 +50,10 @@ struct WindowConfig {
     // own while shown: on Wayland a layer-shell surface on that output (where a program may
     // neither place a window nor take the keyboard); elsewhere a plain window at that place.
     bool cover_monitor = false;
+    // Stays exactly where the program puts it, over panels too: on X11 a window no window
+    // manager handles (they keep managed windows off their panels), above the others, which
+    // takes the keyboard focus itself when it shows and when it is clicked.
+    bool exact_place = false;
     // Pill: without a compositor the window is cut to the rounded bar that fills its width
     // and the middle 80 % of its height, so transparent corners do not show black.
     enum class Shape { Rectangle, Pill } shape = Shape::Rectangle;

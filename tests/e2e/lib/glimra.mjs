@@ -166,6 +166,11 @@ export class Glimra {
     return out.trim();
   }
 
+  // Unmanaged: no window manager places, frames or stacks it.
+  async overrideRedirect(id) {
+    return /Override Redirect State: yes/.test(await this.windowInfo(id));
+  }
+
   async netState(id) {
     return this.session.run('xprop', ['-id', id, '_NET_WM_STATE'], { allowFail: true });
   }

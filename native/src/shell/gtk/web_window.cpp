@@ -64,11 +64,15 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && gtk_layer_is_supported();
     m_layer = config.cover_monitor && layers;
     m_floating_layer = config.click_through && !m_layer && layers;
+    m_unmanaged = (config.cover_monitor || config.exact_place) && !m_layer &&
+                  GDK_IS_X11_DISPLAY(gdk_display_get_default());
     // A window manager's frame takes the clicks that a window's input shape lets through, so
     // a click-through window goes unmanaged, as tooltips do: above the managed windows,
     // outside any taskbar, never given the focus by the window manager. A layer surface is
-    // made from a toplevel.
-    const bool popup = config.click_through && !m_floating_layer;
+    // made from a toplevel. A monitor cover and a window placed exactly go unmanaged too: window
+    // managers keep managed windows off their panels' struts (xfwm4 moves them below a top
+    // panel, whatever the window asks), and some frame, animate or shade what they map.
+    const bool popup = (config.click_through && !m_floating_layer) || m_unmanaged;
     m_window = GTK_WINDOW(gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, config.title.c_str());
     gtk_window_set_decorated(m_window, config.decorations ? TRUE : FALSE);
@@ -123,6 +127,9 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
                          G_CALLBACK(&WebWindow::on_composited_changed), this);
     }
+    if (m_unmanaged && config.focusable && !config.cover_monitor) {
+        g_signal_connect(m_view, "button-press-event", G_CALLBACK(&WebWindow::on_press), this);
+    }
     if (config.moved_by_dragging) {
         // Remembered as the window's place, which a show after a hide goes back to.
         m_drag = std::make_unique<WindowDrag>(m_window, GTK_WIDGET(m_view), [this](gint x, gint y) {
@@ -158,6 +165,12 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto closed = window->m_on_closed;
     if (closed) closed();
     return TRUE;
+}
+
+// The focus a window manager would give a managed window on a click.
+gboolean WebWindow::on_press(GtkWidget*, GdkEventButton*, gpointer self) {
+    static_cast<WebWindow*>(self)->focus();
+    return FALSE;
 }
 
 void WebWindow::on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self) {
@@ -341,6 +354,7 @@ void WebWindow::hide() {
     drop_held_input();
     release_keyboard();
     gtk_widget_hide(GTK_WIDGET(m_window));
+    if (m_unmanaged) m_focus_loan.give_back(m_window);
     // A picture the page never took over would stay in the X server (33 MB at 4K) until the
     // next capture replaces it; once unmapped, letting it go shows nothing.
     if (m_backdrop) m_backdrop->drop();
@@ -395,6 +409,12 @@ void WebWindow::focus() {
     if (!m_focusable) return;
     if (m_layer) {
         // The compositor gives an exclusive layer the keyboard; the page's view takes it here.
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+        return;
+    }
+    if (m_unmanaged) {
+        // No window manager hands the focus to an unmanaged window: it takes it.
+        if (gtk_widget_get_mapped(GTK_WIDGET(m_window))) m_focus_loan.take(m_window);
         gtk_widget_grab_focus(GTK_WIDGET(m_view));
         return;
     }

@@ -14,6 +14,7 @@
 #include "shell/gtk/backdrop.hpp"
 #include "shell/gtk/web_host.hpp"
 #include "shell/gtk/window_drag.hpp"
+#include "shell/gtk/x11_focus_loan.hpp"
 #include "shell/shell.hpp"
 
 namespace glimra::shell::gtk {
@@ -50,6 +51,7 @@ public:
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_press(GtkWidget*, GdkEventButton*, gpointer self);
     static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
     static void on_composited_changed(GdkScreen*, gpointer self);
     void apply_shape();
@@ -70,6 +72,10 @@ private:
     bool m_resizable = true;
     bool m_layer = false;           // a layer-shell surface covering one output (Wayland)
     bool m_floating_layer = false;  // a click-through layer-shell surface at a place (Wayland)
+    // A monitor cover or a window placed exactly, on X11: unmanaged (override-redirect), so no
+    // window manager moves it off its panels, frames it, animates it or keeps it from the keyboard.
+    bool m_unmanaged = false;
+    X11FocusLoan m_focus_loan;
     bool m_focusable = true;
     WindowConfig::Shape m_shape = WindowConfig::Shape::Rectangle;
     bool m_hold_keyboard = false;
