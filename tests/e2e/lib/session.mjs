@@ -42,22 +42,33 @@ export class Session {
   }
 
   // Monitors: e.g. [[1280, 1440, 0, 0], [1280, 1440, 1280, 0]] on a 2560x1440 screen.
-  async start({ width = 2560, height = 1440, monitors = null, wm = true } = {}) {
+  // `wm`: Openbox (true), none (false), or a function that starts a desktop of its own once
+  // the display, the bus and the monitors are up (`before` runs just ahead of it).
+  // `output`: the monitor that holds Xvfb's one output (GTK sees only that one).
+  async start({ width = 2560, height = 1440, monitors = null, output = 0, wm = true,
+    before = async () => {} } = {}) {
     const folders = this.makeFolders();
     const display = await this.startXvfb(width, height);
     this.env = { ...folders, DISPLAY: `:${display}`, GDK_BACKEND: 'x11' };
     await this.startBus();
     for (const [i, [w, h, x, y]] of (monitors || []).entries()) {
       await this.run('xrandr', ['--setmonitor', `M${i}`, `${w}/338x${h}/381+${x}+${y}`,
-        i === 0 ? 'screen' : 'none']);
+        i === output ? 'screen' : 'none']);
     }
-    if (wm) {
+    await before(this);
+    if (typeof wm === 'function') {
+      await wm(this);
+    } else if (wm) {
       this.spawn('openbox', ['--config-file', join(root, 'scripts/openbox-rc.xml')]);
-      await waitFor('the window manager', async () =>
-        (await this.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFail: true }))
-          .includes('window id'));
     }
+    if (wm) await this.windowManagerUp();
     return this;
+  }
+
+  async windowManagerUp() {
+    await waitFor('the window manager', async () =>
+      (await this.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFail: true }))
+        .includes('window id'), { timeout: 20000 });
   }
 
   // Fresh HOME and XDG folders under the session's folder; the environment that names them.

@@ -9,6 +9,7 @@ import sys
 import gi
 
 gi.require_version('Gtk', '3.0')
+gi.require_version('Gdk', '3.0')
 gi.require_version('GdkX11', '3.0')
 from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
 
@@ -18,18 +19,10 @@ window.set_type_hint(Gdk.WindowTypeHint.DOCK)
 window.set_decorated(False)
 window.set_default_size(width, height)
 window.move(x, y)
-area = Gtk.DrawingArea()
-area.set_size_request(width, height)
-
-
-def draw(_widget, cr):
-    cr.set_source_rgb(0.2, 0.45, 0.3)
-    cr.paint()
-    return False
-
-
-area.connect('draw', draw)
-window.add(area)
+css = Gtk.CssProvider()
+css.load_from_data(b'window { background: #337350; }')
+Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
+                                         Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
 window.realize()
 xid = window.get_window().get_xid()
 # Reserved before the map, as panels do: left, right, top, bottom, then the start and end of each.

@@ -89,6 +89,11 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         make_monitor_cover(m_window);
         m_hold_keyboard = false;  // the layer's exclusive keyboard does it
     }
+    // Compositors draw a shadow around an unmanaged window (Metacity's spills onto the next
+    // monitor), but not around a drag-and-drop one.
+    if (m_unmanaged && config.cover_monitor) {
+        gtk_window_set_type_hint(m_window, GDK_WINDOW_TYPE_HINT_DND);
+    }
     if (config.transparent) use_rgba_visual(m_window);
     // No client-side shadow to switch off: X11 windows without decorations have none.
 
