@@ -2,7 +2,9 @@
 // The desktop program proper, loaded by the launcher (main.cpp) once no copy is running: the
 // GTK/WebKitGTK shell and the X11 or the Wayland platform.
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/run.hpp"
 #include "core/command_line.hpp"
@@ -40,7 +42,12 @@ std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind,
 
 }  // namespace
 
-extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture) {
+namespace {
+
+// The shell and the platform for `kind`, `body` run with them, then the clipboard handed on.
+int with_desktop(
+    int argc, char** argv, int desktop,
+    const std::function<int(glimra::shell::Shell&, glimra::platform::Platform)>& body) {
     const auto kind = static_cast<glimra::core::DesktopKind>(desktop);
     // Before GTK reads its own and before the web engine's processes inherit them.
     auto own_variables =
@@ -63,10 +70,31 @@ extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int captur
         std::fprintf(stderr, "glimra: Wayland: %s; keys through %s\n",
                      platform->wayland->ways().c_str(), keys);
     }
-    const int code = glimra::app::run(**shell, platform->services(), capture != 0);
+    const int code = body(**shell, platform->services());
     // Hand the last copied image to a clipboard manager, so it outlives the program.
     glimra::platform::x11::store_clipboard_on_exit();
     // The shell goes before the platform it was serving.
     shell->reset();
     return code;
+}
+
+}  // namespace
+
+extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture) {
+    return with_desktop(argc, argv, desktop, [capture](auto& shell, auto platform) {
+        return glimra::app::run(shell, platform, capture != 0);
+    });
+}
+
+extern "C" int glimra_run_capture(int argc, char** argv, int desktop, const char* request,
+                                  glimra_answer_fn answer, void* context) {
+    const std::string text = request;
+    return with_desktop(argc, argv, desktop, [&](auto& shell, auto platform) {
+        return glimra::app::run_request(
+            shell, platform, text,
+            [answer, context](std::string line, glimra::core::SharedBytes tail) {
+                answer(line.c_str(), tail ? tail->data() : nullptr,
+                       tail ? static_cast<unsigned long>(tail->size()) : 0, context);
+            });
+    });
 }

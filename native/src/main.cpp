@@ -5,6 +5,7 @@
 // start loads the desktop program (GTK, WebKitGTK and the X11 or Wayland platform).
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/capture_request.hpp"
 #include "core/command_line.hpp"
 #include "desktop_program.hpp"
 #include "shell/gtk/instance_client.hpp"
@@ -35,9 +37,54 @@ int answer_command_line(const CommandLine& line) {
             std::fputs(glimra::core::usage_error(line).c_str(), stderr);
             return 2;
         case CommandLineAction::Run:
+        case CommandLineAction::Capture:
             break;
     }
     return -1;
+}
+
+// The answer to `glimra capture`: the paths written (or the PNG, for --output -) on standard
+// output and 0, or one line on standard error and 1.
+int print_answer(const std::string& line, const std::uint8_t* tail, std::size_t size) {
+    auto answer = glimra::core::answer_from_json(line);
+    if (!answer) {
+        std::fputs("glimra: the running copy gave no answer Glimra knows\n", stderr);
+        return 1;
+    }
+    if (!answer->ok) {
+        std::fprintf(stderr, "glimra: %s\n", answer->error.c_str());
+        return 1;
+    }
+    if (answer->png_follows) {
+        if (size > 0 && std::fwrite(tail, 1, size, stdout) != size) return 1;
+    } else {
+        for (const auto& path : answer->paths) std::printf("%s\n", path.c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+struct HeardAnswer {
+    std::string line;
+    std::vector<std::uint8_t> tail;
+    bool heard = false;
+};
+
+void hear_answer(const char* line, const unsigned char* tail, unsigned long size, void* context) {
+    auto* heard = static_cast<HeardAnswer*>(context);
+    heard->line = line;
+    heard->tail.assign(tail, tail + size);
+    heard->heard = true;
+}
+
+// Paths as the user gave them mean this process's folder; the copy that writes has its own.
+glimra::core::CaptureRequest with_absolute_paths(glimra::core::CaptureRequest request) {
+    for (auto& output : request.outputs) {
+        if (output == "-") continue;
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(output, error);
+        if (!error) output = absolute.lexically_normal().string();
+    }
+    return request;
 }
 
 // Beside this binary in the build, in the package's own library folder once installed.
@@ -59,7 +106,18 @@ int main(int argc, char** argv) {
     }
     // A running copy captures; this one is done. When none answers, the desktop program's own
     // claim says why, or starts it.
-    if (auto told = glimra::shell::gtk::tell_running_copy(); told && *told) {
+    std::string request;
+    if (line.action == CommandLineAction::Capture) {
+        request = glimra::core::request_json(with_absolute_paths(line.request));
+        auto answer = glimra::shell::gtk::send_capture_request(request);
+        if (!answer) {
+            std::fprintf(stderr, "glimra: %s\n", answer.error().c_str());
+            return 1;
+        }
+        if (*answer) {
+            return print_answer((*answer)->line, (*answer)->tail.data(), (*answer)->tail.size());
+        }
+    } else if (auto told = glimra::shell::gtk::tell_running_copy(); told && *told) {
         return 0;
     }
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
@@ -69,6 +127,19 @@ int main(int argc, char** argv) {
     for (const auto& place : desktop_library_places()) {
         // Never closed: the program is in it until the process ends.
         if (void* library = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            if (!request.empty()) {
+                auto* capture = reinterpret_cast<decltype(&glimra_run_capture)>(
+                    ::dlsym(library, glimra_run_capture_symbol));
+                if (!capture) {
+                    std::fprintf(stderr, "error while building Glimra: %s\n", ::dlerror());
+                    return 1;
+                }
+                HeardAnswer heard;
+                const int code = capture(argc, argv, static_cast<int>(kind), request.c_str(),
+                                         &hear_answer, &heard);
+                if (!heard.heard) return code != 0 ? code : 1;
+                return print_answer(heard.line, heard.tail.data(), heard.tail.size());
+            }
             auto* run = reinterpret_cast<decltype(&glimra_run_desktop)>(
                 ::dlsym(library, glimra_run_desktop_symbol));
             if (!run) {

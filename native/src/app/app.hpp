@@ -4,6 +4,8 @@
 #include <atomic>
 #include <expected>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "shell/shell.hpp"
 
 namespace glimra::app {
+
+struct WaitingCapture;
 
 struct App {
     App(shell::Shell& s, platform::Platform p) : shell(s), platform(p) {}
@@ -45,6 +49,11 @@ struct App {
     std::vector<std::string> settings_reported;
     // Main thread: the capture shortcuts registered now.
     std::vector<shell::Shortcut> capture_shortcuts;
+    // A `glimra capture --interactive` waiting for the user's copy or save, under its lock.
+    std::mutex cli_mutex;
+    std::shared_ptr<WaitingCapture> cli_waiting;
+    // The tray's tooltip as the program set it, for the countdown to put back.
+    std::string tooltip = "Glimra by Tarnby Works";
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

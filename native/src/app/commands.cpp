@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/capture_flow.hpp"
+#include "app/cli_capture.hpp"
 #include "app/key_hint.hpp"
 #include "app/open_with.hpp"
 #include "app/output.hpp"
@@ -78,6 +79,9 @@ CommandResult cmd_overlay_ready(App& app) {
 
 CommandResult cmd_close_overlay(App& app) {
     hide_overlay(app);
+    if (auto waiting = take_waiting_capture(app)) {
+        waiting->done({.ok = false, .error = "cancelled"}, nullptr);
+    }
     return nullptr;
 }
 

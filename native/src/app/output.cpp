@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/capture_flow.hpp"
+#include "app/cli_capture.hpp"
 #include "app/settings.hpp"
 #include "core/image_format.hpp"
 #include "core/png.hpp"
@@ -171,11 +172,16 @@ platform::Notification saved_note(const std::filesystem::path& path, bool copied
 }  // namespace
 
 std::expected<std::string, std::string> save_without_asking(App& app, const ImageToSave& source) {
+    return save_numbered(app, effective_save_folder(app), source);
+}
+
+std::expected<std::string, std::string> save_numbered(App& app, const std::string& into,
+                                                      const ImageToSave& source) {
     const auto settings = app.settings.get();
     auto name = core::file_name_from_pattern(settings.file_name_pattern, local_now());
     if (!name) return std::unexpected(name.error());
     const std::string file = core::with_image_extension(*name);
-    const std::filesystem::path folder = effective_save_folder(app);
+    const std::filesystem::path folder = into;
     auto bytes = file_bytes(source, file);
     if (!bytes) return std::unexpected(bytes.error());
     const std::vector<std::uint8_t> none;
@@ -242,7 +248,36 @@ CommandResult with_overlay_aside(App& app, NullMeans null_means,
 
 // The page hands over a PNG that is cheap to make (stored, not compressed); what reaches the
 // clipboard or a file is encoded here, in parallel strips and as RGB when opaque.
+namespace {
+
+// The overlay of a `glimra capture --interactive`: its image goes where the command line said,
+// whichever of copy and save the user chose. The page hears the file written, or null.
+std::optional<CommandResult> for_command_line(App& app, std::vector<std::uint8_t>& png) {
+    auto waiting = take_waiting_capture(app);
+    if (!waiting) return std::nullopt;
+    return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
+        auto image = core::decode_png(std::exchange(png, {}));
+        if (!image) {
+            waiting->done({.ok = false, .error = image.error()}, nullptr);
+            return std::unexpected(image.error());
+        }
+        core::Json written = nullptr;
+        std::optional<std::string> error;
+        deliver(app, waiting->request, *image,
+                [&](core::CaptureAnswer answer, core::SharedBytes bytes) {
+                    if (!answer.ok) error = answer.error;
+                    if (!answer.paths.empty()) written = answer.paths.front();
+                    waiting->done(std::move(answer), std::move(bytes));
+                });
+        if (error) return std::unexpected(*error);
+        return written;
+    });
+}
+
+}  // namespace
+
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
+    if (auto routed = for_command_line(app, png)) return *routed;
     const auto work = [&]() -> CommandResult {
         auto page = recompressed(std::exchange(png, {}));
         if (!page) {
@@ -262,6 +297,7 @@ CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
 }
 
 CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
+    if (auto routed = for_command_line(app, png)) return *routed;
     return with_overlay_aside(app, NullMeans::Cancelled, [&]() -> CommandResult {
         auto image = core::decode_png(std::exchange(png, {}));
         if (!image) {

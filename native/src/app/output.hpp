@@ -49,6 +49,11 @@ std::expected<std::optional<std::string>, std::string> save_with_dialog(App& app
                                                                         const ImageToSave& source,
                                                                         std::string_view prefix);
 
+// Writes <folder>/<the settings' pattern>, never over a file: a name that is taken gets " (2)",
+// " (3)", ... The path written.
+std::expected<std::string, std::string> save_numbered(App& app, const std::string& folder,
+                                                      const ImageToSave& source);
+
 // Writes <save folder>/<the settings' pattern> at once, never over a file: a name that is
 // taken gets " (2)", " (3)", ... The notification names the file and can open its folder.
 std::expected<std::string, std::string> save_without_asking(App& app, const ImageToSave& source);

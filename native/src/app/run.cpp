@@ -4,26 +4,34 @@
 #include <cstdio>
 
 #include "app/capture_flow.hpp"
+#include "app/cli_capture.hpp"
 #include "app/commands.hpp"
 #include "app/config.hpp"
 #include "app/desktop_entry_points.hpp"
+#include "app/settings.hpp"
 #include "core/image_protocol.hpp"
 
 namespace glimra::app {
 
 std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
-                                                       platform::Platform platform) {
+                                                       platform::Platform platform,
+                                                       StartMode mode) {
     auto app = std::make_unique<App>(shell, platform);
     App& a = *app;
-    auto single = shell.claim_single_instance([&a] { capture_flow(a); });
-    if (!single) {
-        return std::unexpected(single.error());
+    if (mode == StartMode::Resident) {
+        shell.set_instance_request_handler([&a](std::string request, shell::InstanceReply reply) {
+            on_instance_request(a, request, reply);
+        });
+        auto single = shell.claim_single_instance([&a] { capture_flow(a); });
+        if (!single) {
+            return std::unexpected(single.error());
+        }
+        if (!*single) {
+            return nullptr;
+        }
+        // Only the one running copy may clear what a crashed run left.
+        HandoffFiles::remove_stale(platform.desktop);
     }
-    if (!*single) {
-        return nullptr;
-    }
-    // Only the one running copy may clear what a crashed run left.
-    HandoffFiles::remove_stale(platform.desktop);
     // From here on the shell holds handlers that refer to the app.
     auto fail = [&shell](std::string error) {
         shell.shut_down();
@@ -38,7 +46,11 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
         return fail(scheme.error());
     }
     shell.set_invoke_handler([&a](shell::Invocation call) { dispatch(a, std::move(call)); });
-    shell.set_setup_hook([&a] { set_up_desktop(a); });
+    if (mode == StartMode::Resident) {
+        shell.set_setup_hook([&a] { set_up_desktop(a); });
+    } else {
+        shell.set_setup_hook([&a] { load_settings(a); });
+    }
     if (auto built = shell.build(app_config()); !built) {
         return fail(built.error());
     }
@@ -65,6 +77,25 @@ int run(shell::Shell& shell, platform::Platform platform, bool capture) {
         [&a = **app] { (void)a.shell.when_loaded(overlay_label, [&a] { warm_overlay(a); }); });
     const int code = shell.run();
     // Queued and running tasks and the shell's handlers refer to the app: they end first.
+    shell.shut_down();
+    return code;
+}
+
+int run_request(shell::Shell& shell, platform::Platform platform, const std::string& request,
+                const shell::InstanceReply& answer) {
+    auto app = start(shell, platform, StartMode::OneShot);
+    if (!app || !*app) {
+        const std::string why = app ? "no program" : app.error();
+        std::fprintf(stderr, "error while building Glimra: %s\n", why.c_str());
+        return 1;
+    }
+    shell.post_main([&a = **app, &shell, request, answer] {
+        on_instance_request(a, request, [&shell, answer](std::string line, core::SharedBytes tail) {
+            answer(std::move(line), std::move(tail));
+            shell.quit(0);
+        });
+    });
+    const int code = shell.run();
     shell.shut_down();
     return code;
 }

@@ -77,6 +77,17 @@ constexpr std::string_view usage_line =
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
     CommandLine line;
+    if (!args.empty() && args.front() == "capture") {
+        auto request = parse_capture_args(args.subspan(1));
+        if (!request) {
+            line.action = CommandLineAction::Usage;
+            line.usage_text = request.error();
+            return line;
+        }
+        line.action = CommandLineAction::Capture;
+        line.request = std::move(*request);
+        return line;
+    }
     for (const std::string_view arg : args) {
         const auto run = std::find_if(run_options.begin(), run_options.end(),
                                       [arg](const RunOption& o) { return o.text == arg; });
@@ -122,6 +133,9 @@ std::string help_text() {
         "  bindsym Print exec glimra --capture\n"
         "  bindsym Alt+Shift+a exec glimra --capture\n"
         "or for the running session: swaymsg 'bindsym Print exec glimra --capture'\n"
+        "\n";
+    text += capture_help_text();
+    text +=
         "\n"
         "Keys in the overlay:\n";
     for (const auto& [keys, action] : overlay_keys) {
@@ -141,6 +155,7 @@ std::string version_text() {
 }
 
 std::string usage_error(const CommandLine& line) {
+    if (!line.usage_text.empty()) return line.usage_text + "\n";
     return "glimra: unknown argument '" + line.offending + "'; " + std::string(usage_line) + "\n";
 }
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/capture_request.hpp"
 #include "core/version.hpp"
 
 namespace glimra::core {
 
-enum class CommandLineAction { Run, Help, Version, Usage };
+enum class CommandLineAction { Run, Help, Version, Usage, Capture };
 
 // Which desktop to talk to; Auto decides from the session's environment.
 enum class DesktopKind { Auto, X11, Wayland };
@@ -20,9 +21,13 @@ struct CommandLine {
     DesktopKind desktop = DesktopKind::Auto;
     // Capture at once: the running copy does (as on any second start), or this one once started.
     bool capture = false;
+    // `glimra capture ...`: what to capture and where it goes.
+    CaptureRequest request{};
+    // The usage error's own text, when it is not about one refused argument.
+    std::string usage_text{};
 };
 
-// argv without the program name.
+// argv without the program name. "capture" first: the capture request that follows.
 CommandLine parse_command_line(std::span<const std::string_view> args);
 
 // Printed to standard output for --help: usage, what the program does, the overlay's keys.

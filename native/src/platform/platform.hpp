@@ -113,6 +113,12 @@ public:
     }
     // Why the scrolling capture cannot drive this desktop, for the user; nullopt when it can.
     virtual std::optional<std::string> cannot_scroll() { return std::nullopt; }
+    // The active window's rectangle on the desktop: with the window manager's frame, or its
+    // client area alone.
+    virtual std::expected<core::Rect, std::string> active_window(bool with_frame) {
+        (void)with_frame;
+        return std::unexpected("the active window cannot be found on this desktop");
+    }
 };
 
 enum class OpenAs { Folder, TextFile };

@@ -226,10 +226,17 @@ public:
     // Shows a check item's state. Choosing the item only calls the handler, which says here
     // what the state has become.
     virtual void set_tray_item_checked(std::string_view id, bool checked) = 0;
+    // Changes the tray icon's tooltip (a delayed capture counts down in it).
+    virtual void set_tray_tooltip(const std::string& tooltip) { (void)tooltip; }
     // Any thread: blocks a worker while the dialog runs on the main thread. nullopt = cancelled.
     virtual std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) = 0;
 };
+
+// A `glimra capture` that a later start handed to this copy: the request (JSON text) and its
+// answer, given once from any thread: the answer's line and the bytes for standard output.
+using InstanceReply = std::function<void(std::string line, core::SharedBytes tail)>;
+using InstanceRequestHandler = std::function<void(std::string request, InstanceReply reply)>;
 
 // The whole shell: the three pieces, and its set-up and lifetime.
 class Shell : public Windows, public Tasks, public Services {
@@ -241,6 +248,8 @@ public:
     // told about this start (its `on_second_start` runs there) and this copy should exit 0.
     virtual std::expected<bool, std::string> claim_single_instance(
         std::function<void()> on_second_start) = 0;
+    // Before claim_single_instance: capture requests of later starts, on the main thread.
+    virtual void set_instance_request_handler(InstanceRequestHandler handler) { (void)handler; }
     virtual std::expected<void, std::string> set_scheme_handler(
         std::string scheme, std::function<core::SchemeResponse(std::string_view path)> handler) = 0;
     // Called on the main thread for every call from a page of the program.

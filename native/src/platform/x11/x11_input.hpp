@@ -24,6 +24,9 @@ public:
     WindowHandle top_level(WindowHandle window) override;
     void bring_to_front(WindowHandle window) override;
     void release_held() override;
+    // _NET_ACTIVE_WINDOW, its place from XTranslateCoordinates and the frame from
+    // _NET_FRAME_EXTENTS (x11_active_window.cpp).
+    std::expected<core::Rect, std::string> active_window(bool with_frame) override;
 
 private:
     X11Connection& m_connection;

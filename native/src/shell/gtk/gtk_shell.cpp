@@ -127,7 +127,7 @@ void GtkShell::shut_down() {
 
 std::expected<bool, std::string> GtkShell::claim_single_instance(
     std::function<void()> on_second_start) {
-    auto claimed = SingleInstance::claim(std::move(on_second_start));
+    auto claimed = SingleInstance::claim(std::move(on_second_start), m_instance_requests);
     if (!claimed) return std::unexpected(claimed.error());
     if (!*claimed) return false;
     m_instance = std::move(*claimed);

@@ -33,6 +33,9 @@ public:
                                                                         WebEngineMaker engine);
     ~GtkShell() override;
 
+    void set_instance_request_handler(InstanceRequestHandler handler) override {
+        m_instance_requests = std::move(handler);
+    }
     std::expected<bool, std::string> claim_single_instance(
         std::function<void()> on_second_start) override;
     std::expected<void, std::string> set_scheme_handler(
@@ -130,6 +133,7 @@ private:
     std::vector<std::function<void()>> m_on_windows_made;
     guint m_tray_wait = 0;  // a timer source while the tray is not up yet
     std::unique_ptr<SingleInstance> m_instance;
+    InstanceRequestHandler m_instance_requests;
     std::function<void(const Shortcut&, ShortcutState)> m_shortcut_handler;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<PortalShortcuts> m_portal_shortcuts;  // Wayland, where a portal binds keys

@@ -57,9 +57,13 @@ sockaddr_un socket_address(const std::string& path) {
     return addr;
 }
 
-// True when a running copy took the message; false when nobody listens (none, or stale).
-// Every wait is bounded: a copy that is stuck, or whose queue is full, is said so.
-std::expected<bool, std::string> tell_running_copy(const std::string& path) {
+namespace {
+
+// Connects, says `line` and waits for the acknowledgement: the connection then, or nullopt when
+// nobody listens (none, or a stale socket). Every wait is bounded: a copy that is stuck, or
+// whose queue is full, is said so.
+std::expected<std::optional<Fd>, std::string> say(const std::string& path,
+                                                  const std::string& line) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_timeout_ms);
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -67,7 +71,7 @@ std::expected<bool, std::string> tell_running_copy(const std::string& path) {
     const sockaddr_un addr = socket_address(path);
     // A full queue refuses a non-blocking connect with EAGAIN; ask again until the deadline.
     while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno == ENOENT || errno == ECONNREFUSED) return false;
+        if (errno == ENOENT || errno == ECONNREFUSED) return std::nullopt;
         if (errno != EAGAIN && errno != EINTR) {
             return std::unexpected(errno_text("could not reach the running copy"));
         }
@@ -80,24 +84,80 @@ std::expected<bool, std::string> tell_running_copy(const std::string& path) {
         peer.uid != ::getuid()) {
         return std::unexpected("the instance socket " + path + " is held by another user");
     }
-    const std::string line = std::string(request_line) + "\n";
-    if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(line.size())) {
-        return std::unexpected(errno_text("could not reach the running copy"));
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = ::send(fd.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd wait{fd.get(), POLLOUT, 0};
+            if (::poll(&wait, 1, remaining_ms(deadline)) <= 0) {
+                return std::unexpected(not_answering(path));
+            }
+            continue;
+        }
+        if (n <= 0) return std::unexpected(errno_text("could not reach the running copy"));
+        sent += static_cast<std::size_t>(n);
     }
-    char ack[8] = {};
-    std::size_t got = 0;
-    while (got < ack_line.size()) {
+    // Byte by byte: what follows the acknowledgement is the answer's, not ours to eat.
+    std::string ack;
+    while (ack.size() < ack_line.size()) {
         pollfd wait{fd.get(), POLLIN, 0};
         if (::poll(&wait, 1, remaining_ms(deadline)) <= 0) {
             return std::unexpected(not_answering(path));
         }
-        const ssize_t n = ::recv(fd.get(), ack + got, sizeof ack - got, 0);
+        char c = 0;
+        const ssize_t n = ::recv(fd.get(), &c, 1, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+        ack += c;
     }
-    if (std::string_view(ack, got) != ack_line) return std::unexpected(not_answering(path));
-    return true;
+    if (ack != ack_line) return std::unexpected(not_answering(path));
+    return std::optional<Fd>(std::in_place, fd.release());
+}
+
+std::expected<std::string, std::string> socket_path() {
+    auto dir = private_runtime_folder();
+    if (!dir) return std::unexpected(dir.error());
+    return instance_socket_path(*dir);
+}
+
+}  // namespace
+
+std::expected<bool, std::string> tell_running_copy(const std::string& path) {
+    auto said = say(path, std::string(request_line) + "\n");
+    if (!said) return std::unexpected(said.error());
+    return said->has_value();
+}
+
+std::expected<std::optional<RequestAnswer>, std::string> send_capture_request(
+    const std::string& request_json) {
+    auto path = socket_path();
+    if (!path) return std::unexpected(path.error());
+    auto said = say(*path, std::string(capture_request_word) + request_json + "\n");
+    if (!said) return std::unexpected(said.error());
+    if (!*said) return std::nullopt;
+    const int fd = (*said)->get();
+    std::string received;
+    char buffer[65536];
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno_text("the running copy"));
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n < 0) return std::unexpected(errno_text("the running copy"));
+        if (n == 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto end = received.find('\n');
+    if (end == std::string::npos) {
+        return std::unexpected(std::string("the running copy of Glimra ended before it answered"));
+    }
+    RequestAnswer answer;
+    answer.line = received.substr(0, end);
+    answer.tail.assign(received.begin() + static_cast<std::ptrdiff_t>(end) + 1, received.end());
+    return answer;
 }
 
 std::expected<std::string, std::string> private_runtime_folder() {
@@ -121,9 +181,7 @@ std::expected<std::string, std::string> instance_socket_path(const std::string& 
 }
 
 std::expected<bool, std::string> tell_running_copy() {
-    auto dir = private_runtime_folder();
-    if (!dir) return std::unexpected(dir.error());
-    auto path = instance_socket_path(*dir);
+    auto path = socket_path();
     if (!path) return std::unexpected(path.error());
     return tell_running_copy(*path);
 }

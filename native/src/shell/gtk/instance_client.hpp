@@ -4,10 +4,13 @@
 // copy to capture. Needs GLib only, not GTK, so a second start can do it before any toolkit
 // is loaded.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,12 +23,19 @@ inline constexpr std::string_view request_line = "capture";
 inline constexpr std::string_view ack_line = "ok\n";
 // The protocol is one short line; anything longer is not from a copy of Glimra.
 inline constexpr std::size_t max_line = 64;
+// `glimra capture`: this word, the request's JSON and a newline. The copy answers ack_line at
+// once, then, once the capture is done, the answer's JSON on a line, the bytes that go to
+// standard output after it, and closes.
+inline constexpr std::string_view capture_request_word = "capture-request ";
+// A request names paths, which may be long; still bounded.
+inline constexpr std::size_t max_request_line = 16384;
 }  // namespace instance_protocol
 
 // One file descriptor, closed when its owner goes.
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
+    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
     ~Fd() {
         if (m_fd >= 0) ::close(m_fd);
     }
@@ -50,6 +60,18 @@ std::expected<bool, std::string> tell_running_copy(const std::string& path);
 
 // Tells a running copy to capture, without claiming anything: true when one took it.
 std::expected<bool, std::string> tell_running_copy();
+
+// A running copy's answer to a capture request: its line (without the newline) and the bytes
+// after it.
+struct RequestAnswer {
+    std::string line;
+    std::vector<std::uint8_t> tail;
+};
+
+// Hands `request_json` to a running copy and waits for its answer, as long as the capture
+// takes (an interactive one waits for the user); nullopt when no copy runs.
+std::expected<std::optional<RequestAnswer>, std::string> send_capture_request(
+    const std::string& request_json);
 
 std::string errno_text(const std::string& what);
 sockaddr_un socket_address(const std::string& path);

@@ -35,11 +35,14 @@ constexpr guint last_backoff_ms = 2000;
 
 using namespace instance_protocol;
 
-SingleInstance::SingleInstance(std::string path, std::function<void()> on_second_start)
-    : m_path(std::move(path)), m_on_second_start(std::move(on_second_start)) {}
+SingleInstance::SingleInstance(std::string path, std::function<void()> on_second_start,
+                               InstanceRequestHandler on_request)
+    : m_path(std::move(path)),
+      m_on_second_start(std::move(on_second_start)),
+      m_on_request(std::move(on_request)) {}
 
 std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::claim(
-    std::function<void()> on_second_start) {
+    std::function<void()> on_second_start, InstanceRequestHandler on_request) {
     auto dir = private_runtime_folder();
     if (!dir) return std::unexpected(dir.error());
     auto found = instance_socket_path(*dir);
@@ -63,7 +66,7 @@ std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::clai
         return std::unexpected(errno_text("instance socket " + path));
     }
     std::unique_ptr<SingleInstance> instance(
-        new SingleInstance(std::move(path), std::move(on_second_start)));
+        new SingleInstance(std::move(path), std::move(on_second_start), std::move(on_request)));
     if (auto ok = instance->listen(fd.release()); !ok) return std::unexpected(ok.error());
     return instance;
 }
@@ -163,8 +166,21 @@ gboolean SingleInstance::on_readable(gint, GIOCondition, gpointer data) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
     if (n > 0) client->line.append(buffer, static_cast<std::size_t>(n));
     const auto end = client->line.find('\n');
-    if (n > 0 && end == std::string::npos && client->line.size() <= max_line) {
+    // Only a capture request's line may be longer than the short one, and only so long.
+    const bool request = instance->m_on_request &&
+                         std::string_view(client->line)
+                             .starts_with(capture_request_word.substr(
+                                 0, std::min(client->line.size(), capture_request_word.size())));
+    const std::size_t limit = request ? max_request_line : max_line;
+    if (n > 0 && end == std::string::npos && client->line.size() <= limit) {
         return G_SOURCE_CONTINUE;
+    }
+    if (request && end != std::string::npos && end >= capture_request_word.size()) {
+        std::string text =
+            client->line.substr(capture_request_word.size(), end - capture_request_word.size());
+        client->watch = 0;
+        instance->answer_later(client->fd, std::move(text));  // `client` is gone from here on
+        return G_SOURCE_REMOVE;
     }
     // A whole line, the end of the stream, an error, or more than a line may be: done.
     const bool capture = end != std::string::npos && client->line.substr(0, end) == request_line;
@@ -175,6 +191,52 @@ gboolean SingleInstance::on_readable(gint, GIOCondition, gpointer data) {
     instance->drop(client->fd);  // `client` is gone from here on
     if (capture && instance->m_on_second_start) instance->m_on_second_start();
     return G_SOURCE_REMOVE;
+}
+
+namespace {
+
+// A capture request's connection until its answer: closed when answered, or when the answer
+// is dropped unsent.
+struct AnswerChannel {
+    int fd;
+    ~AnswerChannel() { ::close(fd); }
+
+    void send(const std::string& line, const core::SharedBytes& tail) const {
+        // Blocking now, but never for long: a reader that stops reading is let go.
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        timeval limit{.tv_sec = 10, .tv_usec = 0};
+        (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        const std::string head = line + "\n";
+        if (!send_all(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())) return;
+        if (tail) (void)send_all(tail->data(), tail->size());
+    }
+
+    bool send_all(const std::uint8_t* data, std::size_t size) const {
+        while (size > 0) {
+            const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void SingleInstance::answer_later(int fd, std::string request) {
+    const auto it = m_clients.find(fd);
+    if (it != m_clients.end()) {
+        if (it->second.watch) g_source_remove(it->second.watch);
+        if (it->second.timer) g_source_remove(it->second.timer);
+        m_clients.erase(it);
+    }
+    const std::shared_ptr<AnswerChannel> channel(new AnswerChannel{fd});
+    (void)::send(fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
+    m_on_request(std::move(request), [channel](std::string line, core::SharedBytes tail) {
+        channel->send(line, tail);
+    });
 }
 
 }  // namespace glimra::shell::gtk

@@ -14,6 +14,7 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/instance_client.hpp"
+#include "shell/shell.hpp"
 
 namespace glimra::shell::gtk {
 
@@ -21,7 +22,7 @@ class SingleInstance {
 public:
     // Main thread. A null instance means another copy runs and has been told about this start.
     static std::expected<std::unique_ptr<SingleInstance>, std::string> claim(
-        std::function<void()> on_second_start);
+        std::function<void()> on_second_start, InstanceRequestHandler on_request = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -35,7 +36,10 @@ private:
         guint timer = 0;
     };
 
-    SingleInstance(std::string path, std::function<void()> on_second_start);
+    SingleInstance(std::string path, std::function<void()> on_second_start,
+                   InstanceRequestHandler on_request);
+    // Hands a capture request's connection over to its answer, out of the idle clients.
+    void answer_later(int fd, std::string request);
     std::expected<void, std::string> listen(int fd);
     void watch_listener();
     void take(int fd);
@@ -47,6 +51,7 @@ private:
 
     std::string m_path;
     std::function<void()> m_on_second_start;
+    InstanceRequestHandler m_on_request;
     int m_listen_fd = -1;
     guint m_listen_watch = 0;
     guint m_backoff_timer = 0;
