@@ -27,7 +27,9 @@ const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b
 test('the HUD sits clear of the area without the focus; the preview shows, copies, saves and refreshes', async () => {
   const session = await new Session().start({ width: 1280, height: 1024 });
   const content = join(session.dir, 'content.ppm');
-  writePattern(content, 600, 2400);
+  // Tall enough that the capture, at thousands of rows a second, still runs while the pill
+  // and the focus are looked at.
+  writePattern(content, 600, 12000);
   const glimra = new Glimra(session).start();
   const shots = process.env.GLIMRA_SCREENSHOTS;
   try {
