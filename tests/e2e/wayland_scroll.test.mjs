@@ -7,37 +7,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { binary, root, waitFor } from './lib/session.mjs';
-import { WaylandGlimra, WaylandSession, cropRgb, parsePpm, pngPixels }
+import { WaylandGlimra, WaylandSession, cropRgb, findContent, parsePpm, pngPixels, varied }
   from './lib/wayland_session.mjs';
 import { writePattern } from './lib/pattern.mjs';
 import { assertScrolledToBottom, finishedLog, lineReader } from './lib/scroll.mjs';
-
-// Where `content`'s top-left corner shows in `screen`: the first point where its first two
-// rows begin. The background shows the same pattern from the screen's corner, which sway's
-// title bar covers once the window is up: a match there is the background.
-function findContent(screen, content) {
-  const probe = 24;
-  const same = (sx, sy, cx, cy) => {
-    const s = (sy * screen.width + sx) * 3;
-    const c = (cy * content.width + cx) * 3;
-    return screen.pixels[s] === content.pixels[c] && screen.pixels[s + 1] === content.pixels[c + 1] &&
-      screen.pixels[s + 2] === content.pixels[c + 2];
-  };
-  for (let y = 0; y + 1 < screen.height; y++) {
-    for (let x = y === 0 ? 1 : 0; x + probe <= screen.width; x++) {
-      let all = true;
-      for (let i = 0; i < probe && all; i++) all = same(x + i, y, i, 0) && same(x + i, y + 1, i, 1);
-      if (all) return [x, y];
-    }
-  }
-  return null;
-}
-
-// A 16 x 16 spot of an RGB image holds more than one colour.
-function varied(image, x, y) {
-  const spot = cropRgb(image, x, y, 16, 16);
-  return spot.some((v, i) => v !== spot[i % 3]);
-}
 
 test('a GTK scrolled window on sway is scrolled to its bottom and stitched pixel for pixel', async () => {
   const session = await new WaylandSession().start({

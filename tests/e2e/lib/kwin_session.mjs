@@ -19,7 +19,7 @@ const execFileP = promisify(execFile);
 
 // Linux input codes for the keys the tests press.
 const keyCodes = {
-  Escape: 1, Return: 28, Print: 99, Alt: 56, Shift: 42, Ctrl: 29, a: 30, s: 31, w: 17,
+  Escape: 1, Return: 28, Print: 99, Alt: 56, Shift: 42, Ctrl: 29, a: 30, c: 46, s: 31, w: 17,
 };
 export const leftButton = 272;
 
@@ -66,7 +66,17 @@ class Peer {
 }
 
 export class KWinSession extends WaylandSession {
-  async start({ width = 1280, height = 720 } = {}) {
+  // What it started is ended again when a step fails.
+  async start(options = {}) {
+    try {
+      return await this.startSession(options);
+    } catch (e) {
+      await this.stop();
+      throw e;
+    }
+  }
+
+  async startSession({ width = 1280, height = 720 } = {}) {
     this.barHeight = 0;
     this.user = await testUserIds('glimra-kde');
     const folders = this.makeFolders();
@@ -98,16 +108,24 @@ export class KWinSession extends WaylandSession {
     // The stand-in system bus first, so the session bus's services inherit its address.
     this.env.DBUS_SYSTEM_BUS_ADDRESS = await this.startDaemon();
     this.env.DBUS_SESSION_BUS_ADDRESS = await this.startDaemon();
+    // KWin tells nobody which window has the keyboard; a script of ours prints it.
     const compositor = this.spawn(kwin, ['--virtual', '--width', String(width), '--height',
       String(height), '--socket', 'wayland-0', '--no-lockscreen'],
-    { stdio: ['ignore', 'ignore', 'pipe'] });
+    { stdio: ['ignore', 'ignore', 'pipe'],
+      env: { ...this.env, QT_LOGGING_RULES: 'kwin_scripting.debug=true' } });
     let log = '';
-    compositor.stderr.on('data', (d) => { log += d; });
+    this.activated = [];
+    compositor.stderr.setEncoding('utf8');
+    compositor.stderr.on('data', (d) => {
+      log += d;
+      for (const m of d.matchAll(/glimra-active (\{.*\})/g)) this.activated.push(JSON.parse(m[1]));
+    });
     await waitFor('KWin\'s screenshots on the bus', async () => (await this.run('gdbus', ['call',
       '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
       '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.KWin.ScreenShot2'],
     { allowFail: true })).includes('true'), { timeout: 20000 })
       .catch((e) => { throw new Error(`${e.message}: ${log}`); });
+    await this.watchActivations();
     const child = this.spawn(peer, [], { stdio: ['pipe', 'pipe', 'inherit'] });
     this.peer = new Peer(child);
     child.once('exit', (code) => this.peer.waiting.splice(0).forEach((r) => r(`ended (${code})`)));
@@ -115,6 +133,32 @@ export class KWinSession extends WaylandSession {
     if (ready !== 'ready') throw new Error(`the KWin peer: ${ready}`);
     await this.showPattern();
     return this;
+  }
+
+  // Every window KWin activates from now on, as {caption, x, y, width, height} in
+  // `this.activated`, through a KWin script that prints it.
+  async watchActivations() {
+    const script = join(this.dir, 'activations.js');
+    writeFileSync(script, `workspace.clientActivated.connect(function (c) {
+  if (!c) return;
+  var g = c.frameGeometry;
+  print("glimra-active " + JSON.stringify({ caption: c.caption, x: g.x, y: g.y,
+    width: g.width, height: g.height }));
+});
+`);
+    this.own(script);
+    const call = (path, method, ...args) => this.run('gdbus', ['call', '--session', '--dest',
+      'org.kde.KWin', '--object-path', path, '--method', method, ...args]);
+    await call('/Scripting', 'org.kde.kwin.Scripting.loadScript', script, 'glimra-activations');
+    await call('/Scripting', 'org.kde.kwin.Scripting.start');
+  }
+
+  // The window KWin activated last whose caption is `caption`, once there is one.
+  activatedWindow(caption) {
+    return waitFor(`${caption} active`, () => {
+      const last = this.activated.at(-1);
+      return last?.caption === caption && last;
+    }, { timeout: 20000 });
   }
 
   // A dbus-daemon of the session's own; its address.

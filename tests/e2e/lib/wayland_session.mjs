@@ -66,6 +66,33 @@ export function cropRgb(image, x, y, w, h) {
   return out;
 }
 
+// Where `content`'s top-left corner shows in `screen`: the first point where its first two
+// rows begin. The background shows the same pattern from the screen's corner, which a
+// window's title bar covers once the window is up: a match there is the background.
+export function findContent(screen, content) {
+  const probe = 24;
+  const same = (sx, sy, cx, cy) => {
+    const s = (sy * screen.width + sx) * 3;
+    const c = (cy * content.width + cx) * 3;
+    return screen.pixels[s] === content.pixels[c] && screen.pixels[s + 1] === content.pixels[c + 1] &&
+      screen.pixels[s + 2] === content.pixels[c + 2];
+  };
+  for (let y = 0; y + 1 < screen.height; y++) {
+    for (let x = y === 0 ? 1 : 0; x + probe <= screen.width; x++) {
+      let all = true;
+      for (let i = 0; i < probe && all; i++) all = same(x + i, y, i, 0) && same(x + i, y + 1, i, 1);
+      if (all) return [x, y];
+    }
+  }
+  return null;
+}
+
+// A 16 x 16 spot of an RGB image holds more than one colour.
+export function varied(image, x, y) {
+  const spot = cropRgb(image, x, y, 16, 16);
+  return spot.some((v, i) => v !== spot[i % 3]);
+}
+
 function findFocused(node) {
   if (node.focused) return node;
   for (const child of [...(node.nodes || []), ...(node.floating_nodes || [])]) {
