@@ -5,8 +5,10 @@
 //   button B 1|0      a Linux button code pressed or released
 //   key K 1|0         a Linux key code pressed or released
 //   wheel N           N wheel notches, positive down
-//   shot OUTPUT FILE  the output's pixels through ScreenShot2, written as a PPM file
+//   shot OUTPUT FILE [X Y W H]  the output's pixels (or a rectangle of them) through
+//                     ScreenShot2, written as a PPM file
 // KWin grants both only to a binary whose desktop file lists them, as it does Glimra.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -21,12 +23,20 @@ using namespace glimra::platform::wayland;
 
 namespace {
 
-std::string shot(ScreenCopy& copy, const std::string& name, const std::string& file) {
+struct Rect {
+    std::uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+std::string shot(ScreenCopy& copy, const std::string& name, const std::string& file, Rect r) {
     auto compositor = read_compositor();
     if (!compositor) return "error: " + compositor.error();
     for (const auto& o : compositor->outputs) {
         if (o.name != name) continue;
-        auto image = copy.copy(o, 0, 0, o.width, o.height);
+        if (r.width == 0) r = {0, 0, o.width, o.height};
+        if (std::uint64_t{r.x} + r.width > o.width || std::uint64_t{r.y} + r.height > o.height) {
+            return "error: the rectangle is not inside " + name;
+        }
+        auto image = copy.copy(o, r.x, r.y, r.width, r.height);
         if (!image) return "error: " + image.error().text();
         std::ofstream out(file, std::ios::binary);
         out << "P6\n" << image->width << ' ' << image->height << "\n255\n";
@@ -78,8 +88,9 @@ int main() {
             (*input)->wheel(notches);
         } else if (command == "shot") {
             std::string name, file;
-            words >> name >> file;
-            answer = shot(*screenshot.copy, name, file);
+            Rect r;
+            words >> name >> file >> r.x >> r.y >> r.width >> r.height;
+            answer = shot(*screenshot.copy, name, file, r);
         } else {
             answer = "error: unknown command " + command;
         }
