@@ -5,6 +5,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { once } from 'node:events';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { binary, waitFor } from './lib/session.mjs';
 import { WaylandGlimra, cropRgb, pngPixels } from './lib/wayland_session.mjs';
 import { KWinSession, kwinMissing } from './lib/kwin_session.mjs';
@@ -85,5 +87,38 @@ test('Print freezes the screen; a drag and Enter copy its exact pixels', { skip:
   assert.deepEqual([image.width, image.height], [w, h]);
   assert.ok(image.pixels.equals(cropRgb({ width: screen().width, pixels: screen().pixels },
     x, y, w, h)), 'the clipboard holds the screen\'s own pixels');
+  await waitFor('the overlay to go', bare);
+});
+
+test('Ctrl+S saves the area as a PNG file of the exact pixels', { skip: missing || false }, async () => {
+  await session.pointAt(1200, 650);
+  await session.press('Print');
+  await waitFor('the overlay', overlayUp, { timeout: 20000 });
+  const [x, y, w, h] = [40, 30, 256, 128];
+  await session.drag(x, y, x + w, y + h);
+  await selected([x, y, w, h]);
+  await session.press('Ctrl', 's');
+  // Enter takes the proposed name once KWin has given the dialog the keyboard.
+  await session.activatedWindow('Save screenshot');
+  await session.press('Return');
+  const folder = join(session.home, 'Pictures/Glimra');
+  const file = await waitFor('the saved file', () => {
+    try {
+      const names = readdirSync(folder).filter((n) => n.endsWith('.png'));
+      return names.length === 1 && join(folder, names[0]);
+    } catch {
+      return false;
+    }
+  }, { timeout: 20000 });
+  const image = await waitFor('the whole file', async () => {
+    try {
+      return await pngPixels(readFileSync(file));
+    } catch {
+      return false;
+    }
+  });
+  assert.deepEqual([image.width, image.height], [w, h]);
+  assert.ok(image.pixels.equals(cropRgb({ width: screen().width, pixels: screen().pixels },
+    x, y, w, h)), 'the file holds the screen\'s own pixels');
   await waitFor('the overlay to go', bare);
 });

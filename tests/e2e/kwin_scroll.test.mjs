@@ -51,8 +51,15 @@ test('a GTK scrolled window on KWin is scrolled to its bottom and stitched pixel
     const inner = [x0 + 100, y0 + 80, 200, 160];
     await waitFor('the selection on screen', async () =>
       cropRgb(await session.grab(o.name), ...inner).equals(cropRgb(before, ...inner)));
+    const activatedBefore = session.activated.length;
     await session.press('w');
     const lines = await finishedLog(session);
+    // The pill showed without taking the keyboard: only the scrolled window and then the
+    // preview were activated while the capture ran.
+    const preview = await session.activatedWindow(
+      `Scrolling capture (${lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).join(' x ')})`);
+    const during = session.activated.slice(activatedBefore, -1).map((w) => w.caption);
+    assert.ok(during.every((c) => c === 'glimra-test-scroller'), `activated: ${during}`);
 
     // Wheel steps until the page stopped, from the first frame down to the bottom.
     const [rx, ry, rw, rh] = region(lines);
@@ -65,7 +72,6 @@ test('a GTK scrolled window on KWin is scrolled to its bottom and stitched pixel
     assert.deepEqual([width, height], [rw, rh + max]);
 
     // The preview takes the keyboard; once it shows the image, Ctrl+C is its Copy.
-    const preview = await session.activatedWindow(`Scrolling capture (${width} x ${height})`);
     await waitFor('the image in the preview', async () => varied(await session.grab(o.name),
       preview.x + Math.floor(preview.width / 2) - 8, preview.y + 110), { timeout: 20000 });
     await session.press('Ctrl', 'c');
