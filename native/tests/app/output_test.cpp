@@ -92,6 +92,31 @@ TEST_F(OutputTest, CopyHidesTheOverlayThenPutsTheDecodedImageOnTheClipboard) {
     EXPECT_EQ(fake.desktop.notifications().size(), 2u);  // nothing else was said
 }
 
+// KWin and Mutter give the clipboard only to the focused window: the overlay keeps the
+// keyboard until the copy owns it, and stays as it was when the copy fails.
+TEST_F(OutputTest, WhereTheClipboardNeedsTheFocusTheOverlayGoesOnlyOnceItIsOwned) {
+    fake.desktop.needs_focus = true;
+    fake.desktop.before_clipboard = [&] {
+        const auto w = shell.window("overlay");
+        EXPECT_TRUE(w->visible && w->focused);
+    };
+    EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
+    EXPECT_TRUE(overlay_hidden_and_told());
+    ASSERT_TRUE(fake.desktop.clipboard().has_value());
+    EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
+
+    fake.desktop.before_clipboard = nullptr;
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    fake.desktop.clipboard_error = "clipboard is busy";
+    const auto before = shell.requests().size();
+    EXPECT_EQ(shell.invoke("copy_image", png).error(), "clipboard is busy");
+    const auto requests = shell.requests();
+    EXPECT_EQ(requests.size(), before);  // never hidden, never shown again
+    const auto w = shell.window("overlay");
+    EXPECT_TRUE(w->visible && w->focused);
+}
+
 TEST_F(OutputTest, AFailedCopyBringsTheOverlayBackAsItWasWithTheError) {
     const std::vector<std::uint8_t> bad[] = {{}, {1, 2, 3}};
     for (const auto& body : bad) {

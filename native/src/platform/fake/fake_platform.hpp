@@ -110,9 +110,11 @@ public:
     std::string temp = "/tmp";
     std::optional<std::string> clipboard_error;  // set_clipboard_image fails with this
     std::function<void()> before_clipboard;      // runs first; may throw as a library might
+    bool needs_focus = false;                    // what clipboard_needs_focus() answers
 
     std::expected<void, std::string> set_clipboard_image(const core::RgbaImage& image,
                                                          core::SharedBytes png) override;
+    bool clipboard_needs_focus() override { return needs_focus; }
     std::optional<std::string> pictures_folder() override { return pictures; }
     std::optional<std::string> profile_folder() override { return profile; }
     std::optional<std::string> local_app_data_folder() override { return app_data; }
