@@ -36,8 +36,8 @@ private:
     Outcome body();
     void show_hud();
     std::expected<core::RgbaImage, std::string> grab();
-    std::expected<core::RgbaImage, std::string> settled_grab(
-        const core::FrameSignatures& reference);
+    std::expected<core::RgbaImage, std::string> settled_grab(const core::FrameSignatures& reference,
+                                                             bool moved);
     core::StopBy stop_by() const;
     Outcome passes(core::RgbaImage first);
     void add(const std::vector<std::string>& lines) {
@@ -106,7 +106,7 @@ Outcome EngineRun::passes(core::RgbaImage first) {
         const auto started = m_clock.now();
         if (plan.step) scroll_step(m_input, m_clock, m_target, *plan.step);
         if (plan.wait.count() > 0) m_clock.sleep_for(plan.wait);
-        auto frame = settled_grab(stitcher.reference_signatures());
+        auto frame = settled_grab(stitcher.reference_signatures(), driver.moved());
         if (!frame) return fail(frame.error());
         auto match = stitcher.match(*frame);
         auto outcome = match.outcome;
@@ -134,7 +134,7 @@ Outcome EngineRun::passes(core::RgbaImage first) {
         if (result.hud_text) hud.set(*result.hud_text);
         if (result.reverse) {
             scroll_step(m_input, m_clock, m_target, *result.reverse);
-            if (auto back = settled_grab(stitcher.reference_signatures()); !back) {
+            if (auto back = settled_grab(stitcher.reference_signatures(), driver.moved()); !back) {
                 return fail(back.error());
             }
         }
@@ -151,11 +151,13 @@ Outcome EngineRun::passes(core::RgbaImage first) {
 }
 
 // Grabs until two grabs settle_interval apart are equal. One that still equals the frame
-// before the step (but for a few rows: a caret) is taken only after settle_quiet, since the
+// before the step (but for a few rows: a caret) is taken only after settle_quiet (before the
+// first movement first_settle_quiet), since the
 // window may not have begun to move; at settle_limit the last grab is taken as it is.
 std::expected<core::RgbaImage, std::string> EngineRun::settled_grab(
-    const core::FrameSignatures& reference) {
+    const core::FrameSignatures& reference, bool moved) {
     using namespace core::scroll_timing;
+    const auto quiet = moved ? settle_quiet : first_settle_quiet;
     const auto start = m_clock.now();
     auto previous = grab();
     if (!previous) return previous;
@@ -168,7 +170,7 @@ std::expected<core::RgbaImage, std::string> EngineRun::settled_grab(
         auto signatures = core::compute_signatures(*frame);
         const auto waited = m_clock.now() - start;
         if (signatures == previous_signatures &&
-            (waited >= settle_quiet || core::changed_rows(signatures, reference) > few)) {
+            (waited >= quiet || core::changed_rows(signatures, reference) > few)) {
             return frame;
         }
         if (waited >= settle_limit) return frame;

@@ -38,6 +38,9 @@ inline constexpr milliseconds front_settle{150};       // after bringing the tar
 // at settle_limit is taken (a window that animates or repaints for ever).
 inline constexpr milliseconds settle_interval{20};
 inline constexpr milliseconds settle_quiet{150};
+// Until the page has moved once, a window slow to answer (a busy machine) must not be taken for
+// one that ignores the wheel: the first steps wait as long as a fixed wait did.
+inline constexpr milliseconds first_settle_quiet{350};
 inline constexpr milliseconds settle_limit{1500};
 inline constexpr milliseconds manual_wait{180};
 inline constexpr milliseconds key_pause{12};  // after each arrow-key press
