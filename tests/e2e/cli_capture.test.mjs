@@ -10,6 +10,8 @@ import { join } from 'node:path';
 import { Session, binary, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
 import { showPattern } from './lib/pattern.mjs';
+import { startWatcher, trayItem } from './lib/tray.mjs';
+import { notificationServer } from './lib/glimra.mjs';
 
 const W = 2560, H = 720;
 const monitors = [[1280, 720, 0, 0], [1280, 720, 1280, 0]];
@@ -47,9 +49,10 @@ async function differing(session, file, [x, y, w, h]) {
   });
 }
 
-async function withSession(body, { running = true } = {}) {
+async function withSession(body, { running = true, before } = {}) {
   const session = await new Session().start({ width: W, height: H, monitors });
   await showPattern(session, W, H);
+  if (before) await before(session);
   const glimra = running ? new Glimra(session).start() : null;
   try {
     const id = glimra ? await glimra.overlayId() : null;
@@ -220,4 +223,31 @@ test('with no copy running a short-lived one captures and ends', async () => {
     // It claimed nothing: no instance socket is left behind.
     assert.deepEqual(readdirSync(join(session.env.XDG_RUNTIME_DIR, 'glimra')).filter((f) => f.endsWith('.sock')), []);
   }, { running: false });
+});
+
+test('the tray: "Capture whole screen" saves every monitor and says where; "Capture in 3 s" counts down', async () => {
+  let notifications;
+  await withSession(async ({ session, glimra, id }) => {
+    const { prop, click } = await trayItem(session);
+    await click('Capture whole screen');
+    const [saved] = await notifications(1);
+    const folder = join(session.home, 'Pictures', 'Glimra');
+    const name = saved.body.replace(/^Saved /, '');
+    assert.match(name, /^Glimra \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png$/);
+    assert.deepEqual(saved.actions, ['open-folder', 'Open folder']);
+    assert.equal(await differing(session, join(folder, name), [0, 0, W, H]), 0);
+    assert.equal(await glimra.visible(id), false);
+
+    await click('Capture in 3 s');
+    await waitFor('the countdown in the tooltip', async () =>
+      /Glimra: capture in [123] s/.test(await prop('ToolTip')));
+    await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });
+    assert.match(await prop('ToolTip'), /Glimra by Tarnby Works/);
+    await glimra.pressToHide('Escape', id);
+  }, {
+    before: async (session) => {
+      await startWatcher(session);
+      notifications = await notificationServer(session);
+    },
+  });
 });

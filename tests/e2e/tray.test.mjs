@@ -31,8 +31,9 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
     assert.match(await prop('ToolTip'), /Glimra by Tarnby Works/);
     const entries = await menu();
     assert.deepEqual(entries.map((e) => (e.separator ? '---' : e.label)), [
-      'Capture area   (PrtScn / Alt+Shift+A)', 'Open screenshots folder', 'Start with the desktop',
-      '---', 'Quit Glimra']);
+      'Capture area   (PrtScn / Alt+Shift+A)', 'Capture in 3 s', 'Capture in 10 s',
+      'Capture whole screen', 'Open screenshots folder', 'Start with the desktop', '---',
+      'Quit Glimra']);
 
     await gdbus(session, service, path, 'org.kde.StatusNotifierItem.Activate', '0', '0');
     await waitFor('the overlay to show', () => glimra.visible(id), { timeout: 30000 });

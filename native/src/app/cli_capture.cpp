@@ -147,30 +147,42 @@ std::optional<WaitingCapture> take_waiting_capture(App& app) {
     return std::move(*waiting);
 }
 
+void after_countdown(App& app, std::chrono::milliseconds delay, std::function<void()> then) {
+    // The seconds left in the tooltip, each for its second, then `then` on the main thread.
+    app.shell.spawn_blocking([&app, then = std::move(then), delay] {
+        auto left = delay;
+        while (left.count() > 0 && !app.shell.stopping()) {
+            const auto seconds = static_cast<int>(std::ceil(left.count() / 1000.0));
+            app.shell.post_main([&app, seconds] { show_countdown(app, seconds); });
+            const auto step = left - std::chrono::milliseconds((seconds - 1) * 1000);
+            app.platform.clock.sleep_for(step);
+            left -= step;
+        }
+        // Dropped unrun when the program is ending.
+        app.shell.post_main([&app, then] {
+            show_countdown(app, 0);
+            then();
+        });
+    });
+}
+
 void cli_capture(App& app, core::CaptureRequest request, CaptureDone done) {
     const auto delay = request.delay;
     if (delay.count() <= 0) {
         start_now(app, std::move(request), std::move(done));
         return;
     }
-    // The countdown in whole seconds, then the capture on the main thread.
-    app.shell.spawn_blocking(
-        [&app, request = std::move(request), done = std::move(done), delay]() mutable {
-            auto left = delay;
-            while (left.count() > 0 && !app.shell.stopping()) {
-                const auto seconds = static_cast<int>(std::ceil(left.count() / 1000.0));
-                app.shell.post_main([&app, seconds] { show_countdown(app, seconds); });
-                const auto step =
-                    std::min(left, left - std::chrono::milliseconds((seconds - 1) * 1000));
-                app.platform.clock.sleep_for(step);
-                left -= step;
-            }
-            if (app.shell.stopping()) return done(failed("Glimra is quitting"), nullptr);
-            app.shell.post_main([&app, request = std::move(request), done = std::move(done)] {
-                show_countdown(app, 0);
-                start_now(app, request, done);
-            });
-        });
+    // An answer even when the program ends first: the other end waits for one.
+    struct Once {
+        CaptureDone done;
+        ~Once() {
+            if (done) done(failed("Glimra is quitting"), nullptr);
+        }
+    };
+    auto once = std::make_shared<Once>(Once{std::move(done)});
+    after_countdown(app, delay, [&app, request = std::move(request), once] {
+        start_now(app, request, std::exchange(once->done, nullptr));
+    });
 }
 
 void on_instance_request(App& app, const std::string& text, const shell::InstanceReply& reply) {

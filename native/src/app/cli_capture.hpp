@@ -17,6 +17,9 @@ using CaptureDone = std::function<void(core::CaptureAnswer answer, core::SharedB
 // for the user's copy or save (Escape cancels).
 void cli_capture(App& app, core::CaptureRequest request, CaptureDone done);
 
+// Counts `delay` down in the tray icon's tooltip, then runs `then` on the main thread.
+void after_countdown(App& app, std::chrono::milliseconds delay, std::function<void()> then);
+
 // The instance socket's request: the JSON parsed, then cli_capture.
 void on_instance_request(App& app, const std::string& text, const shell::InstanceReply& reply);
 

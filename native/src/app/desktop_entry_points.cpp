@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/capture_flow.hpp"
+#include "app/cli_capture.hpp"
 #include "app/output.hpp"
 #include "app/settings.hpp"
 
@@ -35,6 +36,9 @@ shell::TrayConfig tray_config(const std::vector<shell::Shortcut>& working, bool 
         .id = "main",
         .tooltip = "Glimra by Tarnby Works",
         .menu = {{"capture", capture_label(working)},
+                 {"capture-3", "Capture in 3 s"},
+                 {"capture-10", "Capture in 10 s"},
+                 {"capture-screen", "Capture whole screen"},
                  {"folder", "Open screenshots folder"},
                  {"autostart", "Start with the desktop", autostart},
                  {"", ""},
@@ -62,6 +66,17 @@ std::optional<platform::Notification> refused_shortcuts_note(
 
 namespace {
 
+// Every monitor into the save folder, the file named in a notification that opens its folder.
+void capture_whole_screen(App& app) {
+    cli_capture(app, core::CaptureRequest{}, [&app](core::CaptureAnswer answer, core::SharedBytes) {
+        if (!answer.ok || answer.paths.empty()) {
+            app.platform.desktop.notify("Glimra", "Something went wrong: " + answer.error);
+            return;
+        }
+        app.platform.desktop.notify_replacing(saved_note(answer.paths.front(), false));
+    });
+}
+
 void toggle_autostart(App& app) {
     auto& desktop = app.platform.desktop;
     if (auto changed = desktop.set_start_with_desktop(!desktop.starts_with_desktop()); !changed) {
@@ -82,6 +97,15 @@ void on_tray_menu(App& app, const std::string& id) {
             app.platform.clock.sleep_for(std::chrono::milliseconds(200));
             if (app.shell.stopping()) return;  // quit chosen meanwhile
             app.shell.post_main([&app] { capture_flow(app); });
+        });
+    } else if (id == "capture-3" || id == "capture-10") {
+        after_countdown(app, std::chrono::seconds(id == "capture-3" ? 3 : 10),
+                        [&app] { capture_flow(app); });
+    } else if (id == "capture-screen") {
+        app.shell.spawn_blocking([&app] {
+            app.platform.clock.sleep_for(std::chrono::milliseconds(200));
+            if (app.shell.stopping()) return;
+            app.shell.post_main([&app] { capture_whole_screen(app); });
         });
     } else if (id == "folder") {
         app.platform.desktop.open_path(effective_save_folder(app), platform::OpenAs::Folder);

@@ -159,6 +159,8 @@ namespace {
 // Enough for every save of a long afternoon in one second's name.
 constexpr unsigned max_numbered_tries = 10000;
 
+}  // namespace
+
 platform::Notification saved_note(const std::filesystem::path& path, bool copied) {
     return {
         .tag = "save",
@@ -168,8 +170,6 @@ platform::Notification saved_note(const std::filesystem::path& path, bool copied
         .open_folder = path.parent_path().string(),
     };
 }
-
-}  // namespace
 
 std::expected<std::string, std::string> save_without_asking(App& app, const ImageToSave& source) {
     return save_numbered(app, effective_save_folder(app), source);

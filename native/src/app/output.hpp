@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ std::tm local_now();
 
 // The "Glimra" folder under Pictures (then the home folder, then "."), created if missing.
 std::string save_folder(platform::Desktop& desktop);
+
+// What a save without asking tells the desktop: the file's name, and "Open folder".
+platform::Notification saved_note(const std::filesystem::path& path, bool copied);
 
 // What a successful copy tells the desktop; each replaces the one before.
 platform::Notification copied_note(std::uint32_t width, std::uint32_t height);

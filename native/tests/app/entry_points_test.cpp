@@ -18,6 +18,9 @@ TEST_F(AppTest, TheTrayHasItsMenuAndALeftClickCaptures) {
     for (const auto& item : shell.tray_config->menu) menu.emplace_back(item.id, item.label);
     EXPECT_EQ(menu, (std::vector<std::pair<std::string, std::string>>{
                         {"capture", "Capture area   (PrtScn / Alt+Shift+A)"},
+                        {"capture-3", "Capture in 3 s"},
+                        {"capture-10", "Capture in 10 s"},
+                        {"capture-screen", "Capture whole screen"},
                         {"folder", "Open screenshots folder"},
                         {"autostart", "Start with the desktop"},
                         {"", ""},
@@ -37,6 +40,40 @@ TEST_F(AppTest, TheMenusCaptureWaitsForTheMenuToCloseFirst) {
     EXPECT_EQ(fake.clock.slept(), std::chrono::milliseconds(200));
     ASSERT_EQ(shell.emitted().size(), 1u);
     EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
+}
+
+TEST_F(AppTest, TheMenuCapturesAfterACountdownInTheTooltip) {
+    shell.tray->menu_item("capture-3");
+    EXPECT_TRUE(shell.emitted().empty());
+    shell.wait_background_idle();
+    shell.pump();
+    EXPECT_EQ(fake.clock.slept(), std::chrono::seconds(3));
+    EXPECT_EQ(shell.tooltips,
+              (std::vector<std::string>{"Glimra: capture in 3 s", "Glimra: capture in 2 s",
+                                        "Glimra: capture in 1 s", "Glimra by Tarnby Works"}));
+    ASSERT_EQ(shell.emitted().size(), 1u);
+    EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
+}
+
+TEST_F(AppTest, TheMenuCapturesTheWholeScreenIntoTheSaveFolder) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-whole-screen";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    fake.desktop.pictures = dir.string();
+    shell.tray->menu_item("capture-screen");
+    shell.wait_background_idle();
+    shell.pump();
+    shell.wait_background_idle();
+    const auto notes = fake.desktop.replacing_notes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().tag, "save");
+    EXPECT_EQ(notes.back().open_folder, (dir / "Glimra").string());
+    std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(dir / "Glimra"),
+                                             {});
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(notes.back().body, "Saved " + files[0].filename().string());
+    EXPECT_TRUE(shell.emitted().empty()) << "no overlay";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AppTest, TheMenuOpensTheSaveFolderAndQuits) {

@@ -77,7 +77,8 @@ TEST_F(TrayStatusIcon, RightClickOpensTheMenuAndAnEntryReachesTheHandler) {
     ASSERT_TRUE(spin_until([] { return open_popup_menu() != nullptr; }));
     GtkWidget* menu = open_popup_menu();
     EXPECT_EQ(menu_labels(menu),
-              (std::vector<std::string>{"Capture area   (PrtScn / Alt+Shift+A)",
+              (std::vector<std::string>{"Capture area   (PrtScn / Alt+Shift+A)", "Capture in 3 s",
+                                        "Capture in 10 s", "Capture whole screen",
                                         "Open screenshots folder", "Start with the desktop", "---",
                                         "Quit Glimra"}));
     EXPECT_EQ(m_record.left_clicks, 0) << "the right button starts no capture";

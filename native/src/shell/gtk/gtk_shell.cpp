@@ -333,6 +333,12 @@ std::expected<void, std::string> GtkShell::create_tray(const TrayConfig& config,
     return {};
 }
 
+void GtkShell::set_tray_tooltip(const std::string& tooltip) {
+    if (m_tray) {
+        m_tray->set_tooltip(tooltip);
+    }
+}
+
 void GtkShell::set_tray_item_checked(std::string_view id, bool checked) {
     if (m_tray) {
         m_tray->set_checked(id, checked);

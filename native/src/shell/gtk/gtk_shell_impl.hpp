@@ -97,6 +97,7 @@ public:
     std::expected<void, std::string> create_tray(const TrayConfig& config,
                                                  TrayHandlers handlers) override;
     void set_tray_item_checked(std::string_view id, bool checked) override;
+    void set_tray_tooltip(const std::string& tooltip) override;
     [[nodiscard]] bool compositor_owns_shortcuts() const override;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;

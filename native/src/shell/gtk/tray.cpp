@@ -31,6 +31,11 @@ public:
 
     std::expected<void, std::string> start();
     void watcher_changed(bool present);
+    void set_tooltip(const std::string& tooltip) override {
+        m_config.tooltip = tooltip;
+        if (m_item) m_item->set_tooltip(tooltip);
+        if (m_status_icon) m_status_icon->set_tooltip(tooltip);
+    }
     void set_checked(std::string_view id, bool checked) override {
         m_menu.set_checked(id, checked);
         if (m_item) {

@@ -22,6 +22,8 @@ public:
     virtual ~Tray() = default;
     // The state of a check item of the menu, in both forms of the menu.
     virtual void set_checked(std::string_view id, bool checked) = 0;
+    // The tooltip of whichever icon shows, and of the one that may show later.
+    virtual void set_tooltip(const std::string& tooltip) = 0;
 };
 
 }  // namespace glimra::shell::gtk

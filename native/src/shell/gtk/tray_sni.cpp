@@ -218,4 +218,10 @@ void SniItem::registration_answered(bool accepted) {
     }
 }
 
+void SniItem::set_tooltip(const std::string& tooltip) {
+    m_tooltip = tooltip;
+    g_dbus_connection_emit_signal(m_connection.get(), nullptr, sni_object_path, item_interface,
+                                  "NewToolTip", nullptr, nullptr);
+}
+
 }  // namespace glimra::shell::gtk::tray_detail

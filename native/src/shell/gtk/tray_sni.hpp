@@ -38,6 +38,8 @@ public:
     void set_watcher_present(bool present);
     [[nodiscard]] const std::string& bus_name() const { return m_bus_name; }
     void set_checked(std::string_view id, bool checked) { m_menu.set_checked(id, checked); }
+    // The ToolTip property, and NewToolTip for hosts that show it.
+    void set_tooltip(const std::string& tooltip);
 
     // For the D-Bus vtable.
     GVariant* property(const char* name) const;

@@ -80,6 +80,10 @@ void StatusIcon::menu_requested() {
     m_menu.popup();
 }
 
+void StatusIcon::set_tooltip(const std::string& tooltip) {
+    gtk_status_icon_set_tooltip_text(m_icon.get(), tooltip.c_str());
+}
+
 }  // namespace glimra::shell::gtk::tray_detail
 
 G_GNUC_END_IGNORE_DEPRECATIONS

@@ -22,6 +22,7 @@ public:
     void button_released(guint button);
     void menu_requested();
     void embedding_changed();
+    void set_tooltip(const std::string& tooltip);
 
 private:
     std::function<void()> m_left_click;

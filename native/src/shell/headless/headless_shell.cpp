@@ -395,6 +395,11 @@ std::expected<void, std::string> HeadlessShell::create_tray(const TrayConfig& co
     return {};
 }
 
+void HeadlessShell::set_tray_tooltip(const std::string& tooltip) {
+    tooltips.push_back(tooltip);
+    if (tray_config) tray_config->tooltip = tooltip;
+}
+
 void HeadlessShell::set_tray_item_checked(std::string_view id, bool checked) {
     if (!tray_config) {
         return;

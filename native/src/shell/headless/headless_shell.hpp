@@ -124,6 +124,9 @@ public:
                                                  TrayHandlers handlers) override;
     // Kept in tray_config's menu.
     void set_tray_item_checked(std::string_view id, bool checked) override;
+    // Recorded in tooltips, and kept in tray_config.
+    void set_tray_tooltip(const std::string& tooltip) override;
+    std::vector<std::string> tooltips;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;
 
