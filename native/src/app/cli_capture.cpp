@@ -179,7 +179,8 @@ void cli_capture(App& app, core::CaptureRequest request, CaptureDone done) {
             if (done) done(failed("Glimra is quitting"), nullptr);
         }
     };
-    auto once = std::make_shared<Once>(Once{std::move(done)});
+    auto once = std::make_shared<Once>();
+    once->done = std::move(done);
     after_countdown(app, delay, [&app, request = std::move(request), once] {
         start_now(app, request, std::exchange(once->done, nullptr));
     });

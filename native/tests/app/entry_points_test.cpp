@@ -162,7 +162,12 @@ TEST(AppStart, StartWithTheDesktopIsACheckItemThatShowsWhatIsSet) {
     shell::headless::HeadlessShell shell;
     auto app = app::start(shell, fake.services());
     ASSERT_TRUE(app.has_value() && *app);
-    const auto checked = [&] { return shell.tray_config->menu[2].checked; };
+    const auto checked = [&] {
+        for (const auto& item : shell.tray_config->menu) {
+            if (item.id == "autostart") return item.checked;
+        }
+        return std::optional<bool>();
+    };
     EXPECT_EQ(checked(), true) << "read at start-up";
 
     shell.tray->menu_item("autostart");
