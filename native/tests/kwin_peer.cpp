@@ -5,6 +5,8 @@
 //   button B 1|0      a Linux button code pressed or released
 //   key K 1|0         a Linux key code pressed or released
 //   wheel N           N wheel notches, positive down
+//   outputs           "ok" and each output as NAME X Y WIDTH HEIGHT (its logical place, its
+//                     own pixels)
 //   shot OUTPUT FILE [X Y W H]  the output's pixels (or a rectangle of them) through
 //                     ScreenShot2, written as a PPM file
 // KWin grants both only to a binary whose desktop file lists them, as it does Glimra.
@@ -86,6 +88,16 @@ int main() {
             int notches = 0;
             words >> notches;
             (*input)->wheel(notches);
+        } else if (command == "outputs") {
+            auto compositor = read_compositor();
+            if (!compositor) {
+                answer = "error: " + compositor.error();
+            } else {
+                for (const auto& o : compositor->outputs) {
+                    answer += " " + o.name + " " + std::to_string(o.x) + " " + std::to_string(o.y) +
+                              " " + std::to_string(o.width) + " " + std::to_string(o.height);
+                }
+            }
         } else if (command == "shot") {
             std::string name, file;
             Rect r;

@@ -17,7 +17,7 @@ let glimra;
 
 before(async () => {
   if (missing) return;
-  session = await new KWinSession().start();
+  session = await new KWinSession().start({ outputs: 2 });
 });
 
 after(async () => {
@@ -30,8 +30,7 @@ const overlayUp = () => session.overlayOn(screen());
 const bare = () => session.bare(screen());
 
 // The selected area shows undimmed once the page has taken the drag.
-async function selected([x, y, w, h]) {
-  const o = screen();
+async function selected([x, y, w, h], o = screen()) {
   const inner = [x + w / 4, y + h / 4, w / 2, h / 2].map(Math.round);
   await waitFor('the selection on screen', async () =>
     cropRgb(await session.grab(o.name), ...inner).equals(
@@ -82,12 +81,35 @@ test('Print freezes the screen; a drag and Enter copy its exact pixels', { skip:
   const [x, y, w, h] = [100, 120, 300, 200];
   await session.drag(x, y, x + w, y + h);
   await selected([x, y, w, h]);
+  // Nothing on the clipboard from before: the PNG read back is this copy's.
+  await session.run('wl-copy', ['--clear']);
   await session.press('Return');
   const image = await pngPixels(await session.clipboardPng());
   assert.deepEqual([image.width, image.height], [w, h]);
   assert.ok(image.pixels.equals(cropRgb({ width: screen().width, pixels: screen().pixels },
     x, y, w, h)), 'the clipboard holds the screen\'s own pixels');
   await waitFor('the overlay to go', bare);
+});
+
+test('on the second output the overlay covers that output alone, and copies its pixels', {
+  skip: missing || false,
+}, async () => {
+  const [left, right] = session.outputs;
+  await session.pointAt(right.x + 1100, right.y + 600);
+  await session.press('Print');
+  await waitFor(`the overlay on ${right.name}`, () => session.overlayOn(right), { timeout: 20000 });
+  assert.ok(await session.bare(left), `${left.name} is left alone`);
+  const [x, y, w, h] = [500, 300, 320, 180];
+  await session.drag(right.x + x, right.y + y, right.x + x + w, right.y + y + h);
+  await selected([x, y, w, h], right);
+  // Nothing on the clipboard from before: the PNG read back is this copy's.
+  await session.run('wl-copy', ['--clear']);
+  await session.press('Return');
+  const image = await pngPixels(await session.clipboardPng());
+  assert.deepEqual([image.width, image.height], [w, h]);
+  assert.ok(image.pixels.equals(cropRgb({ width: right.width, pixels: right.pixels }, x, y, w, h)),
+    'the clipboard holds the second output\'s own pixels');
+  await waitFor('the overlay to go', () => session.bare(right));
 });
 
 test('Ctrl+S saves the area as a PNG file of the exact pixels', { skip: missing || false }, async () => {

@@ -61,7 +61,10 @@ class Peer {
     const answer = this.answer();
     this.child.stdin.write(`${line}\n`);
     const said = await answer;
-    if (said !== 'ok') throw new Error(`the KWin peer, for "${line}": ${said}`);
+    if (said !== 'ok' && !said.startsWith('ok ')) {
+      throw new Error(`the KWin peer, for "${line}": ${said}`);
+    }
+    return said.slice(3);
   }
 }
 
@@ -76,7 +79,8 @@ export class KWinSession extends WaylandSession {
     }
   }
 
-  async startSession({ width = 1280, height = 720 } = {}) {
+  // `outputs`: how many, each `width` x `height`, laid out by KWin.
+  async startSession({ width = 1280, height = 720, outputs = 1 } = {}) {
     this.barHeight = 0;
     this.user = await testUserIds('glimra-kde');
     const folders = this.makeFolders();
@@ -95,10 +99,6 @@ export class KWinSession extends WaylandSession {
     const kwin = join(this.dir, 'kwin_wayland');
     copyFileSync('/usr/bin/kwin_wayland', kwin);
     chmodSync(kwin, 0o755);
-    this.outputs = [{ name: 'Virtual-0', width, height, x: 0, y: 0 }];
-    this.layout = join(this.dir, 'layout.ppm');
-    writePattern(this.layout, width, height);
-    this.outputs[0].pixels = cropRgb(parsePpm(readFileSync(this.layout)), 0, 0, width, height);
     this.own(this.dir);
     this.env = {
       ...folders, WAYLAND_DISPLAY: 'wayland-0', XDG_SESSION_TYPE: 'wayland',
@@ -110,7 +110,8 @@ export class KWinSession extends WaylandSession {
     this.env.DBUS_SESSION_BUS_ADDRESS = await this.startDaemon();
     // KWin tells nobody which window has the keyboard; a script of ours prints it.
     const compositor = this.spawn(kwin, ['--virtual', '--width', String(width), '--height',
-      String(height), '--socket', 'wayland-0', '--no-lockscreen'],
+      String(height), '--output-count', String(outputs), '--socket', 'wayland-0',
+      '--no-lockscreen'],
     { stdio: ['ignore', 'ignore', 'pipe'],
       env: { ...this.env, QT_LOGGING_RULES: 'kwin_scripting.debug=true' } });
     let log = '';
@@ -131,7 +132,27 @@ export class KWinSession extends WaylandSession {
     child.once('exit', (code) => this.peer.waiting.splice(0).forEach((r) => r(`ended (${code})`)));
     const ready = await this.peer.ready;
     if (ready !== 'ready') throw new Error(`the KWin peer: ${ready}`);
-    await this.showPattern();
+    // The outputs as KWin laid them out; one pattern across the layout, so that each output
+    // shows a part of it no other shows.
+    const words = (await this.peer.send('outputs')).split(' ');
+    this.outputs = [];
+    for (let i = 0; i + 4 < words.length; i += 5) {
+      const [x, y, w, h] = words.slice(i + 1, i + 5).map(Number);
+      this.outputs.push({ name: words[i], x, y, width: w, height: h });
+    }
+    const right = Math.max(...this.outputs.map((o) => o.x + o.width));
+    const bottom = Math.max(...this.outputs.map((o) => o.y + o.height));
+    this.layout = join(this.dir, 'layout.ppm');
+    writePattern(this.layout, right, bottom);
+    const layout = parsePpm(readFileSync(this.layout));
+    for (const [i, o] of this.outputs.entries()) {
+      o.pixels = cropRgb(layout, o.x, o.y, o.width, o.height);
+      const file = join(this.dir, `pattern-${i}.ppm`);
+      writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${o.width} ${o.height}\n255\n`),
+        o.pixels]));
+      this.own(file);
+      await this.showPattern(o, file, i);
+    }
     return this;
   }
 
@@ -174,15 +195,15 @@ export class KWinSession extends WaylandSession {
     });
   }
 
-  async showPattern() {
+  // A full-screen window on output `index` showing `file`, the output's part of the pattern.
+  async showPattern(o, file, index) {
     const window = this.spawn('/usr/bin/python3', [join(root, 'tests/e2e/lib/pattern_window.py'),
-      this.layout], { stdio: ['ignore', 'pipe', 'inherit'] });
+      file, String(index)], { stdio: ['ignore', 'pipe', 'inherit'] });
     await new Promise((resolveReady, reject) => {
       window.stdout.on('data', (d) => String(d).includes('ready') && resolveReady());
       window.once('exit', (code) => reject(new Error(`the pattern window ended (${code})`)));
     });
-    const o = this.outputs[0];
-    await waitFor('the pattern on screen', async () => (await this.differing(o)) === 0,
+    await waitFor(`the pattern on ${o.name}`, async () => (await this.differing(o)) === 0,
       { timeout: 20000 });
   }
 
@@ -202,7 +223,8 @@ export class KWinSession extends WaylandSession {
 
   async pointAt(x, y) {
     await this.peer.send(`move ${x} ${y}`);
-    this.pointerOutput = this.outputs[0];
+    this.pointerOutput = this.outputs.find((p) => x >= p.x && y >= p.y && x < p.x + p.width &&
+      y < p.y + p.height);
   }
 
   // `keys`: names held in order and let go in reverse, e.g. ['Alt', 'Shift', 'a'].

@@ -3,7 +3,7 @@
 """A full-screen GTK 3 window showing one image at its own pixels, for compositors that draw no
 background of a program's choosing (KWin, GNOME Shell).
 
-    pattern_window.py IMAGE
+    pattern_window.py IMAGE [MONITOR]
 
 Prints "ready" once the window is full screen at the image's size and drawn.
 """
@@ -38,7 +38,8 @@ def main():
 
     window.connect("realize", lambda w: w.get_frame_clock().connect("after-paint", after_paint))
     window.connect("destroy", Gtk.main_quit)
-    window.fullscreen()
+    monitor = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    window.fullscreen_on_monitor(window.get_screen(), monitor)
     window.show_all()
     Gtk.main()
 
