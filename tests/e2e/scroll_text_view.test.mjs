@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { Session, root } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
-import { copiedResult, lineReader, previewId, region, scrollCapture } from './lib/scroll.mjs';
+import { copiedResult, lineReader, previewId, scrollCapture } from './lib/scroll.mjs';
 
 const LINES = 800;
 const CUBE = [0, 95, 135, 175, 215, 255];
@@ -38,8 +38,14 @@ test('a GTK text view at its defaults: every line once, in order, one line high'
       { stdio: ['ignore', 'pipe', 'inherit'] });
     const [x, y, w, h] = (await lineReader(view).next(/^ready /)).split(' ').slice(1).map(Number);
 
-    const lines = await scrollCapture(glimra, session, overlay, [x + 4, y + 4, x + w - 4, y + h - 4]);
-    const [, , rw] = region(lines);
+    // Drawn loosely: 30 pixels of the window manager's frame and the desktop on the left, the
+    // right and below; the capture keeps to the window.
+    const lines = await scrollCapture(glimra, session, overlay,
+      [x - 30, y + 4, x + w + 30, y + h + 30]);
+    const clipped = lines.find((l) => l.startsWith('area clipped to the window: '));
+    assert.ok(clipped, lines.join('\n'));
+    const [cx, cy, rw, rh] = clipped.match(/x(\d+) y(\d+) (\d+)x(\d+)$/).slice(1).map(Number);
+    assert.deepEqual([cx, cy, rw, rh], [x, y + 4, w, h - 4]);
     assert.equal(lines.at(-2), 'page stopped moving: reached the bottom', lines.join('\n'));
     const [width, height] = lines.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
     assert.equal(width, rw);

@@ -24,7 +24,11 @@ using Outcome = std::expected<core::RgbaImage, std::string>;
 class EngineRun {
 public:
     EngineRun(App& app, const ScrollJob& job)
-        : m_app(app), m_job(job), m_input(app.platform.input), m_clock(app.platform.clock) {}
+        : m_app(app),
+          m_job(job),
+          m_area(job.area),
+          m_input(app.platform.input),
+          m_clock(app.platform.clock) {}
 
     // Whatever way the run ends, nothing the driver pressed stays down.
     ~EngineRun() { m_input.release_held(); }
@@ -46,6 +50,7 @@ private:
 
     App& m_app;
     const ScrollJob& m_job;
+    core::ScrollArea m_area;  // the job's, clipped to the window under it
     platform::Input& m_input;
     platform::Clock& m_clock;
     std::vector<std::string> m_log;
@@ -82,6 +87,12 @@ Outcome EngineRun::body() {
                                 static_cast<std::int32_t>(std::int64_t{monitor.y} + area.y),
                                 area.width, area.height});
     m_log.push_back(core::log_cursor(m_target.x, m_target.y, m_target.child.id, m_target.root.id));
+    if (auto window = m_input.window_rect(m_target.child)) {
+        if (auto clipped = core::clip_to_window(monitor, m_area, *window)) {
+            m_area = *clipped;
+            m_log.push_back(core::log_clipped(m_area));
+        }
+    }
     m_input.move_pointer(m_target.x, m_target.y);
     m_clock.sleep_for(core::scroll_timing::front_settle);
 
@@ -94,7 +105,7 @@ Outcome EngineRun::passes(core::RgbaImage first) {
     const std::uint32_t frame_height = first.height;
     // Reserved, not touched: rows are committed as they arrive, and never copied to regrow.
     core::FrameStitcher stitcher(std::move(first), core::scroll_height_limit + frame_height);
-    core::ScrollDriver driver(m_job.area.height, m_job.stop);
+    core::ScrollDriver driver(m_area.height, m_job.stop);
     auto& hud = m_app.state.hud_text;
     for (;;) {
         auto plan = driver.begin_pass(stop_by(), stitcher.height());
@@ -197,7 +208,7 @@ void EngineRun::show_hud() {
 }
 
 std::expected<core::RgbaImage, std::string> EngineRun::grab() {
-    const auto& area = m_job.area;
+    const auto& area = m_area;
     auto frame = platform::grab_monitor(m_app.platform.screen, m_monitor,
                                         core::Area{area.x, area.y, area.width, area.height});
     if (!frame) return std::unexpected(frame.error().display());

@@ -82,6 +82,11 @@ std::string log_stopped_with_esc() {
     return "stopped with Esc";
 }
 
+std::string log_clipped(const ScrollArea& area) {
+    return "area clipped to the window: region x" + num(area.x) + " y" + num(area.y) + " " +
+           num(area.width) + "x" + num(area.height);
+}
+
 std::string log_stopped_by_request() {
     return "stopped with glimra --capture or the tray";
 }

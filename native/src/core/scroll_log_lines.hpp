@@ -9,6 +9,8 @@
 //   0x0" log_step(pass, "Wheel", step, outcome)        "step 0: Wheel x2 -> Rows(37)"
 //   log_trying("PostedWheel")                     "no movement, trying PostedWheel"
 //   log_switch_to_manual(), log_reached_bottom(), log_frames_unmatched(), log_manual_idle(),
+//   log_clipped(area)                             "area clipped to the window: region x10 y20
+//                                                 300x400"
 //   log_stopped_with_esc(), log_stopped_by_request(), log_stopped_by_quit(),
 //   log_manual_untouched()                        the fixed end lines
 //   log_height_limit(40012)                       "reached height limit at row 40012"
@@ -46,6 +48,7 @@ std::string log_reached_bottom();
 std::string log_frames_unmatched();
 std::string log_manual_idle();
 std::string log_stopped_with_esc();
+std::string log_clipped(const ScrollArea& area);
 std::string log_stopped_by_request();
 std::string log_stopped_by_quit();
 std::string log_manual_untouched();

@@ -101,6 +101,12 @@ public:
     virtual WindowHandle window_at(std::int32_t x, std::int32_t y) = 0;
     // The top-level window holding `window` (GetAncestor GA_ROOT; on X11 the one with WM_STATE).
     virtual WindowHandle top_level(WindowHandle window) = 0;
+    // The desktop rectangle `window` itself covers (without a frame), when it is on screen;
+    // none where the desktop does not tell.
+    virtual std::optional<core::Rect> window_rect(WindowHandle window) {
+        (void)window;
+        return std::nullopt;
+    }
     // Asks the desktop to activate the top-level window.
     virtual void bring_to_front(WindowHandle window) = 0;
     // Lets go of every key or button an injection still holds down.

@@ -306,6 +306,18 @@ TEST_F(ScrollCaptureTest, EscInThePreviewHidesItAndTheNextResultBringsItBack) {
     EXPECT_TRUE(shell.window("preview")->visible);
 }
 
+TEST_F(ScrollCaptureTest, AnAreaLargerThanTheWindowIsClippedToItBeforeTheFirstGrab) {
+    auto config = content(800);
+    config.obeys_wheel = true;
+    page(config);
+    // 30 pixels of desktop on every side of the page's viewport.
+    ASSERT_EQ(capture({70, 10, 220, 260}).value(), nullptr);
+    const auto lines = log_after_header();
+    EXPECT_EQ(lines[2], "area clipped to the window: region x100 y40 160x200");
+    EXPECT_EQ(lines.back(), "result 160x800");
+    EXPECT_TRUE(result().pixels == config.content.pixels);
+}
+
 TEST_F(ScrollCaptureTest, TheHeightLimitStopsBeforeTheNextScroll) {
     auto config = content(41'000);
     config.obeys_wheel = true;

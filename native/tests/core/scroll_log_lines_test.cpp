@@ -40,6 +40,7 @@ TEST(ScrollLogLines, EveryLine) {
         {log_height_limit(40012), "reached height limit at row 40012"},
         {log_stopped_by_request(), "stopped with glimra --capture or the tray"},
         {log_stopped_by_quit(), "stopped: Glimra is quitting"},
+        {log_clipped({10, 20, 300, 400}), "area clipped to the window: region x10 y20 300x400"},
         {log_result(300, 40380), "result 300x40380"},
         {log_error("Not found monitor"), "error: Not found monitor"},
     };

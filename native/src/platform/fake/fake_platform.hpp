@@ -74,6 +74,8 @@ public:
     int modifier_polls_held = 0;
     // Called with every injected event, outside the lock (a scripted page listens here).
     std::function<void(const InputEvent&)> on_input;
+    // What window_rect() answers for `child`.
+    std::optional<core::Rect> child_rect;
     // What cannot_scroll() answers: set, a desktop that lets nothing scroll another window.
     std::optional<std::string> scroll_refusal;
 
@@ -87,6 +89,7 @@ public:
     bool modifiers_held() override;
     WindowHandle window_at(std::int32_t x, std::int32_t y) override;
     WindowHandle top_level(WindowHandle window) override;
+    std::optional<core::Rect> window_rect(WindowHandle window) override;
     void bring_to_front(WindowHandle window) override;
     void release_held() override;
     std::optional<std::string> cannot_scroll() override { return scroll_refusal; }

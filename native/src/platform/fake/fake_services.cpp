@@ -61,6 +61,10 @@ WindowHandle FakeInput::window_at(std::int32_t, std::int32_t) {
     return child;
 }
 
+std::optional<core::Rect> FakeInput::window_rect(WindowHandle window) {
+    return window && window == child ? child_rect : std::nullopt;
+}
+
 WindowHandle FakeInput::top_level(WindowHandle window) {
     return window && window == child ? root : WindowHandle{};
 }
@@ -176,6 +180,7 @@ namespace glimra::platform::fake {
 
 std::shared_ptr<FakeScrollPage> FakePlatform::show_scroll_page(ScrollPageConfig config) {
     if (config.window) input.child = config.window;
+    input.child_rect = config.view;
     auto page = std::make_shared<FakeScrollPage>(std::move(config), clock);
     input.on_input = [this, page](const InputEvent& event) {
         page->on_input(event, input.pointer);

@@ -184,6 +184,27 @@ WindowHandle X11Input::window_at(std::int32_t x, std::int32_t y) {
     return WindowHandle{deepest};
 }
 
+std::optional<core::Rect> X11Input::window_rect(WindowHandle window) {
+    if (!window) return std::nullopt;
+    auto lock = m_connection.lock();
+    Display* display = m_connection.display();
+    const auto id = static_cast<Window>(window.id);
+    m_connection.clear_error();
+    XWindowAttributes attributes{};
+    Window child = None;
+    int x = 0, y = 0;
+    const bool answered =
+        XGetWindowAttributes(display, id, &attributes) != 0 &&
+        XTranslateCoordinates(display, id, m_connection.root(), 0, 0, &x, &y, &child) != 0;
+    // A window gone meanwhile is an error, not a rectangle.
+    if (m_connection.synced_error() || !answered || attributes.map_state != IsViewable ||
+        attributes.width <= 0 || attributes.height <= 0) {
+        return std::nullopt;
+    }
+    return core::Rect{x, y, static_cast<std::uint32_t>(attributes.width),
+                      static_cast<std::uint32_t>(attributes.height)};
+}
+
 WindowHandle X11Input::top_level(WindowHandle window) {
     if (!window) return {};
     auto lock = m_connection.lock();

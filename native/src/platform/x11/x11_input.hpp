@@ -22,6 +22,7 @@ public:
     bool modifiers_held() override;
     WindowHandle window_at(std::int32_t x, std::int32_t y) override;
     WindowHandle top_level(WindowHandle window) override;
+    std::optional<core::Rect> window_rect(WindowHandle window) override;
     void bring_to_front(WindowHandle window) override;
     void release_held() override;
     // _NET_ACTIVE_WINDOW, its place from XTranslateCoordinates and the frame from
