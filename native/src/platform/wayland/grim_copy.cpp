@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gio/gio.h>
 
+#include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "core/limits.hpp"
@@ -14,10 +16,11 @@ using core::CaptureError;
 
 namespace {
 
-// grim's whole output as PPM on its standard output; its own message when it fails.
-std::expected<core::RgbaImage, CaptureError> run_grim(const std::string& grim,
-                                                      const std::string& output) {
-    const char* argv[] = {grim.c_str(), "-t", "ppm", "-o", output.c_str(), "-", nullptr};
+// grim's PPM on its standard output, of `what` ("-o NAME" or "-g X,Y WxH"); its own message
+// when it fails.
+std::expected<core::RgbaImage, CaptureError> run_grim(const std::string& grim, const char* flag,
+                                                      const std::string& what) {
+    const char* argv[] = {grim.c_str(), "-t", "ppm", flag, what.c_str(), "-", nullptr};
     g_autoptr(GError) error = nullptr;
     g_autoptr(GSubprocess) process =
         g_subprocess_newv(argv,
@@ -52,13 +55,26 @@ public:
     std::expected<core::RgbaImage, CaptureError> copy(const OutputInfo& o, std::uint32_t left,
                                                       std::uint32_t top, std::uint32_t width,
                                                       std::uint32_t height) override {
-        auto image = run_grim(m_path, o.name);
+        const bool whole = left == 0 && top == 0 && width == o.width && height == o.height;
+        // At scale 1 a layout rectangle is the output's pixels one for one: grim copies and
+        // sends only the area (a scrolling capture's passes), not the whole output. At other
+        // scales grim would resample a layout rectangle, so the whole output is cropped.
+        if (!whole && std::int64_t{o.logical_width} == o.width &&
+            std::int64_t{o.logical_height} == o.height) {
+            const std::string geometry = std::to_string(std::int64_t{o.x} + left) + "," +
+                                         std::to_string(std::int64_t{o.y} + top) + " " +
+                                         std::to_string(width) + "x" + std::to_string(height);
+            auto area = run_grim(m_path, "-g", geometry);
+            if (!area) return area;
+            if (area->width == width && area->height == height) return area;
+        }
+        auto image = run_grim(m_path, "-o", o.name);
         if (!image) return image;
         if (image->width != o.width || image->height != o.height) {
             return std::unexpected(
                 CaptureError::message("the screen copy changed size while it was taken"));
         }
-        if (left == 0 && top == 0 && width == o.width && height == o.height) return image;
+        if (whole) return image;
         return crop(*image, left, top, width, height);
     }
 

@@ -24,7 +24,7 @@ public:
                                                                     std::uint32_t height) = 0;
 };
 
-// grim (`path`) writing the whole output as PPM to a pipe.
+// grim (`path`) writing PPM to a pipe: the area alone at scale 1, else the whole output.
 std::unique_ptr<ScreenCopy> grim_copy(std::string path);
 
 // The pixels' rectangle of a larger image.
