@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { binary, waitFor } from './lib/session.mjs';
 import { WaylandGlimra, cropRgb, pngPixels } from './lib/wayland_session.mjs';
 import { KWinSession, kwinMissing } from './lib/kwin_session.mjs';
+import { finishedLog, readLog } from './lib/scroll.mjs';
 
 const missing = kwinMissing();
 let session;
@@ -143,4 +144,32 @@ test('Ctrl+S saves the area as a PNG file of the exact pixels', { skip: missing 
   assert.ok(image.pixels.equals(cropRgb({ width: screen().width, pixels: screen().pixels },
     x, y, w, h)), 'the file holds the screen\'s own pixels');
   await waitFor('the overlay to go', bare);
+});
+
+test('Escape, bound through the portal while a scrolling capture runs, stops it; Print works after', {
+  skip: missing || false,
+}, async () => {
+  // The full-screen pattern ignores the wheel: the capture waits for the user to scroll.
+  await session.pointAt(900, 600);
+  await session.press('Print');
+  await waitFor('the overlay', overlayUp, { timeout: 20000 });
+  await session.drag(200, 150, 600, 450);
+  await selected([200, 150, 400, 300]);
+  const before = readLog(session);
+  await session.press('w');
+  await waitFor('Escape bound', async () =>
+    (await session.boundShortcuts()).includes("'capture-escape'"), { timeout: 20000 });
+  await session.press('Escape');
+  const lines = await finishedLog(session, before);
+  assert.ok(lines.includes('stopped with Esc'), lines.join('\n'));
+  // The stop key is the capture's only: Print still brings up the overlay, and Escape reaches
+  // the overlay again instead of the desktop's shortcuts.
+  await waitFor('the preview', () => session.activated.at(-1)?.caption.startsWith('Scrolling capture'),
+    { timeout: 20000 });
+  await session.pointAt(1100, 600);
+  await session.press('Print');
+  await waitFor('the overlay', overlayUp, { timeout: 20000 });
+  await session.press('Escape');
+  // The preview stays on screen; the dimmed overlay goes.
+  await waitFor('the overlay to go', async () => !(await overlayUp()));
 });
