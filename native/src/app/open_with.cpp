@@ -6,9 +6,13 @@
 namespace glimra::app {
 
 CommandResult open_with(App& app, std::vector<std::uint8_t> png) {
+    const auto bounds = export_bounds(app, png);
+    if (!bounds) {
+        return std::unexpected(bounds.error());
+    }
     return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
         // What the other program gets is compressed, as a saved file is.
-        auto page = recompressed(std::exchange(png, {}));
+        auto page = recompressed(std::exchange(png, {}), *bounds);
         if (!page) {
             return std::unexpected(page.error());
         }

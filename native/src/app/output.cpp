@@ -56,8 +56,33 @@ std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage
     return core::share_bytes(std::move(*png));
 }
 
-std::expected<Recompressed, std::string> recompressed(std::vector<std::uint8_t> page_png) {
-    auto image = core::decode_png(std::exchange(page_png, {}));
+std::expected<core::ImageBounds, std::string> export_bounds(
+    App& app, std::span<const std::uint8_t> page_png) {
+    const auto bounds = app.state.frozen_capture.read(
+        [](const auto& frozen) -> std::expected<core::ImageBounds, std::string> {
+            if (!frozen) return std::unexpected("nothing captured");
+            return core::ImageBounds{frozen->width, frozen->height};
+        });
+    if (!bounds) {
+        return bounds;
+    }
+    // Refused from the header while the overlay is still up, so its page shows why.
+    const auto size = core::png_size(page_png);
+    if (!size) {
+        return std::unexpected(size.error());
+    }
+    if (size->width > bounds->width || size->height > bounds->height) {
+        return std::unexpected(
+            "the image could not be read: " + std::to_string(size->width) + " x " +
+            std::to_string(size->height) + " pixels is larger than the captured " +
+            std::to_string(bounds->width) + " x " + std::to_string(bounds->height));
+    }
+    return bounds;
+}
+
+std::expected<Recompressed, std::string> recompressed(std::vector<std::uint8_t> page_png,
+                                                      core::ImageBounds bounds) {
+    auto image = core::decode_png(std::exchange(page_png, {}), bounds);
     if (!image) {
         return std::unexpected(image.error());
     }
@@ -252,11 +277,12 @@ namespace {
 
 // The overlay of a `glimra capture --interactive`: its image goes where the command line said,
 // whichever of copy and save the user chose. The page hears the file written, or null.
-std::optional<CommandResult> for_command_line(App& app, std::vector<std::uint8_t>& png) {
+std::optional<CommandResult> for_command_line(App& app, std::vector<std::uint8_t>& png,
+                                              core::ImageBounds bounds) {
     auto waiting = take_waiting_capture(app);
     if (!waiting) return std::nullopt;
     return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
-        auto image = core::decode_png(std::exchange(png, {}));
+        auto image = core::decode_png(std::exchange(png, {}), bounds);
         if (!image) {
             waiting->done({.ok = false, .error = image.error()}, nullptr);
             return std::unexpected(image.error());
@@ -277,9 +303,13 @@ std::optional<CommandResult> for_command_line(App& app, std::vector<std::uint8_t
 }  // namespace
 
 CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
-    if (auto routed = for_command_line(app, png)) return *routed;
+    const auto bounds = export_bounds(app, png);
+    if (!bounds) {
+        return std::unexpected(bounds.error());
+    }
+    if (auto routed = for_command_line(app, png, *bounds)) return *routed;
     const auto work = [&]() -> CommandResult {
-        auto page = recompressed(std::exchange(png, {}));
+        auto page = recompressed(std::exchange(png, {}), *bounds);
         if (!page) {
             return std::unexpected(page.error());
         }
@@ -297,9 +327,13 @@ CommandResult copy_image(App& app, std::vector<std::uint8_t> png) {
 }
 
 CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
-    if (auto routed = for_command_line(app, png)) return *routed;
+    const auto bounds = export_bounds(app, png);
+    if (!bounds) {
+        return std::unexpected(bounds.error());
+    }
+    if (auto routed = for_command_line(app, png, *bounds)) return *routed;
     return with_overlay_aside(app, NullMeans::Cancelled, [&]() -> CommandResult {
-        auto image = core::decode_png(std::exchange(png, {}));
+        auto image = core::decode_png(std::exchange(png, {}), *bounds);
         if (!image) {
             return std::unexpected(image.error());
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/app.hpp"
 #include "core/bytes.hpp"
 #include "core/commands.hpp"
+#include "core/png.hpp"
 
 namespace glimra::app {
 
@@ -74,7 +76,13 @@ struct Recompressed {
     core::RgbaImage image;
     core::SharedBytes png;
 };
-std::expected<Recompressed, std::string> recompressed(std::vector<std::uint8_t> page_png);
+std::expected<Recompressed, std::string> recompressed(std::vector<std::uint8_t> page_png,
+                                                      core::ImageBounds bounds);
+
+// The most a page's export may measure: the frozen monitor ("nothing captured" without one),
+// with a PNG whose header declares more refused.
+std::expected<core::ImageBounds, std::string> export_bounds(App& app,
+                                                            std::span<const std::uint8_t> page_png);
 
 // Background task. The overlay steps aside while `work` runs. Done, its page is told to
 // reset; cancelled (null) or failed, the overlay comes back as the user left it and its page

@@ -2,7 +2,9 @@
 #include "app/pins.hpp"
 
 #include <optional>
+
 #include <utility>
+#include "core/png.hpp"
 
 namespace glimra::app {
 
@@ -66,17 +68,22 @@ CommandResult pin_image(App& app, std::vector<std::uint8_t> body) {
     if (!monitor) {
         return std::unexpected("nothing captured");
     }
+    // The place first, from the header alone: nothing is decoded for an area that cannot be.
+    const auto size = core::png_size(request->png);
+    if (!size) {
+        return std::unexpected(size.error());
+    }
+    const std::uint64_t right = std::uint64_t{request->x} + size->width;
+    const std::uint64_t bottom = std::uint64_t{request->y} + size->height;
+    if (right > monitor->width || bottom > monitor->height) {
+        return std::unexpected("the area lies outside the captured monitor");
+    }
     return with_overlay_aside(app, NullMeans::Done, [&]() -> CommandResult {
-        auto page = recompressed(std::exchange(request->png, {}));
+        auto page = recompressed(std::exchange(request->png, {}), *size);
         if (!page) {
             return std::unexpected(page.error());
         }
         const core::RgbaImage& image = page->image;
-        const std::uint64_t right = std::uint64_t{request->x} + image.width;
-        const std::uint64_t bottom = std::uint64_t{request->y} + image.height;
-        if (right > monitor->width || bottom > monitor->height) {
-            return std::unexpected("the area lies outside the captured monitor");
-        }
         const std::uint32_t pin =
             app.state.pins.add({std::move(page->png), image.width, image.height});
         const core::Rect place{monitor->x + static_cast<std::int32_t>(request->x),

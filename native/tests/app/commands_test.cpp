@@ -65,6 +65,7 @@ TEST_F(AppTest, OpenScrollLogHandsThePathToTheDesktop) {
 }
 
 TEST_F(AppTest, ACommandThatThrowsAnswersItsErrorAndTheProgramGoesOn) {
+    app::capture_flow(*app);
     const auto png = core::encode_png(core::RgbaImage{1, 1, {1, 2, 3, 4}}).value();
     struct Case {
         std::function<void()> failure;

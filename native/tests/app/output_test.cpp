@@ -145,8 +145,12 @@ TEST(OutputWithoutOverlay, AFailureThatNoOverlayCanShowIsToldOnTheDesktop) {
     fake.screen.set_desktop(apptest::desktop_pattern(64, 48), 0, 0);
     shell::headless::HeadlessShell shell;
     app::App app(shell, fake.services());  // built without the configured windows
+    app.state.frozen_capture.set(core::FrozenCapture{{}, 0, 0, 64, 48, 1.0f});
     shell.set_invoke_handler([&](shell::Invocation c) { app::dispatch(app, std::move(c)); });
-    const auto copied = shell.invoke("copy_image", std::vector<std::uint8_t>{1, 2, 3});
+    // A header and no pixels: refused only by the decode, with the overlay aside.
+    auto truncated = core::encode_png(core::RgbaImage{1, 1, {1, 2, 3, 4}}).value();
+    truncated.resize(33);
+    const auto copied = shell.invoke("copy_image", truncated);
     ASSERT_FALSE(copied.has_value());
     ASSERT_EQ(fake.desktop.notifications().size(), 1u);
     EXPECT_EQ(fake.desktop.notifications()[0], "Glimra: Something went wrong: " + copied.error());
@@ -260,4 +264,41 @@ TEST_F(OutputTest, ScrollResultsAreCopiedAndSavedWithoutTouchingTheOverlay) {
               0u);
     EXPECT_EQ(read_file(saved.get<std::string>()), png);
     EXPECT_EQ(shell.requests().size(), requests);
+}
+
+TEST_F(OutputTest, AnExportLargerThanTheFrozenMonitorIsRefusedBeforeTheOverlayMoves) {
+    // The pointer's monitor is 64 x 48: a page's area of it is never larger.
+    const auto sized = [](std::uint32_t w, std::uint32_t h) {
+        return core::encode_png(
+                   core::RgbaImage{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 9)})
+            .value();
+    };
+    const std::vector<std::uint8_t> place(8, 0);
+    const auto with_place = [&](std::vector<std::uint8_t> bytes) {
+        bytes.insert(bytes.begin(), place.begin(), place.end());
+        return bytes;
+    };
+    struct Case {
+        const char* command;
+        std::vector<std::uint8_t> body;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"copy_image", sized(65, 1), "65 x 1 pixels is larger than the captured 64 x 48"},
+        {"open_with", sized(1, 49), "1 x 49 pixels is larger than the captured 64 x 48"},
+        {"save_image", sized(65, 48), "65 x 48 pixels is larger than the captured 64 x 48"},
+        {"pin_image", with_place(sized(65, 1)), "the area lies outside the captured monitor"},
+    };
+    for (const auto& c : refused) {
+        const auto before = shell.requests().size();
+        const auto answer = shell.invoke(c.command, c.body);
+        ASSERT_FALSE(answer.has_value()) << c.command;
+        EXPECT_NE(answer.error().find(c.error), std::string::npos)
+            << c.command << ": " << answer.error();
+        EXPECT_EQ(shell.requests().size(), before) << c.command << ": the overlay moved";
+        EXPECT_TRUE(shell.window("overlay")->visible) << c.command;
+    }
+    EXPECT_FALSE(fake.desktop.clipboard().has_value());
+    // The whole monitor is the most there is, and it goes.
+    EXPECT_EQ(shell.invoke("copy_image", sized(64, 48)).value(), nullptr);
 }

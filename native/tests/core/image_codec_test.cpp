@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/resource.h>
+
 #include "core/bmp.hpp"
 #include "core/limits.hpp"
 #include "core/png.hpp"
@@ -219,4 +221,50 @@ TEST(Png, DecodesImagesAtTheLimitsEdges) {
         ASSERT_TRUE(decoded.has_value()) << decoded.error();
         EXPECT_EQ(decoded->pixels, image.pixels);
     }
+}
+
+namespace {
+
+long peak_resident_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST(PngWithinBounds, RefusesFromTheHeaderWhatTheCaptureCannotHold) {
+    const ImageBounds monitor{1920, 1080};
+    const std::pair<std::uint32_t, std::uint32_t> refused[] = {
+        {1921, 1}, {1, 1081}, {7680, 44320}, {16384, 20000}};
+    for (auto [w, h] : refused) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const auto bomb = claiming_size(w, h);
+        EXPECT_EQ(png_size(bomb).value().width, w);
+        auto decoded = decode_png(bomb, monitor);
+        ASSERT_FALSE(decoded.has_value());
+        EXPECT_EQ(decoded.error(), "the image could not be read: " + std::to_string(w) + " x " +
+                                       std::to_string(h) +
+                                       " pixels is larger than the captured 1920 x 1080");
+    }
+    // At the bounds, every kind decodes as without them.
+    for (const char* file : {"rgba8.png", "palette8.png", "interlaced.png", "grey16.png"}) {
+        const auto bytes = fixture(file);
+        const auto size = png_size(bytes).value();
+        auto bounded = decode_png(bytes, size);
+        ASSERT_TRUE(bounded.has_value()) << file << ": " << bounded.error();
+        EXPECT_EQ(bounded->pixels, decode_png(bytes).value().pixels) << file;
+        EXPECT_FALSE(decode_png(bytes, {size.width - 1, size.height}).has_value()) << file;
+    }
+    EXPECT_FALSE(png_size(std::vector<std::uint8_t>{1, 2, 3}).has_value());
+}
+
+TEST(PngWithinBounds, AHeaderWithoutPixelsCostsNothingOfTheSizeItClaims) {
+    // 16384 x 20000 claimed by 68 bytes: decoding it whole would touch 1.3 GB first.
+    const auto bomb = claiming_size(16384, 20000);
+    const long before = peak_resident_kib();
+    auto decoded = decode_png(bomb, ImageBounds{16384, 20000});
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error().rfind("the image could not be read: ", 0), 0u);
+    EXPECT_LT(peak_resident_kib() - before, 64 * 1024) << "peak grew by that many KiB";
 }
