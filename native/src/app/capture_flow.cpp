@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/config.hpp"
+#include "core/bridge_message.hpp"
 #include "core/capture_payload.hpp"
 #include "core/image_protocol.hpp"
 
@@ -104,6 +105,9 @@ void capture_flow(App& app) {
     app.frozen_requested = false;
 
     auto& shell = app.shell;
+    // A page's export of this monitor is at most that; the engine holds a body whole before
+    // it reaches the program, so only its declared length can stop it earlier.
+    shell.set_body_limit(core::export_body_limit(geometry->width, geometry->height));
     // A request before the overlay exists (the start makes it once the tray is up) is served
     // as soon as it does: made now, after the grab, so the frame is the one of the press.
     shell.make_windows_now();

@@ -9,6 +9,7 @@
 #include "app/config.hpp"
 #include "app/desktop_entry_points.hpp"
 #include "app/settings.hpp"
+#include "core/bridge_message.hpp"
 #include "core/image_protocol.hpp"
 
 namespace glimra::app {
@@ -46,6 +47,8 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
         return fail(scheme.error());
     }
     shell.set_invoke_handler([&a](shell::Invocation call) { dispatch(a, std::move(call)); });
+    // Raw bodies are the overlay's exports: until a capture there is nothing to export.
+    shell.set_body_limit(core::export_body_limit(0, 0));
     if (mode == StartMode::Resident) {
         shell.set_setup_hook([&a] { set_up_desktop(a); });
     } else {

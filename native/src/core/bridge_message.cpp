@@ -59,8 +59,16 @@ std::size_t next_body_read(std::size_t filled, std::size_t declared) {
     return declared ? 4096 : chunk;
 }
 
-std::string body_too_large_error() {
-    return "the request body is larger than " + std::to_string(max_raw_body_bytes) + " bytes";
+std::string body_too_large_error(std::size_t limit) {
+    return "the request body is larger than " + std::to_string(limit) + " bytes";
+}
+
+std::size_t export_body_limit(std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t rows = (std::uint64_t{width} * 4 + 1) * height;
+    // 1/8192 is above 5/65535 + 12/(15 * 65535); 4096 covers the signature, IHDR, zlib's
+    // header and checksum, IEND, the last partial block and chunk, and the place.
+    const std::uint64_t most = rows + rows / 8192 + 4096;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(most, max_raw_body_bytes));
 }
 
 }  // namespace glimra::core

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/limits.hpp"
+
 #include "core/commands.hpp"
 
 namespace glimra::core {
@@ -28,7 +30,13 @@ bool json_depth_within(std::string_view text, std::size_t limit);
 // a declared length that lies costs at most twice the bytes that came.
 std::size_t next_body_read(std::size_t filled, std::size_t declared);
 
-// Said when a body grows, or is declared, beyond max_raw_body_bytes.
-std::string body_too_large_error();
+// Said when a body grows, or is declared, beyond `limit` bytes.
+std::string body_too_large_error(std::size_t limit = max_raw_body_bytes);
+
+// The largest body a page's export of a `width` x `height` monitor can be: the page writes
+// stored (uncompressed) PNG of RGBA rows, a filter byte each, 5 bytes per 65535 of deflate
+// blocks and 12 per chunk of 15 blocks, plus a pin's 8-byte place; never beyond
+// max_raw_body_bytes.
+std::size_t export_body_limit(std::uint32_t width, std::uint32_t height);
 
 }  // namespace glimra::core

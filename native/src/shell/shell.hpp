@@ -254,6 +254,9 @@ public:
         std::string scheme, std::function<core::SchemeResponse(std::string_view path)> handler) = 0;
     // Called on the main thread for every call from a page of the program.
     virtual void set_invoke_handler(std::function<void(Invocation)> handler) = 0;
+    // Main thread, any time: raw bodies over `bytes` are refused from their declared length,
+    // or as soon as more arrive, before a command sees them.
+    virtual void set_body_limit(std::size_t bytes) = 0;
     virtual void set_shortcut_handler(
         std::function<void(const Shortcut&, ShortcutState)> handler) = 0;
     // Runs once on the main thread during build(), before the configured windows exist.

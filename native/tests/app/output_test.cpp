@@ -11,6 +11,7 @@
 #include "app/capture_flow.hpp"
 #include "app/output.hpp"
 #include "app_fixture.hpp"
+#include "core/bridge_message.hpp"
 #include "core/png.hpp"
 #include "platform/replace_file.hpp"
 
@@ -301,4 +302,21 @@ TEST_F(OutputTest, AnExportLargerThanTheFrozenMonitorIsRefusedBeforeTheOverlayMo
     EXPECT_FALSE(fake.desktop.clipboard().has_value());
     // The whole monitor is the most there is, and it goes.
     EXPECT_EQ(shell.invoke("copy_image", sized(64, 48)).value(), nullptr);
+}
+
+TEST_F(OutputTest, ABodyBeyondWhatTheFrozenMonitorCanNeedIsRefused) {
+    // The fixture froze the 64 x 48 monitor: its export is at most that.
+    const std::size_t limit = shell.body_limit;
+    EXPECT_EQ(limit, core::export_body_limit(64, 48));
+    const auto refused = shell.invoke("copy_image", std::vector<std::uint8_t>(limit + 1, 0));
+    EXPECT_EQ(refused.error(),
+              "the request body is larger than " + std::to_string(limit) + " bytes");
+    EXPECT_TRUE(shell.window("overlay")->visible);
+    // Before any capture there is nothing to export.
+    shell::headless::HeadlessShell fresh;
+    platform::fake::FakePlatform other;
+    auto started = app::start(fresh, other.services());
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(fresh.body_limit, core::export_body_limit(0, 0));
+    fresh.shut_down();
 }

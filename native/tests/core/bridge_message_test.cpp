@@ -76,3 +76,25 @@ TEST(BridgeMessage, BodyReadsFollowTheBytesThatArriveNotTheDeclaredLength) {
     }
     EXPECT_NE(body_too_large_error().find(std::to_string(max_raw_body_bytes)), std::string::npos);
 }
+
+TEST(ExportBodyLimit, HoldsThePagesLargestExportOfTheMonitorAndLittleMore) {
+    // The overlay page's stored PNG of a whole monitor with alpha (src/lib/stored_png.js),
+    // with a pin's place before it.
+    const auto page_export = [](std::uint64_t w, std::uint64_t h) {
+        const std::uint64_t raw = (4 * w + 1) * h;
+        const std::uint64_t blocks = (raw + 65534) / 65535;
+        const std::uint64_t chunks = (blocks + 14) / 15;
+        return 8 + 8 + 25 + 12 * chunks + 2 + raw + 5 * blocks + 4 + 12;
+    };
+    const std::pair<std::uint32_t, std::uint32_t> monitors[] = {
+        {1, 1}, {64, 48}, {1366, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}, {5120, 2880}};
+    for (auto [w, h] : monitors) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        EXPECT_GE(export_body_limit(w, h), page_export(w, h));
+        EXPECT_LE(export_body_limit(w, h), page_export(w, h) * 1.001 + 4096);
+    }
+    // 500 MB is far beyond any monitor's export; no monitor lifts the cap.
+    EXPECT_LT(export_body_limit(3840, 2160), std::size_t{40} << 20);
+    EXPECT_EQ(export_body_limit(16384, 16384), max_raw_body_bytes);
+    EXPECT_EQ(body_too_large_error(1234), "the request body is larger than 1234 bytes");
+}

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/commands.hpp"
+#include "core/limits.hpp"
 #include "platform/x11/x11_platform.hpp"
 #include "shell/gtk/gtk_shell_testing.hpp"
 #include "shell_fixture.hpp"
@@ -125,6 +126,33 @@ TEST_F(ShellBridge, DeclaredLengthsAndDeepJsonFromAPageAreNotTrusted) {
     EXPECT_EQ((*result)[2], Json({500, "the request body is larger than 268435456 bytes"}));
     EXPECT_EQ((*result)[3], "the command's arguments are nested too deeply");
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 3000}));
+}
+
+TEST_F(ShellBridge, ABodyOverTheProgramsLimitIsRefusedFromItsDeclaredLengthOrAsItArrives) {
+    std::vector<std::size_t> sizes;
+    harness().on_invoke = [&](shell::Invocation call) {
+        sizes.push_back(std::get<std::vector<std::uint8_t>>(call.body).size());
+        call.reply(Json(sizes.back()));
+    };
+    shell().set_body_limit(1000);
+    WebKitWebView* view = harness().open("limited");
+    ASSERT_TRUE(view);
+    auto result = run_js(view, R"(
+        const post = async (n, size) => {
+            const r = await fetch("glimra-ipc://localhost/copy_image?n=" + n,
+                                  {method: "POST", body: new Uint8Array(size)});
+            return [r.status, await r.text()];
+        };
+        return [await post(1001, 1), await post(5, 3000), await post(1000, 1000),
+                await glimra.invoke("copy_image", new Uint8Array(1001)).catch((e) => e)];)");
+    ASSERT_TRUE(result) << result.error();
+    const Json refused = {500, "the request body is larger than 1000 bytes"};
+    EXPECT_EQ((*result)[0], refused);  // declared: refused before a byte is read
+    EXPECT_EQ((*result)[1], refused);  // a length that lies: refused as the bytes come
+    EXPECT_EQ((*result)[2], Json({200, "1000"}));
+    EXPECT_EQ((*result)[3], refused[1]);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1000}));
+    shell().set_body_limit(core::max_raw_body_bytes);
 }
 
 TEST_F(ShellBridge, ErrorsReachThePageAsThePlainNativeText) {

@@ -141,8 +141,8 @@ void Bridge::on_raw_request(WebKitURISchemeRequest* request) {
         return;
     }
     const std::size_t declared = length_hint(webkit_uri_scheme_request_get_uri(request));
-    if (declared > core::max_raw_body_bytes) {
-        call->answer(std::unexpected(core::body_too_large_error()));
+    if (declared > m_body_limit) {
+        call->answer(std::unexpected(core::body_too_large_error(m_body_limit)));
         return;
     }
     auto* read = new BodyRead{this,
@@ -183,9 +183,9 @@ void Bridge::on_body_chunk(GObject* stream, GAsyncResult* result, gpointer data)
     }
     if (got > 0) {
         read->filled += static_cast<std::size_t>(got);
-        if (read->filled > core::max_raw_body_bytes) {
+        if (read->filled > read->bridge->m_body_limit) {
             PendingRawCall(read->request.get())
-                .answer(std::unexpected(core::body_too_large_error()));
+                .answer(std::unexpected(core::body_too_large_error(read->bridge->m_body_limit)));
             return;
         }
         Bridge* bridge = read->bridge;

@@ -9,6 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "core/limits.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/web_engine.hpp"
@@ -30,6 +31,9 @@ public:
     Bridge& operator=(const Bridge&) = delete;
 
     void set_handler(std::function<void(Invocation)> handler);
+    // Raw bodies over `bytes` are refused: from the declared length when it says so, else as
+    // the bytes arrive. The engine has the whole body in memory by then regardless.
+    void set_body_limit(std::size_t bytes) { m_body_limit = bytes; }
 
     // A script message from `view`; keeps `reply` until the command answers.
     void on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply);
@@ -46,6 +50,7 @@ private:
     std::function<bool(WebKitWebView*)> m_trusted;
     std::function<void(Invocation)> m_handler;
     GObjectPtr<GCancellable> m_cancel;
+    std::size_t m_body_limit = core::max_raw_body_bytes;
 };
 
 }  // namespace glimra::shell::gtk

@@ -152,6 +152,14 @@ void GtkShell::set_invoke_handler(std::function<void(Invocation)> handler) {
     }
 }
 
+void GtkShell::set_body_limit(std::size_t bytes) {
+    if (m_web) {
+        m_web->set_body_limit(bytes);
+    } else {
+        m_body_limit = bytes;
+    }
+}
+
 std::expected<WebEngine*, std::string> GtkShell::engine() {
     if (m_web) return m_web.get();
     if (!m_engine_options) return std::unexpected(m_engine_error);
@@ -162,6 +170,7 @@ std::expected<WebEngine*, std::string> GtkShell::engine() {
     }
     m_web = std::move(*made);
     m_web->set_invoke_handler(std::exchange(m_invoke_handler, nullptr));
+    if (m_body_limit) m_web->set_body_limit(*m_body_limit);
     for (auto& [scheme, handler] : std::exchange(m_schemes, {})) {
         if (auto set = m_web->set_scheme(scheme, std::move(handler)); !set) {
             std::fprintf(stderr, "could not serve the scheme %s: %s\n", scheme.c_str(),

@@ -41,6 +41,7 @@ public:
     std::expected<void, std::string> set_scheme_handler(
         std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) override;
     void set_invoke_handler(std::function<void(Invocation)> handler) override;
+    void set_body_limit(std::size_t bytes) override;
     void set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) override;
     void set_setup_hook(std::function<void()> hook) override;
     std::expected<void, std::string> build(const AppConfig& config) override;
@@ -125,6 +126,7 @@ private:
     std::optional<WebHostOptions> m_engine_options;
     std::string m_engine_error;  // why it could not be made
     std::function<void(Invocation)> m_invoke_handler;
+    std::optional<std::size_t> m_body_limit;  // for the engine once it is made
     std::map<std::string, SchemeHandler> m_schemes;
     std::unique_ptr<WebEngine> m_web;
     std::map<std::string, std::unique_ptr<PageWindow>, std::less<>> m_windows;

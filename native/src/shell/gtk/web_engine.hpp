@@ -90,6 +90,7 @@ public:
     virtual ~WebEngine() = default;
 
     virtual void set_invoke_handler(std::function<void(Invocation)> handler) = 0;
+    virtual void set_body_limit(std::size_t bytes) = 0;
     // Setting a scheme again replaces its handler.
     virtual std::expected<void, std::string> set_scheme(const std::string& scheme,
                                                         SchemeHandler handler) = 0;

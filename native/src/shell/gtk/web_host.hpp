@@ -35,6 +35,7 @@ public:
     WebHost& operator=(const WebHost&) = delete;
 
     void set_invoke_handler(std::function<void(Invocation)> handler);
+    void set_body_limit(std::size_t bytes) { m_bridge.set_body_limit(bytes); }
     // Setting a scheme again replaces its handler.
     std::expected<void, std::string> set_scheme(const std::string& scheme, SchemeHandler handler);
     // The program's handlers go; calls and requests are refused from then on.

@@ -73,6 +73,7 @@ public:
     void set_invoke_handler(std::function<void(Invocation)> handler) override {
         m_host->set_invoke_handler(std::move(handler));
     }
+    void set_body_limit(std::size_t bytes) override { m_host->set_body_limit(bytes); }
     std::expected<void, std::string> set_scheme(const std::string& scheme,
                                                 SchemeHandler handler) override {
         return m_host->set_scheme(scheme, std::move(handler));

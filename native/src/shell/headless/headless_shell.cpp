@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shell/headless/headless_shell.hpp"
 
+#include "core/bridge_message.hpp"
+
 #include <utility>
 
 namespace glimra::shell::headless {
@@ -54,6 +56,10 @@ std::expected<Json, std::string> HeadlessShell::invoke(const std::string& comman
         std::lock_guard lock(m_mutex);
         m_changed.notify_all();
     };
+    const auto* raw = std::get_if<std::vector<std::uint8_t>>(&body);
+    if (raw && raw->size() > body_limit) {
+        return std::unexpected(core::body_too_large_error(body_limit));
+    }
     m_invoke(Invocation{command, std::move(body), reply});
     for (;;) {
         pump();

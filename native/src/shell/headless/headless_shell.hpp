@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "core/limits.hpp"
 #include "shell/shell.hpp"
 
 namespace glimra::shell::headless {
@@ -54,6 +55,8 @@ public:
     bool windows_wait = false;
     // Pages take frames in shared memory (`emit_with_frame`); each waits for `hand_frames`.
     bool frames_shared = false;
+    // The last body limit the program set; raw bodies over it are refused as the bridge does.
+    std::size_t body_limit = core::max_raw_body_bytes;
     // The pages have the frames sent so far: their `on_taken` run, in order.
     void hand_frames();
 
@@ -78,6 +81,7 @@ public:
     std::expected<void, std::string> set_scheme_handler(
         std::string scheme, std::function<core::SchemeResponse(std::string_view)> handler) override;
     void set_invoke_handler(std::function<void(Invocation)> handler) override;
+    void set_body_limit(std::size_t bytes) override { body_limit = bytes; }
     void set_shortcut_handler(std::function<void(const Shortcut&, ShortcutState)> handler) override;
     void set_setup_hook(std::function<void()> hook) override;
     std::expected<void, std::string> build(const AppConfig& config) override;
