@@ -26,4 +26,12 @@ std::expected<void, std::string> replace_file(const std::string& path,
 std::expected<bool, std::string> create_new_file(const std::string& path,
                                                  std::span<const std::uint8_t> bytes);
 
+// `name` in `folder` replaced as replace_file does, but readable by this user alone: the new
+// file has mode 0600 whatever the old one had, in a folder made or checked as
+// make_private_folder does (a link, a non-folder or someone else's is refused). On Windows
+// the per-user folder's own access rules apply.
+std::expected<void, std::string> replace_private_file(const std::string& folder,
+                                                      const std::string& name,
+                                                      std::span<const std::uint8_t> bytes);
+
 }  // namespace glimra::platform

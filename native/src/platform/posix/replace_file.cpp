@@ -2,6 +2,7 @@
 #include "platform/replace_file.hpp"
 
 #include "platform/posix/draft_file.hpp"
+#include "platform/private_file.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,14 +22,14 @@ std::string system_message(int error) {
     return std::system_category().message(error);
 }
 
-// Exclusive create beside the target with the mode of a normal file (the umask applies).
-int create_beside(DraftFile& temp, const std::filesystem::path& target) {
+// Exclusive create beside the target with `mode` (the umask applies).
+int create_beside(DraftFile& temp, const std::filesystem::path& target, mode_t mode = 0666) {
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
     std::random_device random;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const auto name =
             "." + target.filename().string() + "." + std::to_string(random() & 0xFFFFFF) + ".tmp";
-        const int error = temp.create((dir / name).string(), 0, 0666);
+        const int error = temp.create((dir / name).string(), 0, mode);
         if (error != EEXIST) return error;
     }
     return EEXIST;
@@ -46,15 +47,18 @@ void sync_folder(const std::string& target) {
     }
 }
 
-}  // namespace
+// A private file's mode is 0600 whatever the old one was; else the old one's is kept.
+enum class Keep { OldMode, Private };
 
-std::expected<void, std::string> replace_file(const std::string& path,
-                                              std::span<const std::uint8_t> bytes,
-                                              const AfterChunk& after_chunk) {
+std::expected<void, std::string> replace(const std::string& path,
+                                         std::span<const std::uint8_t> bytes,
+                                         const AfterChunk& after_chunk, Keep keep) {
     DraftFile temp;
-    if (int error = create_beside(temp, path)) return std::unexpected(system_message(error));
+    if (int error = create_beside(temp, path, keep == Keep::Private ? 0600 : 0666)) {
+        return std::unexpected(system_message(error));
+    }
     struct stat old {};
-    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (keep == Keep::OldMode && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         (void)::fchmod(temp.fd(), old.st_mode & 07777);
     }
     if (int error = write_all(temp.fd(), bytes, after_chunk)) {
@@ -69,6 +73,23 @@ std::expected<void, std::string> replace_file(const std::string& path,
     temp.keep();
     sync_folder(path);
     return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> replace_file(const std::string& path,
+                                              std::span<const std::uint8_t> bytes,
+                                              const AfterChunk& after_chunk) {
+    return replace(path, bytes, after_chunk, Keep::OldMode);
+}
+
+std::expected<void, std::string> replace_private_file(const std::string& folder,
+                                                      const std::string& name,
+                                                      std::span<const std::uint8_t> bytes) {
+    if (auto made = make_private_folder(folder); !made) {
+        return made;
+    }
+    return replace((std::filesystem::path(folder) / name).string(), bytes, {}, Keep::Private);
 }
 
 std::expected<bool, std::string> create_new_file(const std::string& path,

@@ -114,4 +114,14 @@ std::expected<bool, std::string> create_new_file(const std::string& path,
     return true;
 }
 
+std::expected<void, std::string> replace_private_file(const std::string& folder,
+                                                      const std::string& name,
+                                                      std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path dir(win32::to_wide(folder));
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) return std::unexpected(error.message());
+    return replace_file(folder + "\\" + name, bytes);
+}
+
 }  // namespace glimra::platform
