@@ -119,6 +119,10 @@ int main(int argc, char** argv) {
         }
     } else if (auto told = glimra::shell::gtk::tell_running_copy(); told && *told) {
         return 0;
+    } else if (!told) {
+        // A copy runs but cannot take this start: a second copy would only ask it again.
+        std::fprintf(stderr, "error while building Glimra: %s\n", told.error().c_str());
+        return 1;
     }
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     const auto kind = glimra::core::choose_desktop(

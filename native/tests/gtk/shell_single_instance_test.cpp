@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One running copy per user: a second start reaches the first and ends with 0.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/gtk_shell_testing.hpp"
+#include "shell/gtk/instance_client.hpp"
 #include "shell_fixture.hpp"
 
 namespace glimra::shell_test {
@@ -153,6 +156,41 @@ TEST_F(ShellSingleInstance, AFolderOthersMayEnterIsRefused) {
     EXPECT_NE(claimed.error().find("refusing " + folder()), std::string::npos) << claimed.error();
 }
 
+// Run in the child: next to a copy that never answers, while another start holds the lock.
+TEST(ShellSingleInstanceChild, NextToAStuckCopy) {
+    if (!std::getenv(child_flag)) GTEST_SKIP() << "runs only as the second start";
+    auto shell = make_shell();
+    auto claimed = shell->claim_single_instance([] {});
+    ASSERT_FALSE(claimed);
+    EXPECT_EQ(claimed.error(),
+              "the running copy of Glimra does not answer on " + socket_path() + " (waited 3 s)");
+}
+
+// A listening socket at the instance's place that never accepts, as a stopped copy's.
+class StuckCopy {
+public:
+    StuckCopy() : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        std::filesystem::create_directories(folder());
+        chmod(folder().c_str(), 0700);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socket_path().c_str());
+        unlink(addr.sun_path);
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(listen(m_fd, 4), 0);
+    }
+    ~StuckCopy() {
+        close(m_fd);
+        unlink(socket_path().c_str());
+    }
+    StuckCopy(const StuckCopy&) = delete;
+    StuckCopy& operator=(const StuckCopy&) = delete;
+    [[nodiscard]] int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 // A raw local client of the instance socket, as any program of the user could open.
 class RawClient {
 public:
@@ -216,6 +254,54 @@ TEST_F(ShellSingleInstance, IdleLongAndManyClientsAreDroppedAndASecondStartStill
     EXPECT_TRUE(spin_until([&] { return !(answer += good.answer()).empty(); }));
     EXPECT_EQ(answer, "ok\n");
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ShellSingleInstance, IdleClientsBeyondTheCapMakeRoomAndTheProgramsStartGetsThrough) {
+    if (!std::filesystem::exists(GLIMRA_BINARY)) GTEST_SKIP() << GLIMRA_BINARY " is not built";
+    auto shell = make_shell();
+    ASSERT_TRUE(shell);
+    int calls = 0;
+    auto claimed = shell->claim_single_instance([&] { ++calls; });
+    ASSERT_TRUE(claimed && *claimed);
+    // 40 idle connections: the 8 oldest are told the copy is busy as the newer ones come.
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(std::make_unique<RawClient>());
+    for (int i = 0; i < 8; ++i) {
+        std::string answer;
+        ASSERT_TRUE(spin_until([&] { return !(answer += crowd[i]->answer()).empty(); })) << i;
+        EXPECT_EQ(answer, "busy\n") << i;
+    }
+    // 32 idle ones are held now: a compositor's key binding still gets its capture.
+    Process start({GLIMRA_BINARY, "--capture"});
+    ASSERT_TRUE(spin_until([&] { return start.ended() && calls > 0; }, 30s))
+        << "ended " << start.ended() << ", calls " << calls;
+    EXPECT_EQ(start.status(), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ShellSingleInstance, AStartToldTheCopyIsBusySaysBusy) {
+    StuckCopy copy;
+    std::thread answering([&] {
+        const int client = accept(copy.fd(), nullptr, nullptr);
+        (void)::send(client, "busy\n", 5, MSG_NOSIGNAL);
+        close(client);
+    });
+    const auto told = shell::gtk::tell_running_copy(socket_path());
+    answering.join();
+    ASSERT_FALSE(told.has_value());
+    EXPECT_EQ(told.error(), "the running copy of Glimra is busy on " + socket_path() +
+                                " (too many other connections); try again");
+}
+
+TEST_F(ShellSingleInstance, StartsNextToAStuckCopyDoNotWaitForEachOther) {
+    StuckCopy copy;
+    // Another start holds the lock the whole time, as one waiting on the stuck copy would.
+    const int lock = open((folder() + "/instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    Process start({self_path(), "--gtest_filter=ShellSingleInstanceChild.NextToAStuckCopy"});
+    EXPECT_TRUE(spin_until([&] { return start.ended(); }, 20s)) << "it waited for the lock";
+    EXPECT_EQ(start.status(), 0);
+    close(lock);
 }
 
 TEST_F(ShellSingleInstance, ASecondStartNextToACopyThatDoesNotAnswerSaysSoInBoundedTime) {

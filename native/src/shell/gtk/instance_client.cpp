@@ -34,6 +34,11 @@ std::string not_answering(const std::string& path) {
            std::to_string(answer_timeout_ms / 1000) + " s)";
 }
 
+std::string busy(const std::string& path) {
+    return "the running copy of Glimra is busy on " + path +
+           " (too many other connections); try again";
+}
+
 std::expected<void, std::string> check_private(const std::string& dir) {
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(errno_text(dir));
@@ -97,9 +102,10 @@ std::expected<std::optional<Fd>, std::string> say(const std::string& path,
         if (n <= 0) return std::unexpected(errno_text("could not reach the running copy"));
         sent += static_cast<std::size_t>(n);
     }
-    // Byte by byte: what follows the acknowledgement is the answer's, not ours to eat.
+    // Byte by byte to the line's end: what follows the acknowledgement is the answer's, not
+    // ours to eat.
     std::string ack;
-    while (ack.size() < ack_line.size()) {
+    while (ack.size() < busy_line.size() && (ack.empty() || ack.back() != '\n')) {
         pollfd wait{fd.get(), POLLIN, 0};
         if (::poll(&wait, 1, remaining_ms(deadline)) <= 0) {
             return std::unexpected(not_answering(path));
@@ -110,6 +116,7 @@ std::expected<std::optional<Fd>, std::string> say(const std::string& path,
         if (n <= 0) break;
         ack += c;
     }
+    if (ack == busy_line) return std::unexpected(busy(path));
     if (ack != ack_line) return std::unexpected(not_answering(path));
     return std::optional<Fd>(std::in_place, fd.release());
 }

@@ -21,6 +21,8 @@ namespace glimra::shell::gtk {
 namespace instance_protocol {
 inline constexpr std::string_view request_line = "capture";
 inline constexpr std::string_view ack_line = "ok\n";
+// Said to a client dropped to make room for a newer one.
+inline constexpr std::string_view busy_line = "busy\n";
 // The protocol is one short line; anything longer is not from a copy of Glimra.
 inline constexpr std::size_t max_line = 64;
 // `glimra capture`: this word, the request's JSON and a newline. The copy answers ack_line at

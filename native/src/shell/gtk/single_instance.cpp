@@ -30,6 +30,23 @@ constexpr std::size_t max_clients = 32;
 // While accept fails for want of descriptors, it is tried again after this, doubling.
 constexpr guint first_backoff_ms = 50;
 constexpr guint last_backoff_ms = 2000;
+// Another start holds the lock only from finding no copy until it listens.
+constexpr int lock_timeout_ms = 3000;
+
+std::expected<void, std::string> lock_within(int fd, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return std::unexpected(errno_text("instance lock"));
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::unexpected("another start of Glimra holds the instance lock (waited " +
+                                   std::to_string(timeout_ms / 1000) + " s)");
+        }
+        ::poll(nullptr, 0, 10);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -48,12 +65,18 @@ std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::clai
     auto found = instance_socket_path(*dir);
     if (!found) return std::unexpected(found.error());
     std::string path = std::move(*found);
+    // A running copy is asked without the lock: starts next to a copy that is slow to answer
+    // each wait their own time, side by side, not one after another.
+    auto told = tell_running_copy(path);
+    if (!told) return std::unexpected(told.error());
+    if (*told) return nullptr;
     // Two copies starting at once must not both find the socket missing and both listen.
     Fd lock(::open((*dir + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX) != 0) {
-        return std::unexpected(errno_text("instance lock"));
+    if (lock.get() < 0) return std::unexpected(errno_text("instance lock"));
+    if (auto locked = lock_within(lock.get(), lock_timeout_ms); !locked) {
+        return std::unexpected(locked.error());
     }
-    auto told = tell_running_copy(path);
+    told = tell_running_copy(path);  // one that started meanwhile
     if (!told) return std::unexpected(told.error());
     if (*told) return nullptr;
 
@@ -130,16 +153,30 @@ gboolean SingleInstance::on_backoff_over(gpointer self) {
 void SingleInstance::take(int fd) {
     ucred peer{};
     socklen_t len = sizeof peer;
-    if (m_clients.size() >= max_clients ||
-        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) {
         ::close(fd);
         return;
     }
+    // Idle clients cannot keep a start out: the oldest one makes room, told the copy is busy.
+    if (m_clients.size() >= max_clients) drop_oldest();
     Client& client = m_clients[fd];
     client.owner = this;
     client.fd = fd;
+    client.taken = ++m_taken;
+    // A start sends its line with the connect: most are served here, without a slot.
+    if (read_from(client)) return;
     client.watch = g_unix_fd_add(fd, G_IO_IN, &SingleInstance::on_readable, &client);
     client.timer = g_timeout_add(idle_timeout_ms, &SingleInstance::on_idle, &client);
+}
+
+void SingleInstance::drop_oldest() {
+    const auto oldest = std::ranges::min_element(
+        m_clients, {}, [](const auto& entry) { return entry.second.taken; });
+    if (oldest == m_clients.end()) return;
+    // Its line may have come since the last turn of the loop.
+    if (read_from(oldest->second)) return;
+    (void)::send(oldest->first, busy_line.data(), busy_line.size(), MSG_NOSIGNAL);
+    drop(oldest->first);
 }
 
 void SingleInstance::drop(int fd) {
@@ -160,10 +197,19 @@ gboolean SingleInstance::on_idle(gpointer data) {
 
 gboolean SingleInstance::on_readable(gint, GIOCondition, gpointer data) {
     auto* client = static_cast<Client*>(data);
-    SingleInstance* instance = client->owner;
+    const guint watch = client->watch;
+    client->watch = 0;  // this source ends itself if the client goes
+    if (client->owner->read_from(*client)) return G_SOURCE_REMOVE;
+    client->watch = watch;
+    return G_SOURCE_CONTINUE;
+}
+
+bool SingleInstance::read_from(Client& client_ref) {
+    Client* client = &client_ref;
+    SingleInstance* instance = this;
     char buffer[max_line];
     const ssize_t n = ::recv(client->fd, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
     if (n > 0) client->line.append(buffer, static_cast<std::size_t>(n));
     const auto end = client->line.find('\n');
     // Only a capture request's line may be longer than the short one, and only so long.
@@ -173,24 +219,23 @@ gboolean SingleInstance::on_readable(gint, GIOCondition, gpointer data) {
                                  0, std::min(client->line.size(), capture_request_word.size())));
     const std::size_t limit = request ? max_request_line : max_line;
     if (n > 0 && end == std::string::npos && client->line.size() <= limit) {
-        return G_SOURCE_CONTINUE;
+        return false;
     }
+    if (client->watch) g_source_remove(std::exchange(client->watch, 0));
     if (request && end != std::string::npos && end >= capture_request_word.size()) {
         std::string text =
             client->line.substr(capture_request_word.size(), end - capture_request_word.size());
-        client->watch = 0;
         instance->answer_later(client->fd, std::move(text));  // `client` is gone from here on
-        return G_SOURCE_REMOVE;
+        return true;
     }
     // A whole line, the end of the stream, an error, or more than a line may be: done.
     const bool capture = end != std::string::npos && client->line.substr(0, end) == request_line;
     if (capture) {
         (void)::send(client->fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
     }
-    client->watch = 0;
     instance->drop(client->fd);  // `client` is gone from here on
     if (capture && instance->m_on_second_start) instance->m_on_second_start();
-    return G_SOURCE_REMOVE;
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // start connects, says "capture", waits (a bounded time) for the answer and leaves; the
 // running copy captures. Clients are few, slow ones are dropped and lines are short, so no
 // local program can make the running copy spin, grow or stop answering.
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
@@ -34,6 +35,7 @@ private:
         std::string line;
         guint watch = 0;
         guint timer = 0;
+        std::uint64_t taken = 0;  // accept order: the oldest goes first when room is needed
     };
 
     SingleInstance(std::string path, std::function<void()> on_second_start,
@@ -44,6 +46,10 @@ private:
     void watch_listener();
     void take(int fd);
     void drop(int fd);
+    void drop_oldest();
+    // Reads what `client` has sent; once it is a whole line (or never will be), answers and
+    // drops it. True when it was dropped.
+    bool read_from(Client& client);
     static gboolean on_acceptable(gint fd, GIOCondition, gpointer self);
     static gboolean on_backoff_over(gpointer self);
     static gboolean on_readable(gint fd, GIOCondition, gpointer client);
@@ -57,6 +63,7 @@ private:
     guint m_backoff_timer = 0;
     guint m_backoff_ms = 0;           // 0 while accept works
     std::map<int, Client> m_clients;  // node-based: the sources hold pointers to entries
+    std::uint64_t m_taken = 0;
 };
 
 }  // namespace glimra::shell::gtk
