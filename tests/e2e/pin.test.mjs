@@ -176,6 +176,25 @@ test('"Open with" hands a private PNG to the desktop\'s viewer and removes it wh
   });
 });
 
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  test(`${signal} ends Glimra as Quit does: the handed-off PNG and the socket go`, async () => {
+    let log;
+    await withCapture(async ({ session, glimra, id }) => {
+      await glimra.selectArea(id, [222, 111, 301, 187]);
+      await x(session, 'key', 'ctrl+o');
+      await waitFor('the viewer to be started', () => existsSync(log));
+      const file = readFileSync(log, 'utf8').split('\n')[1];
+      const socket = join(session.env.XDG_RUNTIME_DIR, 'glimra', 'instance.sock');
+      assert.ok(existsSync(file) && existsSync(socket));
+      glimra.child.kill(signal);
+      assert.equal(await glimra.exited, 0);
+      assert.equal(existsSync(file), false, 'the handed-off PNG outlived the program');
+      assert.equal(existsSync(socket), false, 'the socket outlived the program');
+      assert.equal(glimra.stderr, '');
+    }, { before: async (session) => { log = standInOpener(session); } });
+  });
+}
+
 // docs/pin.png, made only when GLIMRA_SCREENSHOTS names a folder: a made-up window with a
 // chart, an area of it pinned, dragged aside and zoomed two steps.
 const shots = process.env.GLIMRA_SCREENSHOTS;

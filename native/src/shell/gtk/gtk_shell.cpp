@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "shell/gtk/gtk_shell_impl.hpp"
@@ -266,8 +268,37 @@ void GtkShell::when_windows_made(std::function<void()> then) {
     m_on_windows_made.push_back(std::move(then));
 }
 
+namespace {
+
+// A GLib source, removed when its owner goes.
+class SourceId {
+public:
+    explicit SourceId(guint id) : m_id(id) {}
+    ~SourceId() {
+        if (m_id) g_source_remove(m_id);
+    }
+    SourceId(const SourceId&) = delete;
+    SourceId& operator=(const SourceId&) = delete;
+
+private:
+    guint m_id;
+};
+
+gboolean on_quit_signal(gpointer shell) {
+    static_cast<Shell*>(shell)->quit(0);
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
 int GtkShell::run() {
-    g_main_loop_run(m_loop);
+    {
+        // A logout, `systemctl --user stop` or Ctrl+C ends the program as Quit does, so what
+        // it leaves behind (handed-off images, the instance socket) goes with it.
+        const SourceId term(g_unix_signal_add(SIGTERM, &on_quit_signal, this));
+        const SourceId interrupt(g_unix_signal_add(SIGINT, &on_quit_signal, this));
+        g_main_loop_run(m_loop);
+    }
     // The icon goes as soon as the user has quit: handing the clipboard to a clipboard manager
     // comes after this and can take seconds.
     m_tray.reset();
