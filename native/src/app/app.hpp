@@ -32,6 +32,9 @@ struct App {
     // The overlay is hidden while a copy or save works on its image and may come back: a
     // capture then would throw the user's work away before the dialog even opens.
     std::atomic<bool> overlay_aside{false};
+    // The overlay was set aside by a command that is done with it unless it fails (a copy, a
+    // pin, an image for another program): it has its image, so a Print meanwhile captures.
+    std::atomic<bool> aside_until_done{false};
     // Main thread: the frozen images' buffers, handed out again once nobody holds them.
     core::BufferPool frame_buffers;
     // Main thread: the overlay page has asked for the frozen image since the last capture, or

@@ -71,9 +71,12 @@ void capture_flow(App& app) {
         return;
     }
     if (app.state.scroll_running.load() || app.dialogs_open.load() > 0 ||
-        app.overlay_aside.load()) {
+        (app.overlay_aside.load() && !app.aside_until_done.load())) {
         return;
     }
+    // A copy still encoding has the page's image already: its overlay is done, and the page
+    // is told so before the new capture.
+    if (app.overlay_aside.load()) hide_overlay(app);
     const auto monitor = monitor_under_pointer(app);
     if (!monitor) {
         return;
@@ -218,6 +221,7 @@ core::SchemeResponse serve_image(App& app, std::string_view path) {
 
 void hide_overlay(App& app) {
     app.overlay_aside = false;
+    app.aside_until_done = false;
     app.show_on_ready = false;  // closed before its page was ready: it stays closed
     auto& shell = app.shell;
     if (!shell.has_window(overlay_label)) {
@@ -241,6 +245,7 @@ bool set_overlay_aside(App& app) {
 
 bool bring_overlay_back(App& app) {
     app.overlay_aside = false;
+    app.aside_until_done = false;
     auto& shell = app.shell;
     if (!shell.has_window(overlay_label) || !shell.show(overlay_label)) {
         return false;

@@ -254,11 +254,16 @@ std::expected<std::optional<std::string>, std::string> save(App& app, const Imag
 
 CommandResult with_overlay_aside(App& app, NullMeans null_means,
                                  const std::function<CommandResult()>& work) {
-    run_on_main_and_wait(app, [&] { (void)set_overlay_aside(app); });
+    std::uint64_t capture = 0;
+    run_on_main_and_wait(app, [&] {
+        capture = app.captures;
+        if (set_overlay_aside(app)) app.aside_until_done = null_means == NullMeans::Done;
+    });
     CommandResult result = work();
     const bool done = result && (!result->is_null() || null_means == NullMeans::Done);
     bool back = false;
     run_on_main_and_wait(app, [&] {
+        if (app.captures != capture) return;  // a Print meanwhile: the overlay is its now
         if (done) {
             hide_overlay(app);
         } else {

@@ -199,24 +199,6 @@ TEST_F(OutputTest, SaveProposesANameInTheGlimraFolderAndWritesThePickedFile) {
     EXPECT_EQ(core::decode_png(written).value().pixels, opaque.pixels);
 }
 
-// The hotkey while the overlay is aside and no dialog runs yet (the image is being decoded):
-// a capture then would reset the page, and the copy's end would hide the new overlay.
-TEST_F(OutputTest, TheHotkeyWhileTheOverlayIsAsideChangesNothing) {
-    const auto captures = [&] {
-        const auto emitted = shell.emitted();
-        return std::count_if(emitted.begin(), emitted.end(),
-                             [](const auto& e) { return e.event == "capture-ready"; });
-    };
-    const auto before = captures();
-    fake.desktop.before_clipboard = [&] { shell.post_main([&] { app::capture_flow(*app); }); };
-    EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
-    EXPECT_EQ(captures(), before);
-    EXPECT_TRUE(overlay_hidden_and_told());
-    fake.desktop.before_clipboard = nullptr;
-    app::capture_flow(*app);
-    EXPECT_EQ(captures(), before + 1) << "once the copy is done the hotkey captures again";
-}
-
 TEST_F(OutputTest, ACancelledOrFailedSaveBringsTheOverlayBackAsItWas) {
     shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
         EXPECT_TRUE(overlay_aside());
@@ -319,4 +301,41 @@ TEST_F(OutputTest, ABodyBeyondWhatTheFrozenMonitorCanNeedIsRefused) {
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(fresh.body_limit, core::export_body_limit(0, 0));
     fresh.shut_down();
+}
+
+// The hotkey while a copy encodes its image, its overlay gone: the copy needs nothing more of
+// the overlay, so the Print captures at once, and the copy's end leaves the new one be.
+TEST_F(OutputTest, APrintWhileACopyFinishesCapturesAndTheCopyStillLands) {
+    const auto captures = app->captures;
+    // The Print comes while the copy works on its image, its overlay already gone.
+    fake.desktop.before_clipboard = [&] {
+        EXPECT_TRUE(overlay_aside());
+        shell.post_main([&] { app::capture_flow(*app); });
+        EXPECT_TRUE(shell::run_on_main_and_wait(shell, [] {}).has_value());
+    };
+    EXPECT_EQ(shell.invoke("copy_image", png).value(), nullptr);
+    ASSERT_TRUE(fake.desktop.clipboard().has_value());
+    EXPECT_EQ(fake.desktop.clipboard()->pixels, image.pixels);
+    EXPECT_EQ(app->captures, captures + 1);
+    // The page heard of the end of the old capture before the new one, and the overlay shows
+    // the new capture: the copy's end did not hide it.
+    const auto emitted = shell.emitted();
+    std::vector<std::string> last;
+    for (auto it = emitted.end() - 2; it != emitted.end(); ++it) last.push_back(it->event);
+    EXPECT_EQ(last, (std::vector<std::string>{"overlay-hidden", "capture-ready"}));
+    const auto overlay = shell.window("overlay");
+    EXPECT_TRUE(overlay->visible && overlay->focused);
+
+    // A save's overlay may come back (a cancel): a Print then is still ignored.
+    fake.desktop.before_clipboard = nullptr;
+    shell.invoke("overlay_ready");
+    shell.dialog_answer = [&](const shell::SaveDialogOptions&) {
+        app::capture_flow(*app);  // on the main thread, as the dialog runs there
+        return std::expected<std::optional<std::string>, std::string>(std::nullopt);
+    };
+    const auto told = shell.emitted().size();
+    EXPECT_EQ(shell.invoke("save_image", png).value(), nullptr);
+    EXPECT_EQ(app->captures, captures + 1);
+    EXPECT_EQ(shell.emitted().size(), told) << "the page was told something";
+    EXPECT_TRUE(shell.window("overlay")->visible && shell.window("overlay")->focused);
 }
