@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { Session, waitFor } from './lib/session.mjs';
-import { Glimra } from './lib/glimra.mjs';
+import { Glimra, notificationServer } from './lib/glimra.mjs';
 import { showPattern } from './lib/pattern.mjs';
 
 // Glimra on a 1600 x 900 screen with a known pattern; `body` gets the overlay's id.
@@ -67,6 +67,25 @@ test('a killed page process prints one line and the next Print shows the overlay
     for (const [pid] of web) process.kill(Number(pid), 'SIGKILL');
     await waitFor('the line on stderr', () => /web page process/.test(glimra.stderr));
     assert.equal(glimra.stderr.trim().split('\n').length, 1, glimra.stderr);
+    await glimra.captureWith('Print', id);
+    await glimra.pressToHide('Escape', id);
+  });
+});
+
+test('a page process killed while the overlay is shown closes the overlay and says why', async () => {
+  await withGlimra(async ({ session, glimra, id }) => {
+    const notifications = await notificationServer(session);
+    await glimra.selectArea(id, [200, 150, 300, 200]);
+    const children = (await session.run('ps', ['-o', 'pid=,comm=', '--ppid',
+      String(glimra.child.pid)])).trim().split('\n').map((l) => l.trim().split(/\s+/));
+    for (const [pid, name] of children) {
+      if (name.startsWith('WebKitWebProces')) process.kill(Number(pid), 'SIGKILL');
+    }
+    // No black full-screen window left holding the keyboard.
+    await waitFor('the overlay to close', async () => !(await glimra.visible(id)));
+    const [note] = await notifications(1);
+    assert.equal(note.body, 'The capture was closed: its page stopped working');
+    assert.notEqual(await glimra.focusWindow(), id);
     await glimra.captureWith('Print', id);
     await glimra.pressToHide('Escape', id);
   });

@@ -236,6 +236,12 @@ void hide_overlay(App& app) {
     release_frozen_pixels(app);
 }
 
+void overlay_page_lost(App& app) {
+    if (!app.shell.is_visible(overlay_label) && !app.overlay_aside.load()) return;
+    hide_overlay(app);
+    app.platform.desktop.notify("Glimra", "The capture was closed: its page stopped working");
+}
+
 bool set_overlay_aside(App& app) {
     const bool aside =
         app.shell.has_window(overlay_label) && app.shell.hide(overlay_label).has_value();

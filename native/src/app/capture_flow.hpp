@@ -27,6 +27,10 @@ core::SchemeResponse serve_image(App& app, std::string_view path);
 // Hides the overlay and tells the pages; the frozen capture keeps its geometry, its pixels go.
 void hide_overlay(App& app);
 
+// Main thread: the overlay's web process ended, so its page (the selection, the drawing) is
+// gone and would show nothing: a shown or set-aside overlay closes, and the desktop says why.
+void overlay_page_lost(App& app);
+
 // For copy and save: hides the overlay without telling its page, which keeps its selection
 // and annotations until it hears "overlay-hidden". False when there is no overlay.
 bool set_overlay_aside(App& app);

@@ -54,7 +54,11 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     } else {
         shell.set_setup_hook([&a] { load_settings(a); });
     }
-    if (auto built = shell.build(app_config()); !built) {
+    auto config = app_config();
+    for (auto& window : config.windows) {
+        if (window.label == overlay_label) window.on_page_lost = [&a] { overlay_page_lost(a); };
+    }
+    if (auto built = shell.build(config); !built) {
         return fail(built.error());
     }
     return app;

@@ -62,6 +62,9 @@ struct WindowConfig {
     bool moved_by_dragging = false;
     // Main thread, after the user (not the program) closed a window the program made.
     std::function<void()> on_closed{};
+    // Main thread, after the window's web process ended (killed, crashed): its page is loading
+    // again from the start, and whatever it showed or held is gone.
+    std::function<void()> on_page_lost{};
     // A native picture can lie over the page (`set_backdrop`), so that the window shows an
     // image the moment it is shown, before its page has drawn anything.
     bool backdrop = false;

@@ -440,3 +440,20 @@ TEST_F(AppTest, TheHotkeyWhileTheSaveDialogRunsIsIgnored) {
     EXPECT_TRUE(w->visible && w->focused);  // back, with the keyboard, as it was
     EXPECT_EQ(shell.emitted().size(), emitted);
 }
+
+TEST_F(AppTest, AnOverlayWhosePageWasLostClosesAndSaysWhy) {
+    shell.page_lost("overlay");  // hidden: nothing to close, nothing said
+    EXPECT_TRUE(fake.desktop.notifications().empty());
+    app::capture_flow(*app);
+    shell.invoke("overlay_ready");
+    ASSERT_TRUE(shell.window("overlay")->visible);
+    shell.page_lost("overlay");
+    EXPECT_FALSE(shell.window("overlay")->visible);
+    EXPECT_EQ(shell.emitted().back().event, "overlay-hidden");  // the new page starts idle
+    EXPECT_EQ(
+        fake.desktop.notifications(),
+        (std::vector<std::string>{"Glimra: The capture was closed: its page stopped working"}));
+    // The next Print captures as ever.
+    app::capture_flow(*app);
+    EXPECT_TRUE(shell.window("overlay")->visible);
+}

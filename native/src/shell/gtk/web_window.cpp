@@ -59,7 +59,8 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     : m_resizable(config.resizable),
       m_shape(config.shape),
       m_hold_keyboard(config.hold_keyboard),
-      m_on_closed(std::move(on_closed)) {
+      m_on_closed(std::move(on_closed)),
+      m_on_page_lost(config.on_page_lost) {
     const bool layers =
         GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && gtk_layer_is_supported();
     m_layer = config.cover_monitor && layers;
@@ -120,6 +121,11 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
                static_cast<gint>(std::max<std::uint32_t>(config.height, 1)));
 
     g_signal_connect(m_window, "delete-event", G_CALLBACK(&WebWindow::on_delete), this);
+    // After the host's own handler, which has begun loading the page again.
+    if (m_on_page_lost) {
+        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&WebWindow::on_page_lost),
+                         this);
+    }
     if (!config.focusable) set_focusable(false);
     if (config.click_through) {
         // An empty input shape: every pointer event goes to the window below.
@@ -159,9 +165,17 @@ WebWindow::~WebWindow() {
     release_keyboard();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
+        g_signal_handlers_disconnect_by_data(m_view, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(m_window)), this);
         gtk_widget_destroy(GTK_WIDGET(m_window));
     }
+}
+
+void WebWindow::on_page_lost(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    // A copy: the program may close this window from it.
+    auto lost = window->m_on_page_lost;
+    lost();
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -50,6 +50,7 @@ public:
     [[nodiscard]] WebKitWebView* view() const { return m_view; }
 
 private:
+    static void on_page_lost(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_press(GtkWidget*, GdkEventButton*, gpointer self);
     static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
@@ -84,6 +85,7 @@ private:
     int m_grab_tries = 0;
     std::optional<std::pair<gint, gint>> m_position;  // the last place asked for, logical
     std::function<void()> m_on_closed;
+    std::function<void()> m_on_page_lost;
     std::function<bool(const GdkEventKey&)> m_key_filter;
     std::unique_ptr<WindowDrag> m_drag;  // for a window moved by dragging its page
     std::unique_ptr<Backdrop> m_backdrop;

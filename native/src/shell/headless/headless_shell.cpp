@@ -273,6 +273,13 @@ void HeadlessShell::user_closes(std::string_view label) {
     if (told) told();
 }
 
+void HeadlessShell::page_lost(std::string_view label) {
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return;
+    auto told = it->second.config.on_page_lost;
+    if (told) told();
+}
+
 std::expected<void, std::string> HeadlessShell::record(std::string_view what,
                                                        std::string_view label,
                                                        const std::string& extra) {

@@ -74,6 +74,8 @@ public:
     std::optional<WindowRecord> window(std::string_view label);
     // What a window manager's close does to a window the program made.
     void user_closes(std::string_view label);
+    // As if the window's web process had been killed: its page starts again.
+    void page_lost(std::string_view label);
 
     // --- Shell ---
     std::expected<bool, std::string> claim_single_instance(
