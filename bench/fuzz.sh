@@ -3,29 +3,26 @@
 # Fuzzes the paths that take page input (PNG decoding, the bridge message and its arguments,
 # the image-protocol routing) with libFuzzer from Debian's clang, each for a bounded time,
 # and prints what each run did. Seeds are in bench/fuzz/seeds/<target>; what a run finds
-# goes to build/fuzz/corpus, a crash to build/fuzz/crash-<target>-*.
+# goes to build/fuzz/corpus, a crash to build/fuzz/crash-<target>-*. The test command runs it
+# for a few seconds a target, so that the targets keep building and running.
 #   bench/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 out="$root/build/fuzz"
 mkdir -p "$out"
-# Clang 16 is the first of Debian's that compiles libstdc++ 12's std::expected (conditionally
-# trivial members), though it does not yet announce the concepts level the header asks for.
-cxx=clang++-16
-command -v $cxx >/dev/null || { echo "fuzz: $cxx is missing (scripts/setup fuzz)" >&2; exit 2; }
-flags=(-std=c++2b -O1 -g -U__cpp_concepts -D__cpp_concepts=202002L
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/native/src" $(pkg-config --cflags spng nlohmann_json))
-libs=($(pkg-config --libs spng))
-core=("$root"/native/src/core/png.cpp "$root"/native/src/core/commands.cpp
-      "$root"/native/src/core/bridge_message.cpp "$root"/native/src/core/image_protocol.cpp)
+# The targets come from the fuzz preset: the core library as the program builds it, with clang.
+command -v clang++-16 >/dev/null || { echo "fuzz: clang++-16 is missing (scripts/setup test)" >&2; exit 2; }
+cd "$root"
+cmake --preset fuzz >"$out/configure.log" 2>&1 ||
+  { echo "fuzz: configuring failed (see $out/configure.log)" >&2; exit 1; }
+cmake --build "$out" -j"$(nproc)" >"$out/build.log" 2>&1 ||
+  { echo "fuzz: building failed (see $out/build.log)" >&2; exit 1; }
 
 status=0
 printf '%-12s %10s %12s %8s  %s\n' target seconds runs corpus result
 for target in png bridge image_route; do
-  binary="$out/fuzz_$target"
-  $cxx "${flags[@]}" "$root/bench/fuzz/fuzz_$target.cpp" "${core[@]}" "${libs[@]}" -o "$binary"
+  binary="$out/bench/fuzz/fuzz_$target"
   corpus="$out/corpus/$target"
   mkdir -p "$corpus"
   log="$out/$target.log"

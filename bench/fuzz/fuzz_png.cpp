@@ -17,5 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (image.error().rfind("the image could not be read: ", 0) != 0) {
         std::abort();
     }
+    // As a page's export of a monitor: never beyond its bounds, and the same pixels inside.
+    const glimra::core::ImageBounds monitor{1920, 1080};
+    auto bounded = glimra::core::decode_png({data, size}, monitor);
+    if (bounded) {
+        if (bounded->width > monitor.width || bounded->height > monitor.height || !image ||
+            bounded->pixels != image->pixels) {
+            std::abort();
+        }
+    } else if (bounded.error().rfind("the image could not be read: ", 0) != 0) {
+        std::abort();
+    }
     return 0;
 }
