@@ -22,12 +22,15 @@ std::optional<core::Rect> pointer_monitor(App& app) {
     return *geometry;
 }
 
+std::string preview_title(std::uint32_t width, std::uint32_t height) {
+    return "Scrolling capture (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+}
+
 shell::WindowConfig preview_config(std::uint32_t width, std::uint32_t height) {
     shell::WindowConfig preview;
     preview.label = preview_label;
     preview.page = "preview.html";
-    preview.title =
-        "Scrolling capture (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    preview.title = preview_title(width, height);
     preview.width = 900;  // logical; replaced below when the monitor is known
     preview.height = 760;
     preview.visible = false;  // shown once placed
@@ -41,7 +44,9 @@ shell::WindowConfig preview_config(std::uint32_t width, std::uint32_t height) {
 std::expected<void, std::string> show_preview(App& app, std::uint32_t width, std::uint32_t height) {
     auto& shell = app.shell;
     if (shell.has_window(preview_label)) {
-        // A page that is up already loads the new image and note itself.
+        // A page that is up already loads the new image and note itself; the title names
+        // the image it shows now.
+        (void)shell.set_title(preview_label, preview_title(width, height));
         (void)shell.emit_to(preview_label, "preview-reload", "null");
         (void)shell.show(preview_label);
         (void)shell.focus(preview_label);

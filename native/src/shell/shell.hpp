@@ -150,6 +150,8 @@ public:
                                                       std::uint32_t height) = 0;
     virtual std::expected<void, std::string> show(std::string_view label) = 0;
     virtual std::expected<void, std::string> hide(std::string_view label) = 0;
+    virtual std::expected<void, std::string> set_title(std::string_view label,
+                                                       const std::string& title) = 0;
     virtual std::expected<void, std::string> set_always_on_top(std::string_view label,
                                                                bool on_top) = 0;
     virtual std::expected<void, std::string> focus(std::string_view label) = 0;

@@ -50,7 +50,7 @@ TEST_F(AppTest, HudIsMadeOnceNeverFocusedAndPlacedInPhysicalPixels) {
     EXPECT_FALSE(shell.window("hud")->focused);
 }
 
-TEST_F(AppTest, PreviewIsCreatedTitledAndFocusedThenRefreshedKeepingItsTitle) {
+TEST_F(AppTest, PreviewIsCreatedTitledAndFocusedThenRefreshedWithTheNewResultsTitle) {
     fake.input.pointer = std::pair{10.0, 10.0};  // the 64 x 48 primary
     ASSERT_TRUE(app::show_preview(*app, 1280, 5400).has_value());
     auto preview = shell.window("preview");
@@ -69,7 +69,7 @@ TEST_F(AppTest, PreviewIsCreatedTitledAndFocusedThenRefreshedKeepingItsTitle) {
     (void)shell.set_size("preview", 700, 500);
     ASSERT_TRUE(app::show_preview(*app, 640, 20000).has_value());
     preview = shell.window("preview");
-    EXPECT_EQ(preview->config.title, "Scrolling capture (1280 x 5400)");
+    EXPECT_EQ(preview->config.title, "Scrolling capture (640 x 20000)");
     EXPECT_EQ(preview->width, 700u);  // the user's size stays
     EXPECT_TRUE(preview->visible && preview->focused);
     ASSERT_EQ(shell.emitted().size(), 1u);

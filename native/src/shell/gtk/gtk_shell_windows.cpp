@@ -99,6 +99,12 @@ std::expected<void, std::string> GtkShell::hide(std::string_view label) {
     return with_window(label, [](PageWindow* w) { w->hide(); });
 }
 
+std::expected<void, std::string> GtkShell::set_title(std::string_view label,
+                                                     const std::string& title) {
+    return with_window(label,
+                       [&](PageWindow* w) { gtk_window_set_title(w->window(), title.c_str()); });
+}
+
 std::expected<void, std::string> GtkShell::set_always_on_top(std::string_view label, bool on_top) {
     return with_window(label, [&](PageWindow* w) { w->set_keep_above(on_top); });
 }

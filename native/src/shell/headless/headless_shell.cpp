@@ -311,6 +311,12 @@ std::expected<void, std::string> HeadlessShell::hide(std::string_view label) {
     return record("hide", label);
 }
 
+std::expected<void, std::string> HeadlessShell::set_title(std::string_view label,
+                                                          const std::string& title) {
+    if (auto* w = find(label)) w->config.title = title;
+    return record("title", label, " " + title);
+}
+
 std::expected<void, std::string> HeadlessShell::set_always_on_top(std::string_view label,
                                                                   bool on_top) {
     if (auto* w = find(label)) w->on_top = on_top;

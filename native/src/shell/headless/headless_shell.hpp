@@ -105,6 +105,8 @@ public:
                                               std::uint32_t height) override;
     std::expected<void, std::string> show(std::string_view label) override;
     std::expected<void, std::string> hide(std::string_view label) override;
+    std::expected<void, std::string> set_title(std::string_view label,
+                                               const std::string& title) override;
     std::expected<void, std::string> set_always_on_top(std::string_view label,
                                                        bool on_top) override;
     std::expected<void, std::string> focus(std::string_view label) override;
