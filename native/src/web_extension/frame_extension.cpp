@@ -117,9 +117,30 @@ void release_pixels(Pixels* pixels) {
 
 constexpr const char* context_key = "glimra-main-world";
 
+// Only the main frame talks to the program: a child frame (an about:blank one a script made,
+// say) finds no message handlers, before any script of its own runs. Its `webkit` is a
+// read-only property, but the handlers sit on it and on its prototype, which are the child's
+// own. (A child of the page's own origin can still reach the page's bridge through `parent`,
+// as any script of the page can.)
+void hide_message_handlers(WebKitFrame* frame) {
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context(frame);
+    g_autoptr(JSCValue) done = jsc_context_evaluate(context, R"(
+        (() => {
+            const none = { value: undefined, writable: false, configurable: false };
+            if (!window.webkit) return;
+            Object.defineProperty(Object.getPrototypeOf(window.webkit), "messageHandlers", none);
+            Object.defineProperty(window.webkit, "messageHandlers", none);
+        })();)",
+                                                    -1);
+    jsc_context_clear_exception(context);
+}
+
 // The main frame's own world, as it is after the page's latest navigation.
 void on_window_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-    if (!webkit_frame_is_main_frame(frame)) return;
+    if (!webkit_frame_is_main_frame(frame)) {
+        hide_message_handlers(frame);
+        return;
+    }
     g_object_set_data_full(G_OBJECT(page), context_key, webkit_frame_get_js_context(frame),
                            g_object_unref);
 }

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#ifdef __linux__
 #include <sys/resource.h>
+#endif
 
 #include "core/bmp.hpp"
 #include "core/limits.hpp"
@@ -223,16 +225,6 @@ TEST(Png, DecodesImagesAtTheLimitsEdges) {
     }
 }
 
-namespace {
-
-long peak_resident_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-}  // namespace
-
 TEST(PngWithinBounds, RefusesFromTheHeaderWhatTheCaptureCannotHold) {
     const ImageBounds monitor{1920, 1080};
     const std::pair<std::uint32_t, std::uint32_t> refused[] = {
@@ -259,6 +251,17 @@ TEST(PngWithinBounds, RefusesFromTheHeaderWhatTheCaptureCannotHold) {
     EXPECT_FALSE(png_size(std::vector<std::uint8_t>{1, 2, 3}).has_value());
 }
 
+#ifdef __linux__
+namespace {
+
+long peak_resident_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
 TEST(PngWithinBounds, AHeaderWithoutPixelsCostsNothingOfTheSizeItClaims) {
     // 16384 x 20000 claimed by 68 bytes: decoding it whole would touch 1.3 GB first.
     const auto bomb = claiming_size(16384, 20000);
@@ -268,3 +271,4 @@ TEST(PngWithinBounds, AHeaderWithoutPixelsCostsNothingOfTheSizeItClaims) {
     EXPECT_EQ(decoded.error().rfind("the image could not be read: ", 0), 0u);
     EXPECT_LT(peak_resident_kib() - before, 64 * 1024) << "peak grew by that many KiB";
 }
+#endif

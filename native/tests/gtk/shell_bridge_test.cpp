@@ -216,6 +216,63 @@ TEST_F(ShellBridge, UnknownCommandsAndMissingKeysAreRejectedWithoutTouchingTheSt
     EXPECT_EQ(app.state.hud_text.get(), "");
 }
 
+// Only the view's own page in its main frame calls: not a child frame a script made, and the
+// view goes to no other page, not even another of the program's.
+TEST_F(ShellBridge, ChildFramesFindNoBridgeAndAViewNavigatesToNoOtherPage) {
+    int calls = 0;
+    harness().on_invoke = [&](shell::Invocation call) {
+        ++calls;
+        call.reply(nullptr);
+    };
+    WebKitWebView* view = harness().open("frames");
+    ASSERT_TRUE(view);
+    auto result = run_js(view, R"(
+        const frame = document.createElement("iframe");
+        document.body.appendChild(frame);
+        const child = frame.contentWindow;
+        const out = { handlers: typeof child.webkit.messageHandlers, glimra: typeof child.glimra,
+                      behind: typeof Object.getPrototypeOf(child.webkit).messageHandlers };
+        try {
+            await child.webkit.messageHandlers.glimra.postMessage(
+                JSON.stringify({ cmd: "hud_text", args: {} }));
+            out.message = "resolved";
+        } catch (e) { out.message = e.name; }
+        out.main = await glimra.invoke("hud_text");
+        return out;)");
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)["handlers"], "undefined");
+    EXPECT_EQ((*result)["behind"], "undefined");
+    EXPECT_EQ((*result)["glimra"], "undefined");
+    EXPECT_EQ((*result)["message"], "TypeError");
+    EXPECT_EQ((*result)["main"], nullptr);
+    EXPECT_EQ(calls, 1);  // the main frame's own
+
+    // Told once the view has decided (the hook runs as the decision is asked for, the lock's
+    // answer in the same emission).
+    const std::string own = webkit_web_view_get_uri(view);
+    static bool decided = false;
+    decided = false;
+    const guint signal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    const gulong hook = g_signal_add_emission_hook(
+        signal, 0,
+        +[](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+            decided = true;
+            return TRUE;
+        },
+        nullptr, nullptr);
+    webkit_web_view_load_uri(view, "app://localhost/preview.html");
+    EXPECT_TRUE(spin_until([&] { return decided; }));
+    g_signal_remove_emission_hook(signal, hook);
+    auto still = run_js(view, "return location.href;");
+    ASSERT_TRUE(still) << still.error();
+    EXPECT_EQ(*still, own);
+    EXPECT_FALSE(webkit_web_view_is_loading(view));
+    EXPECT_EQ(webkit_web_view_get_uri(view), own);
+    auto after = run_js(view, "return await glimra.invoke('hud_text');");
+    ASSERT_TRUE(after) << after.error();
+    EXPECT_EQ(calls, 2);
+}
+
 // A view of ours that shows another origin may not call. The navigation lock keeps other
 // origins out, so the test takes the lock off to get one in.
 TEST_F(ShellBridge, PagesOfOtherOriginsAreRefused) {

@@ -18,7 +18,9 @@ void disable_feature(WebKitSettings* settings, const char* identifier) {
     webkit_feature_list_unref(features);
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+constexpr const char* page_key = "glimra-page";
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
@@ -30,7 +32,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && is_app_uri(uri)) {
+    // The view's own page, reloaded or in a frame of itself, and nothing else.
+    const auto* page = static_cast<const char*>(g_object_get_data(G_OBJECT(view), page_key));
+    if (uri && page && g_strcmp0(uri, page) == 0) {
         return FALSE;  // the default: use it
     }
     webkit_policy_decision_ignore(decision);
@@ -60,7 +64,8 @@ GObjectPtr<WebKitSettings> make_view_settings(bool console_to_stdout) {
     return settings;
 }
 
-void lock_navigation(WebKitWebView* view) {
+void lock_navigation(WebKitWebView* view, const std::string& page) {
+    g_object_set_data_full(G_OBJECT(view), page_key, g_strdup(page.c_str()), g_free);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
 }

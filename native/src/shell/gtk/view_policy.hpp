@@ -2,6 +2,8 @@
 #pragma once
 // What every web view of the program may do: settings shared by all views, and navigation
 // locked to the program's own origin.
+#include <string>
+
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk/gobject_ptr.hpp"
@@ -12,6 +14,6 @@ GObjectPtr<WebKitSettings> make_view_settings(bool console_to_stdout);
 
 // Connects the navigation lock: links, forms and scripts may move only within app://localhost/;
 // window.open and every other request for a new window is refused.
-void lock_navigation(WebKitWebView* view);
+void lock_navigation(WebKitWebView* view, const std::string& page);
 
 }  // namespace glimra::shell::gtk

@@ -184,18 +184,20 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "user-content-manager", manager, "settings",
                                               m_settings.get(), nullptr));
-    m_views.emplace(view, ViewState{});
+    const std::string uri = std::string(app_root) + std::string(page);
+    ViewState state;
+    state.page = uri;
+    m_views.emplace(view, std::move(state));
     m_managers.emplace(manager, view);
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebHost::on_load_changed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebHost::on_process_ended), this);
     g_signal_connect(view, "user-message-received", G_CALLBACK(&WebHost::on_page_message), this);
-    lock_navigation(view);
+    lock_navigation(view, uri);
     if (transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view, &clear);
     }
-    const std::string uri = std::string(app_root) + std::string(page);
     webkit_web_view_load_uri(view, uri.c_str());
     return view;
 }
@@ -245,15 +247,16 @@ void WebHost::on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationR
     std::fprintf(stderr, "web page process %s: loading %s again\n", why, uri ? uri : "the page");
     it->second.loaded = false;
     it->second.takes_frames = false;  // until the new process says so
-    const std::string page = uri && is_app_uri(uri) ? uri : std::string();
-    if (page.empty()) return;
-    webkit_web_view_load_uri(view, page.c_str());
+    webkit_web_view_load_uri(view, it->second.page.c_str());
 }
 
 bool WebHost::is_trusted(WebKitWebView* view) const {
-    if (!view || !m_views.contains(view)) return false;
+    const auto it = view ? m_views.find(view) : m_views.end();
+    if (it == m_views.end()) return false;
+    // Only the page the view was made with: another of the program's pages in it is not what
+    // the program thinks it is talking to.
     const char* uri = webkit_web_view_get_uri(view);
-    return uri && is_app_uri(uri);
+    return uri && it->second.page == uri;
 }
 
 void WebHost::run_in_every_page(const std::string& script) {

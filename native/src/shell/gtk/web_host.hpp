@@ -96,6 +96,7 @@ private:
         std::vector<std::string> waiting;  // scripts for the page once it has loaded
         std::vector<std::function<void()>> on_load;
         bool takes_frames = false;  // its web process has said so
+        std::string page;           // the address the view was made with, the only one it shows
     };
 
     void run_in_view(WebKitWebView* view, ViewState& state, const std::string& script);
