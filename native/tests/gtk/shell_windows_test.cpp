@@ -2,6 +2,8 @@
 // Windows by label under a real X server and Openbox: the overlay's configuration, moves and
 // sizes in physical pixels, keyboard focus, and pages that keep running while hidden.
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 #include "app/config.hpp"
 #include "shell_fixture.hpp"
@@ -216,6 +218,47 @@ TEST(ShellConfiguredWindows, ClosingTheOverlayOnlyHidesIt) {
     EXPECT_EQ(shell.close_window("overlay").error(),
               "the window overlay lives as long as the program");
     EXPECT_TRUE(shell.has_window("overlay"));
+}
+
+}  // namespace
+}  // namespace glimra::shell_test
+
+namespace glimra::shell_test {
+namespace {
+
+// Bytes of System V shared memory this process has mapped: cairo's pools for drawing
+// windows through the X server.
+std::size_t shared_segments_mapped() {
+    std::ifstream maps("/proc/self/smaps");
+    std::size_t total = 0;
+    bool segment = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/SYSV") != std::string::npos) {
+            segment = true;
+        } else if (line.rfind("Size:", 0) == 0) {
+            if (segment) total += std::stoul(line.substr(5)) * 1024;
+            segment = false;
+        }
+    }
+    return total;
+}
+
+TEST_F(ShellTest, ALargeWindowsDrawingMemoryIsGivenBackWhenItCloses) {
+    const std::size_t before = shared_segments_mapped();
+    WebKitWebView* view = harness().open("large", "blank.html", true);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(shell().set_size("large", 3200, 2000).has_value());
+    auto painted = run_js(view, R"js(
+        document.body.style.background = "linear-gradient(45deg, #123, #9ab, #f60)";
+        document.body.style.minHeight = "2000px";
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        return true;)js");
+    ASSERT_TRUE(painted) << painted.error();
+    ASSERT_TRUE(spin_until([&] { return shared_segments_mapped() >= before + (64u << 20); }))
+        << "the window never drew through shared memory: " << shared_segments_mapped();
+    ASSERT_TRUE(shell().close_window("large").has_value());
+    EXPECT_TRUE(spin_until([&] { return shared_segments_mapped() < before + (16u << 20); }))
+        << shared_segments_mapped() / (1 << 20) << " MB still mapped";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "shell/gtk/drawing_memory.hpp"
 #include "shell/gtk/frame_memfd.hpp"
 #include "shell/gtk/gtk_shell_impl.hpp"
 
@@ -30,6 +31,8 @@ std::expected<void, std::string> GtkShell::with_window(std::string_view label, A
 
 void GtkShell::destroy_window(std::string_view label) {
     if (const auto it = m_windows.find(label); it != m_windows.end()) m_windows.erase(it);
+    // A pin zoomed to 800 % drew through hundreds of MB of the X server's shared memory.
+    give_back_drawing_memory();
 }
 
 bool GtkShell::has_window(std::string_view label) {
