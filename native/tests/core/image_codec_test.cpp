@@ -263,6 +263,9 @@ long peak_resident_kib() {
 }  // namespace
 
 TEST(PngWithinBounds, AHeaderWithoutPixelsCostsNothingOfTheSizeItClaims) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer writes shadow memory for every reserved byte";
+#endif
     // 16384 x 20000 claimed by 68 bytes: decoding it whole would touch 1.3 GB first.
     const auto bomb = claiming_size(16384, 20000);
     const long before = peak_resident_kib();
