@@ -138,9 +138,9 @@ int toplevel_count() {
     return n;
 }
 
-// Each attempt is followed by a navigation that is allowed; once that one has arrived, the
-// attempt before it has been decided.
-TEST_F(ShellPages, NavigationStaysOnTheProgramsOwnOrigin) {
+// Each attempt is followed by a navigation that is allowed (the view's own page again); once
+// that one has arrived, the attempt before it has been decided.
+TEST_F(ShellPages, NavigationStaysOnTheViewsOwnPage) {
     const std::pair<const char*, const char*> attempts[] = {
         {"script", "location.href = 'https://example.org/';"},
         {"link",
@@ -154,6 +154,8 @@ TEST_F(ShellPages, NavigationStaysOnTheProgramsOwnOrigin) {
          "const b = document.createElement('a'); b.href = 'app://localhost/blank.html';"
          " b.target = '_blank'; document.body.append(b); b.click();"},
         {"other scheme", "location.href = 'glim://localhost/frozen';"},
+        {"another of the program's pages", "location.href = 'app://localhost/second.html';"},
+        {"its own page with another query", "location.href = 'app://localhost/blank.html?x=1';"},
     };
     WebKitWebView* view = harness().open("nav");
     ASSERT_TRUE(view);
@@ -167,14 +169,15 @@ TEST_F(ShellPages, NavigationStaysOnTheProgramsOwnOrigin) {
     const int windows = toplevel_count();
     int round = 0;
     for (const auto& [name, js] : attempts) {
-        const std::string sentinel = "app://localhost/blank.html?round=" + std::to_string(++round);
+        ++round;
+        const std::string sentinel = "app://localhost/blank.html";
         ASSERT_TRUE(run_js(view, std::string(js) + " return true;")) << name;
         ASSERT_TRUE(run_js(view, "setTimeout(() => { location.href = '" + sentinel +
                                      "'; }, 0);"
                                      " return true;"));
         ASSERT_TRUE(spin_until([&] {
-            return !committed.empty() && committed.back() == sentinel &&
-                   !webkit_web_view_is_loading(view);
+            return committed.size() >= static_cast<std::size_t>(round) &&
+                   committed.back() == sentinel && !webkit_web_view_is_loading(view);
         })) << name
             << ": the allowed navigation did not arrive";
         EXPECT_EQ(committed.size(), static_cast<std::size_t>(round)) << name << " got through";
