@@ -254,11 +254,12 @@ TEST_F(ShellTest, ALargeWindowsDrawingMemoryIsGivenBackWhenItCloses) {
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
         return true;)js");
     ASSERT_TRUE(painted) << painted.error();
-    ASSERT_TRUE(spin_until([&] { return shared_segments_mapped() >= before + (64u << 20); }))
+    ASSERT_TRUE(spin_until([&] { return shared_segments_mapped() >= before + (16u << 20); }))
         << "the window never drew through shared memory: " << shared_segments_mapped();
     ASSERT_TRUE(shell().close_window("large").has_value());
-    EXPECT_TRUE(spin_until([&] { return shared_segments_mapped() < before + (16u << 20); }))
-        << shared_segments_mapped() / (1 << 20) << " MB still mapped";
+    // All of it back, and any idle pool from before with it.
+    EXPECT_TRUE(spin_until([&] { return shared_segments_mapped() <= before; }))
+        << (shared_segments_mapped() - before) / (1 << 20) << " MB more still mapped";
 }
 
 }  // namespace
