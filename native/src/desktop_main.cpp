@@ -82,7 +82,7 @@ int with_desktop(
 
 extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture) {
     return with_desktop(argc, argv, desktop, [capture](auto& shell, auto platform) {
-        return glimra::app::run(shell, platform, capture != 0);
+        return glimra::app::run(shell, platform, (capture & 1) != 0, (capture & 2) != 0);
     });
 }
 

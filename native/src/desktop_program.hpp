@@ -2,7 +2,8 @@
 #pragma once
 // Where the launcher enters the desktop program, which it loads only when no copy runs.
 
-// `desktop` is a core::DesktopKind other than Auto; `capture` is 0 or 1. The exit code.
+// `desktop` is a core::DesktopKind other than Auto; `capture`: 1 to capture at once, 2 to open
+// the settings page, 3 both. The exit code.
 extern "C" int glimra_run_desktop(int argc, char** argv, int desktop, int capture);
 
 // The symbol the launcher looks up.

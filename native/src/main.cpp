@@ -117,6 +117,12 @@ int main(int argc, char** argv) {
         if (*answer) {
             return print_answer((*answer)->line, (*answer)->tail.data(), (*answer)->tail.size());
         }
+    } else if (line.settings) {
+        if (auto told = glimra::shell::gtk::tell_running_copy_line(
+                glimra::shell::gtk::instance_protocol::settings_line);
+            told && *told) {
+            return 0;
+        }
     } else if (auto told = glimra::shell::gtk::tell_running_copy(); told && *told) {
         return 0;
     } else if (!told) {
@@ -150,7 +156,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "error while building Glimra: %s\n", ::dlerror());
                 return 1;
             }
-            return run(argc, argv, static_cast<int>(kind), line.capture ? 1 : 0);
+            return run(argc, argv, static_cast<int>(kind),
+                       (line.capture ? 1 : 0) | (line.settings ? 2 : 0));
         }
         why = ::dlerror();
     }

@@ -152,3 +152,40 @@ test('a .jpg pattern saves a JPEG close to the screen, a .webp one a WebP equal 
     assert.equal(glimra.stderr, '');
   }, { settings: '[Saving]\nsave-without-asking=true\nfile-name-pattern=shot.jpg\n' });
 });
+
+// The settings window of the running program, found by its title.
+async function settingsWindow(session) {
+  return waitFor('the settings window', async () => (await session.run('xdotool',
+    ['search', '--onlyvisible', '--name', '^Glimra settings$'], { allowFail: true }))
+    .trim().split('\n').filter(Boolean)[0], { timeout: 30000 });
+}
+
+test('glimra --settings opens the page; a shortcut recorded there by pressing it captures', async () => {
+  await withGlimra(async ({ session, glimra, id }) => {
+    await waitFor('Glimra to hold Print', () => holds(session, 'Print'), { timeout: 20000 });
+    const { spawn } = await import('node:child_process');
+    const second = spawn(glimra.binary, ['--settings'], { env: session.env, stdio: 'ignore' });
+    assert.equal(await new Promise((r) => second.once('exit', r)), 0);
+    const win = await settingsWindow(session);
+    await session.run('xdotool', ['windowactivate', '--sync', win]);
+    await waitFor('the settings window to have the focus', async () =>
+      (await glimra.focusWindow()) === win);
+    // The window shows once its page has the settings. "Capture" comes first: its recorder is
+    // the first control, where Tab goes.
+    const file = join(session.env.XDG_CONFIG_HOME, 'glimra/settings.ini');
+    await session.run('xdotool', ['key', 'Tab']);
+    await session.run('xdotool', ['key', 'Return']);
+    await session.run('xdotool', ['key', 'ctrl+alt+k']);
+    await waitFor('the settings file to name the new shortcut', () => existsSync(file) &&
+      /capture=Ctrl\+Alt\+K/.test(readFileSync(file, 'utf8')));
+    await waitFor('Glimra to hold Ctrl+Alt+K', () => holds(session, 'k'));
+    await waitFor('Print to be let go', async () => !(await holds(session, 'Print')));
+    if (process.env.GLIMRA_SETTINGS_PICTURE) {
+      await session.run('import', ['-window', win, process.env.GLIMRA_SETTINGS_PICTURE]);
+    }
+    glimra.shortcutsSeen = true;
+    await glimra.captureWith('ctrl+alt+k', id);
+    await glimra.pressToHide('Escape', id);
+    assert.equal(glimra.stderr, '');
+  });
+});

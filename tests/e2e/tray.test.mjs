@@ -32,7 +32,7 @@ test('the StatusNotifierItem captures on Activate, lists its menu and quits with
     const entries = await menu();
     assert.deepEqual(entries.map((e) => (e.separator ? '---' : e.label)), [
       'Capture area   (PrtScn / Alt+Shift+A)', 'Capture in 3 s', 'Capture in 10 s',
-      'Capture whole screen', 'Open screenshots folder', 'Start with the desktop', '---',
+      'Capture whole screen', 'Open screenshots folder', 'Settings...', 'Start with the desktop', '---',
       'Quit Glimra']);
 
     await gdbus(session, service, path, 'org.kde.StatusNotifierItem.Activate', '0', '0');

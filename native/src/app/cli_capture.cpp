@@ -10,6 +10,7 @@
 #include "app/config.hpp"
 #include "app/output.hpp"
 #include "app/settings.hpp"
+#include "app/settings_page.hpp"
 #include "core/capture_payload.hpp"
 #include "platform/replace_file.hpp"
 
@@ -187,6 +188,10 @@ void cli_capture(App& app, core::CaptureRequest request, CaptureDone done) {
 }
 
 void on_instance_request(App& app, const std::string& text, const shell::InstanceReply& reply) {
+    if (text == "settings") {
+        open_settings(app);
+        return;
+    }
     const CaptureDone done = [reply](core::CaptureAnswer answer, core::SharedBytes png) {
         reply(core::answer_json(answer), answer.png_follows ? std::move(png) : nullptr);
     };

@@ -15,6 +15,7 @@
 #include "app/preview.hpp"
 #include "app/scroll_capture.hpp"
 #include "app/scroll_log.hpp"
+#include "app/settings_page.hpp"
 
 namespace glimra::app {
 
@@ -85,6 +86,26 @@ CommandResult cmd_close_overlay(App& app) {
     return nullptr;
 }
 
+CommandResult cmd_get_settings(App& app) {
+    return settings_page_ready(app);
+}
+
+// The page's own object, checked by the command it is for.
+template <std::expected<core::Json, std::string> (*Run)(App&, const core::Json&)>
+std::expected<Prepared, std::string> object_args(std::string_view command, const core::Body& body) {
+    auto object = core::arg_object(command, body);
+    if (!object) return std::unexpected(object.error());
+    return Prepared([args = **object](App& app) { return Run(app, args); });
+}
+
+std::expected<Prepared, std::string> set_settings_args(const core::Body& body) {
+    return object_args<&set_settings>("set_settings", body);
+}
+
+std::expected<Prepared, std::string> check_shortcut_args(const core::Body& body) {
+    return object_args<&check_shortcut>("check_shortcut", body);
+}
+
 CommandResult cmd_hud_text(App& app) {
     return app.state.hud_text.get();
 }
@@ -129,6 +150,9 @@ constexpr HandlerEntry handlers[] = {
     {"zoom_pin", &zoom_pin_args},
     {"close_pin", &close_pin_args},
     {"open_with", &open_with},
+    {"get_settings", &cmd_get_settings},
+    {"set_settings", &set_settings_args},
+    {"check_shortcut", &check_shortcut_args},
 };
 
 // Same name, and a handler of the kind the argument form needs, in every row.

@@ -9,6 +9,7 @@
 #include "app/cli_capture.hpp"
 #include "app/output.hpp"
 #include "app/settings.hpp"
+#include "app/settings_page.hpp"
 
 namespace glimra::app {
 
@@ -40,6 +41,7 @@ shell::TrayConfig tray_config(const std::vector<shell::Shortcut>& working, bool 
                  {"capture-10", "Capture in 10 s"},
                  {"capture-screen", "Capture whole screen"},
                  {"folder", "Open screenshots folder"},
+                 {"settings", "Settings..."},
                  {"autostart", "Start with the desktop", autostart},
                  {"", ""},
                  {"quit", "Quit Glimra"}},
@@ -107,6 +109,8 @@ void on_tray_menu(App& app, const std::string& id) {
             if (app.shell.stopping()) return;
             app.shell.post_main([&app] { capture_whole_screen(app); });
         });
+    } else if (id == "settings") {
+        open_settings(app);
     } else if (id == "folder") {
         app.platform.desktop.open_path(effective_save_folder(app), platform::OpenAs::Folder);
     } else if (id == "autostart") {

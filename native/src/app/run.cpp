@@ -9,6 +9,7 @@
 #include "app/config.hpp"
 #include "app/desktop_entry_points.hpp"
 #include "app/settings.hpp"
+#include "app/settings_page.hpp"
 #include "core/bridge_message.hpp"
 #include "core/image_protocol.hpp"
 
@@ -64,7 +65,7 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     return app;
 }
 
-int run(shell::Shell& shell, platform::Platform platform, bool capture) {
+int run(shell::Shell& shell, platform::Platform platform, bool capture, bool settings) {
     auto app = start(shell, platform);
     if (!app) {
         std::fprintf(stderr, "error while building Glimra: %s\n", app.error().c_str());
@@ -72,6 +73,9 @@ int run(shell::Shell& shell, platform::Platform platform, bool capture) {
     }
     if (!*app) {
         return 0;  // the running copy captures instead
+    }
+    if (settings) {
+        shell.post_main([&a = **app] { open_settings(a); });
     }
     if (capture) {
         // The overlay page gets the capture once it has loaded.

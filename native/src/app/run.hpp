@@ -19,7 +19,8 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
 
 // start(), then the event loop; the process's exit code. `capture`: capture as soon as the
 // loop runs (a second start captures in the running copy anyway).
-int run(shell::Shell& shell, platform::Platform platform, bool capture = false);
+int run(shell::Shell& shell, platform::Platform platform, bool capture = false,
+        bool settings = false);
 
 // A short-lived copy for one capture request (JSON): `answer` hears the answer's line and the
 // bytes for standard output, then the loop ends. The exit code of the loop.

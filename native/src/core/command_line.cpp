@@ -28,10 +28,12 @@ struct RunOption {
     std::string_view text;
     DesktopKind desktop;
     bool capture;
+    bool settings = false;
 };
 
 constexpr std::array run_options{
     RunOption{"--capture", DesktopKind::Auto, true},
+    RunOption{"--settings", DesktopKind::Auto, false, true},
     RunOption{"--x11", DesktopKind::X11, false},
     RunOption{"--wayland", DesktopKind::Wayland, false},
 };
@@ -43,6 +45,7 @@ bool apply(CommandLine& line, const RunOption& option) {
         line.desktop = option.desktop;
     }
     line.capture = line.capture || option.capture;
+    line.settings = line.settings || option.settings;
     return true;
 }
 
@@ -125,6 +128,7 @@ std::string help_text() {
         "  -h, --help     print this help and exit\n"
         "  -V, --version  print the version and exit\n"
         "  --capture      capture now: the running copy does, or this one once started\n"
+        "  --settings     open the settings page (of the running copy, or this one)\n"
         "  --x11          use the X11 desktop, even in a Wayland session\n"
         "  --wayland      use the Wayland compositor (wlroots: sway, Hyprland, river, ...);\n"
         "                 the default whenever WAYLAND_DISPLAY is set\n"

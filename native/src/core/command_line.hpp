@@ -21,6 +21,8 @@ struct CommandLine {
     DesktopKind desktop = DesktopKind::Auto;
     // Capture at once: the running copy does (as on any second start), or this one once started.
     bool capture = false;
+    // Open the settings page: the running copy does, or this one once started.
+    bool settings = false;
     // `glimra capture ...`: what to capture and where it goes.
     CaptureRequest request{};
     // The usage error's own text, when it is not about one refused argument.

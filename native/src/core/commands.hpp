@@ -28,7 +28,7 @@ struct CommandRoute {
     ArgForm form;
 };
 
-inline constexpr std::array<CommandRoute, 17> command_table{{
+inline constexpr std::array<CommandRoute, 20> command_table{{
     {"overlay_ready", RunsOn::Main, ArgForm::NoArgs},
     {"close_overlay", RunsOn::Main, ArgForm::NoArgs},
     {"copy_image", RunsOn::Background, ArgForm::RawBody},
@@ -46,6 +46,9 @@ inline constexpr std::array<CommandRoute, 17> command_table{{
     {"zoom_pin", RunsOn::Main, ArgForm::JsonObject},
     {"close_pin", RunsOn::Main, ArgForm::JsonObject},
     {"open_with", RunsOn::Background, ArgForm::RawBody},
+    {"get_settings", RunsOn::Main, ArgForm::NoArgs},
+    {"set_settings", RunsOn::Main, ArgForm::JsonObject},
+    {"check_shortcut", RunsOn::Main, ArgForm::JsonObject},
 }};
 
 // Exact, case-sensitive lookup; nullptr for a name outside the table.

@@ -10,6 +10,8 @@
 
 #include "core/image_format.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace glimra::core {
 
 namespace {
@@ -105,6 +107,46 @@ constexpr std::array<std::pair<std::string_view, unsigned>, 6> modifier_names{{
 }};
 
 }  // namespace
+
+std::string settings_json(const Settings& settings) {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& key : known_keys()) {
+        const std::string value = key.write(settings);
+        if (value == "true" || value == "false") {
+            const bool flag = value == "true";
+            j[std::string(key.key)] = flag;
+        } else {
+            j[std::string(key.key)] = value;
+        }
+    }
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::expected<Settings, std::string> settings_from_page(std::string_view command,
+                                                        const std::string& json_text) {
+    const auto j = nlohmann::json::parse(json_text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        return std::unexpected(std::string(command) + ": expected an object of settings");
+    }
+    SettingsFile file;
+    for (const auto& key : known_keys()) {
+        const auto it = j.find(std::string(key.key));
+        if (it == j.end()) continue;
+        std::string value;
+        if (it->is_boolean()) {
+            value = it->get<bool>() ? "true" : "false";
+        } else if (it->is_string()) {
+            value = it->get<std::string>();
+        } else {
+            return std::unexpected(std::string(command) + ": " + std::string(key.key) +
+                                   " must be text or true/false");
+        }
+        file.entries.push_back({std::string(key.group), std::string(key.key), value, 0});
+    }
+    auto read = settings_from(file);
+    if (!read.problems.empty()) return std::unexpected(read.problems.front().why);
+    return read.settings;
+}
 
 ReadSettings settings_from(const SettingsFile& file) {
     ReadSettings out;

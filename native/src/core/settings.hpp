@@ -31,6 +31,13 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The settings page's form of them: {"capture": "Print", "second-capture": ..., "folder": ...,
+// "save-without-asking": false, ...}, the file's key names without their groups.
+std::string settings_json(const Settings& settings);
+// The page's form read back with the file's rules; an error names the first bad value.
+std::expected<Settings, std::string> settings_from_page(std::string_view command,
+                                                        const std::string& json_text);
+
 // One key of the settings file as the key-file reader found it; `line` counts from 1.
 struct SettingsEntry {
     std::string group;

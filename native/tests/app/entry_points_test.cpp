@@ -22,6 +22,7 @@ TEST_F(AppTest, TheTrayHasItsMenuAndALeftClickCaptures) {
                         {"capture-10", "Capture in 10 s"},
                         {"capture-screen", "Capture whole screen"},
                         {"folder", "Open screenshots folder"},
+                        {"settings", "Settings..."},
                         {"autostart", "Start with the desktop"},
                         {"", ""},
                         {"quit", "Quit Glimra"}}));

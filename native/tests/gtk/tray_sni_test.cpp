@@ -193,20 +193,21 @@ TEST_F(TraySni, DbusmenuHasTheEntriesInOrderAndClicksReachTheHandler) {
     auto watcher = start_watcher();
     const std::string item = create_registered_tray();
     const auto children = menu_children(item);
-    ASSERT_EQ(children.size(), 8u);
+    ASSERT_EQ(children.size(), 9u);
     EXPECT_EQ(children[0].label, "Capture area   (PrtScn / Alt+Shift+A)");
     EXPECT_EQ(children[1].label, "Capture in 3 s");
     EXPECT_EQ(children[2].label, "Capture in 10 s");
     EXPECT_EQ(children[3].label, "Capture whole screen");
     EXPECT_EQ(children[4].label, "Open screenshots folder");
-    EXPECT_EQ(children[5].label, "Start with the desktop");
-    EXPECT_EQ(children[6].type, "separator");
-    EXPECT_EQ(children[7].label, "Quit Glimra");
+    EXPECT_EQ(children[5].label, "Settings...");
+    EXPECT_EQ(children[6].label, "Start with the desktop");
+    EXPECT_EQ(children[7].type, "separator");
+    EXPECT_EQ(children[8].label, "Quit Glimra");
     EXPECT_EQ(children[0].toggle_type, "");
-    EXPECT_EQ(children[5].toggle_type, "checkmark");
-    EXPECT_EQ(children[5].toggle_state, 0);
+    EXPECT_EQ(children[6].toggle_type, "checkmark");
+    EXPECT_EQ(children[6].toggle_state, 0);
 
-    for (std::size_t i : {7u, 0u, 4u, 5u}) {
+    for (std::size_t i : {8u, 0u, 4u, 6u}) {
         EXPECT_TRUE(call_method(
             item, "/MenuBar", "com.canonical.dbusmenu", "Event",
             g_variant_new("(isvu)", children[i].id, "clicked", g_variant_new_int32(0), 0u)));
@@ -217,11 +218,11 @@ TEST_F(TraySni, DbusmenuHasTheEntriesInOrderAndClicksReachTheHandler) {
     EXPECT_EQ(m_record.left_clicks, 0);
 
     // A click only asks; the state shown is the one the program sets.
-    EXPECT_EQ(menu_children(item)[5].toggle_state, 0);
+    EXPECT_EQ(menu_children(item)[6].toggle_state, 0);
     m_tray->set_checked("autostart", true);
-    EXPECT_TRUE(spin_until([&] { return menu_children(item)[5].toggle_state == 1; }));
+    EXPECT_TRUE(spin_until([&] { return menu_children(item)[6].toggle_state == 1; }));
     m_tray->set_checked("autostart", false);
-    EXPECT_TRUE(spin_until([&] { return menu_children(item)[5].toggle_state == 0; }));
+    EXPECT_TRUE(spin_until([&] { return menu_children(item)[6].toggle_state == 0; }));
 }
 
 TEST_F(TraySni, ContextMenuOpensTheItemsOwnMenu) {

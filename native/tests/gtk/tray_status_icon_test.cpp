@@ -79,8 +79,8 @@ TEST_F(TrayStatusIcon, RightClickOpensTheMenuAndAnEntryReachesTheHandler) {
     EXPECT_EQ(menu_labels(menu),
               (std::vector<std::string>{"Capture area   (PrtScn / Alt+Shift+A)", "Capture in 3 s",
                                         "Capture in 10 s", "Capture whole screen",
-                                        "Open screenshots folder", "Start with the desktop", "---",
-                                        "Quit Glimra"}));
+                                        "Open screenshots folder", "Settings...",
+                                        "Start with the desktop", "---", "Quit Glimra"}));
     EXPECT_EQ(m_record.left_clicks, 0) << "the right button starts no capture";
 
     GtkWidget* folder = menu_item_labelled(menu, "Open screenshots folder");

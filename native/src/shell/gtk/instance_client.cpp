@@ -187,6 +187,14 @@ std::expected<std::string, std::string> instance_socket_path(const std::string& 
     return path;
 }
 
+std::expected<bool, std::string> tell_running_copy_line(std::string_view line) {
+    auto path = socket_path();
+    if (!path) return std::unexpected(path.error());
+    auto said = say(*path, std::string(line) + "\n");
+    if (!said) return std::unexpected(said.error());
+    return said->has_value();
+}
+
 std::expected<bool, std::string> tell_running_copy() {
     auto path = socket_path();
     if (!path) return std::unexpected(path.error());

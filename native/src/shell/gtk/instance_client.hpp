@@ -23,6 +23,8 @@ inline constexpr std::string_view request_line = "capture";
 inline constexpr std::string_view ack_line = "ok\n";
 // Said to a client dropped to make room for a newer one.
 inline constexpr std::string_view busy_line = "busy\n";
+// `glimra --settings`: the running copy opens its settings page.
+inline constexpr std::string_view settings_line = "settings";
 // The protocol is one short line; anything longer is not from a copy of Glimra.
 inline constexpr std::size_t max_line = 64;
 // `glimra capture`: this word, the request's JSON and a newline. The copy answers ack_line at
@@ -62,6 +64,8 @@ std::expected<bool, std::string> tell_running_copy(const std::string& path);
 
 // Tells a running copy to capture, without claiming anything: true when one took it.
 std::expected<bool, std::string> tell_running_copy();
+// Tells it `line` instead of "capture".
+std::expected<bool, std::string> tell_running_copy_line(std::string_view line);
 
 // A running copy's answer to a capture request: its line (without the newline) and the bytes
 // after it.

@@ -230,6 +230,14 @@ bool SingleInstance::read_from(Client& client_ref) {
     }
     // A whole line, the end of the stream, an error, or more than a line may be: done.
     const bool capture = end != std::string::npos && client->line.substr(0, end) == request_line;
+    if (instance->m_on_request && end != std::string::npos &&
+        client->line.substr(0, end) == settings_line) {
+        (void)::send(client->fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
+        client->watch = 0;
+        instance->drop(client->fd);  // `client` is gone from here on
+        instance->m_on_request(std::string(settings_line), [](std::string, core::SharedBytes) {});
+        return G_SOURCE_REMOVE;
+    }
     if (capture) {
         (void)::send(client->fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
     }
