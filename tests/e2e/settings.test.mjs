@@ -83,9 +83,12 @@ test('saving without asking twice onto one name writes two files, each named in 
   await withGlimra(async ({ session, glimra, id, pattern, notifications }) => {
     const folder = join(session.home, 'Shots');
     const areas = [[101, 77, 230, 141], [400, 300, 123, 45]];
-    for (const area of areas) {
+    for (const [i, area] of areas.entries()) {
       await glimra.selectArea(id, area);
       await glimra.pressToHide('ctrl+s', id);
+      // A capture is ignored while a save still works on the overlay's image: the next one
+      // waits for the save's note.
+      await notifications(i + 1);
     }
     const year = String(new Date().getFullYear());
     const names = [`Shot ${year}.png`, `Shot ${year} (2).png`];

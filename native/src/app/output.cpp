@@ -219,8 +219,9 @@ std::expected<std::string, std::string> save_numbered(App& app, const std::strin
     return std::unexpected("every name for " + file + " in " + folder.string() + " is taken");
 }
 
-std::expected<std::optional<std::string>, std::string> save(App& app, const ImageToSave& source,
-                                                            std::string_view prefix) {
+std::expected<std::optional<std::string>, std::string> save(
+    App& app, const ImageToSave& source, std::string_view prefix,
+    std::optional<platform::Notification>* note_later) {
     const auto settings = app.settings.get();
     std::optional<std::string> path;
     if (settings.save_without_asking) {
@@ -247,7 +248,11 @@ std::expected<std::optional<std::string>, std::string> save(App& app, const Imag
         }
     }
     if (settings.save_without_asking) {
-        app.platform.desktop.notify_replacing(saved_note(*path, copied));
+        if (note_later) {
+            *note_later = saved_note(*path, copied);
+        } else {
+            app.platform.desktop.notify_replacing(saved_note(*path, copied));
+        }
     }
     return path;
 }
@@ -337,7 +342,10 @@ CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
         return std::unexpected(bounds.error());
     }
     if (auto routed = for_command_line(app, png, *bounds)) return *routed;
-    return with_overlay_aside(app, NullMeans::Cancelled, [&]() -> CommandResult {
+    // Told once the overlay is out of the way: a capture is refused until then, and the note
+    // is what says the save is done.
+    std::optional<platform::Notification> note;
+    auto result = with_overlay_aside(app, NullMeans::Cancelled, [&]() -> CommandResult {
         auto image = core::decode_png(std::exchange(png, {}), *bounds);
         if (!image) {
             return std::unexpected(image.error());
@@ -349,8 +357,10 @@ CommandResult save_image(App& app, std::vector<std::uint8_t> png) {
             .png = [encoding] { return encoding.get(); },
             .image = [&image]() -> std::expected<core::RgbaImage, std::string> { return *image; },
         };
-        return path_or_null(save(app, source, core::region_prefix));
+        return path_or_null(save(app, source, core::region_prefix, &note));
     });
+    if (note) app.platform.desktop.notify_replacing(*note);
+    return result;
 }
 
 CommandResult copy_scroll_result(App& app) {

@@ -65,8 +65,10 @@ std::expected<std::string, std::string> save_numbered(App& app, const std::strin
 std::expected<std::string, std::string> save_without_asking(App& app, const ImageToSave& source);
 
 // As the settings say: without asking or through the dialog, then to the clipboard too.
-std::expected<std::optional<std::string>, std::string> save(App& app, const ImageToSave& source,
-                                                            std::string_view prefix);
+// `note_later`: the note of a save without asking is left there for the caller to send.
+std::expected<std::optional<std::string>, std::string> save(
+    App& app, const ImageToSave& source, std::string_view prefix,
+    std::optional<platform::Notification>* note_later = nullptr);
 
 // The image as a compressed PNG: parallel strips, RGB when opaque.
 std::expected<core::SharedBytes, std::string> encoded_fast(const core::RgbaImage& image);
