@@ -233,10 +233,9 @@ bool SingleInstance::read_from(Client& client_ref) {
     if (instance->m_on_request && end != std::string::npos &&
         client->line.substr(0, end) == settings_line) {
         (void)::send(client->fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
-        client->watch = 0;
         instance->drop(client->fd);  // `client` is gone from here on
         instance->m_on_request(std::string(settings_line), [](std::string, core::SharedBytes) {});
-        return G_SOURCE_REMOVE;
+        return true;
     }
     if (capture) {
         (void)::send(client->fd, ack_line.data(), ack_line.size(), MSG_NOSIGNAL);
