@@ -47,10 +47,11 @@ const TOLD_KEPT = 8;
 const told = { pointerdown: [], pointermove: [], pointerup: [] };
 const KINDS = { down: "pointerdown", move: "pointermove", up: "pointerup" };
 
-export function tellPointer({ kind, x, y }) {
+export function tellPointer({ kind, x, y, cx, cy }) {
   const list = told[KINDS[kind]];
   if (!list || !Number.isFinite(x) || !Number.isFinite(y)) return;
-  list.push({ x, y });
+  const exact = Number.isFinite(cx) && Number.isFinite(cy);
+  list.push(exact ? { x, y, cx, cy } : { x, y });
   if (list.length > TOLD_KEPT) list.shift();
 }
 
@@ -62,13 +63,17 @@ export function forgetPointer() {
 // selection, the tools and the magnifier alike. A told position counts only where it lies
 // within a CSS pixel of the event's own: the engine may still hold this event back while
 // later moves are told, and a page without the native side (Chromium) is told nothing and
-// has fractional coordinates of its own.
+// has fractional coordinates of its own. Where the told pixels are not the image's (a
+// fractional scale drawn at a whole one), the told unrounded CSS position gives them.
 export function toImg(e) {
   const f = k();
   const list = told[e.type] || [];
   for (let i = list.length - 1; i >= 0; i--) {
     const p = list[i];
     if (Math.abs(p.x / f - e.clientX) < 1 && Math.abs(p.y / f - e.clientY) < 1) return { x: p.x, y: p.y };
+    if (p.cx !== undefined && Math.abs(p.cx - e.clientX) < 1 && Math.abs(p.cy - e.clientY) < 1) {
+      return { x: Math.round(p.cx * f), y: Math.round(p.cy * f) };
+    }
   }
   return { x: Math.round(e.clientX * f), y: Math.round(e.clientY * f) };
 }

@@ -288,6 +288,13 @@ test("with whole CSS pixels, as WebKitGTK gives them, the position the native si
       await moveTo(...c.at, c.told);
       assert.equal(await big.text("loupe-pos"), c.read, c.name);
     }
+    // On Wayland at 1.5 GTK draws at 2: the told whole pixels are twice the logical position,
+    // not the image's, and the unrounded logical position told with them gives the pixel.
+    await big.page.evaluate((m) => window.__fake.emit("pointer-pixels", m),
+      { kind: "move", x: 1733, y: 933, cx: 1300 / 1.5, cy: 700 / 1.5 });
+    await big.mouse.move(whole(1300), whole(700));
+    await big.frame();
+    assert.equal(await big.text("loupe-pos"), "1300, 700", "told at a whole scale of 2");
     await moveTo(600, 400);
     await tell("down", 600, 400);
     await big.mouse.down();

@@ -20,15 +20,20 @@ void tell(WebHost& host, GtkWidget* view, const char* kind, double x_root, doubl
         left += at.x;
         top += at.y;
     }
-    // Root coordinates are physical pixels divided by GTK's whole-number scale: exact.
+    // On X11 root coordinates are physical pixels divided by GTK's whole-number scale: exact.
+    // On Wayland at a fractional scale (1.5 drawn at 2) they are the output's logical pixels,
+    // which only the page can turn into physical ones: it has them as they came (cx, cy).
     const double scale = std::max(1, gtk_widget_get_scale_factor(view));
-    const long x = std::lround((x_root - left) * scale);
-    const long y = std::lround((y_root - top) * scale);
+    const double cx = x_root - left, cy = y_root - top;
+    const long x = std::lround(cx * scale);
+    const long y = std::lround(cy * scale);
+    char fx[G_ASCII_DTOSTR_BUF_SIZE], fy[G_ASCII_DTOSTR_BUF_SIZE];
     host.run_in_page(WEBKIT_WEB_VIEW(view),
                      "window.__glimraDispatch && window.__glimraDispatch(\"pointer-pixels\", "
                      "{\"kind\":\"" +
-                         std::string(kind) + "\",\"x\":" + std::to_string(x) +
-                         ",\"y\":" + std::to_string(y) + "});");
+                         std::string(kind) + "\",\"x\":" + std::to_string(x) + ",\"y\":" +
+                         std::to_string(y) + ",\"cx\":" + g_ascii_dtostr(fx, sizeof fx, cx) +
+                         ",\"cy\":" + g_ascii_dtostr(fy, sizeof fy, cy) + "});");
 }
 
 // Connected before the view's own handlers, so the script is on its way to the page ahead
