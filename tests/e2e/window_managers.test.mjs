@@ -93,7 +93,8 @@ const desktops = [
     session.spawn('icewm', [], { env: { ...session.env, ICEWM_PRIVCFG: config } });
   } },
   { name: 'i3 with i3bar at the top', start: async (session) => {
-    const config = homeFile(session, '.config/i3/config', [
+    // Without the version line i3 takes the file for an old one and adds a bar with a clock.
+    const config = homeFile(session, '.config/i3/config', ['# i3 config file (v4)',
       'font pango:monospace 8', 'focus_follows_mouse no',
       'bar {', '  position top', '  output M1', '}', ''].join('\n'));
     session.spawn('i3', ['-c', config]);
