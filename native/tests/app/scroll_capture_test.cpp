@@ -173,11 +173,28 @@ TEST_F(ScrollCaptureTest, APageMovedOnlyByKeysPausesAfterEachPress) {
     auto config = content(300);
     config.obeys_keys = true;
     page(config);
+    // Each sleep with the presses made before it and its length.
+    std::vector<std::pair<std::size_t, milliseconds>> sleeps;
+    milliseconds last{0};
+    fake.clock.on_sleep = [&](milliseconds elapsed) {
+        sleeps.emplace_back(injected(Kind::Key).size(), elapsed - last);
+        last = elapsed;
+    };
     ASSERT_EQ(capture().value(), nullptr);
     const auto lines = log_after_header();
     EXPECT_EQ(lines[6], "step 2: Keys x4 -> Rows(48)");
     EXPECT_TRUE(result().pixels == config.content.pixels);
     EXPECT_EQ(injected(Kind::Key).at(0).amount, 1);
+    // One press at a time, each followed by 12 ms before anything else happens.
+    std::size_t pressed_before = 0;
+    for (const auto& [pressed_so_far, pause] : sleeps) {
+        if (pressed_so_far == pressed_before) continue;
+        EXPECT_EQ(pressed_so_far, pressed_before + 1);
+        EXPECT_EQ(pause, milliseconds(12)) << "after press " << pressed_so_far;
+        pressed_before = pressed_so_far;
+    }
+    EXPECT_GE(pressed_before, 4u);
+    EXPECT_EQ(pressed_before, injected(Kind::Key).size());
 }
 
 TEST_F(ScrollCaptureTest, NothingMovesSoTheUserIsAskedThenEscEndsWithOneFrame) {
@@ -343,6 +360,8 @@ TEST_F(ScrollCaptureTest, AFailingGrabEndsWithItsErrorAndLogWithNothingHeld) {
         int good_grabs;
         std::size_t log_lines;
     };
+    // Inside the page's viewport with room above it for the HUD, so the HUD is shown first.
+    constexpr core::ScrollArea room_for_hud{100, 100, 160, 100};
     for (const Case c : {Case{1, 4}, Case{3, 4}, Case{5, 5}}) {
         SCOPED_TRACE(c.good_grabs);
         auto config = content(800);
@@ -352,11 +371,12 @@ TEST_F(ScrollCaptureTest, AFailingGrabEndsWithItsErrorAndLogWithNothingHeld) {
         fake.screen.grabs = 0;
         fake.screen.grabs_before_failing = c.good_grabs;
         fake.screen.fail_grab = core::CaptureError::message("Get RGBA data failed");
-        EXPECT_EQ(capture().error(), "Get RGBA data failed");
+        const auto shown = shell.requests().size();
+        EXPECT_EQ(capture(room_for_hud).error(), "Get RGBA data failed");
         fake.screen.fail_grab.reset();
 
         const auto lines = log();
-        EXPECT_EQ(lines.size(), c.log_lines);
+        ASSERT_EQ(lines.size(), c.log_lines);
         EXPECT_EQ(lines.back(), "error: Get RGBA data failed");
         EXPECT_EQ(*app->state.scroll_result.get(), (std::vector<std::uint8_t>{1, 2, 3}));
         EXPECT_FALSE(app->state.scroll_running.load());
@@ -365,8 +385,13 @@ TEST_F(ScrollCaptureTest, AFailingGrabEndsWithItsErrorAndLogWithNothingHeld) {
         EXPECT_EQ(fake.input.events().back().kind, Kind::ReleaseHeld);
         shell.wait_background_idle();
         EXPECT_FALSE(shell.window("preview"));
+        const auto requests = shell.requests();
+        EXPECT_NE(
+            std::find(requests.begin() + static_cast<long>(shown), requests.end(), "show hud"),
+            requests.end());
         const auto hud = shell.window("hud");
-        EXPECT_TRUE(!hud || !hud->visible);
+        ASSERT_TRUE(hud);
+        EXPECT_FALSE(hud->visible);
     }
 }
 

@@ -85,6 +85,12 @@ TEST(ScrollDriver, WheelMovesThenReachesTheBottom) {
     EXPECT_EQ(run.end, ScrollEnd::Bottom);
     EXPECT_EQ(run.accepted, 2u);
     EXPECT_EQ(run.note, "");
+
+    // Rows between two Nones starts the count again: the page was only slow for one pass.
+    Trace slow = drive(200, {rows(60), none, rows(60), none, rows(60), none, none});
+    EXPECT_EQ(slow.end, ScrollEnd::Bottom);
+    EXPECT_EQ(slow.accepted, 3u);
+    EXPECT_EQ(slow.log.size(), 8u);  // seven steps and the bottom
 }
 
 TEST(ScrollDriver, PostedWheelTakesOverWhenTheWheelDoesNothing) {
@@ -261,16 +267,19 @@ TEST(ScrollDriver, AManualJumpIsTakenAndTheNoteSaysWhereRowsAreMissing) {
                   "area between two frames.");
 }
 
-TEST(ScrollDriver, ThePassLimitEndsWithoutALine) {
+TEST(ScrollDriver, ThePassLimitOf2000EndsWithoutALine) {
+    // The number itself, not the constant: a limit moved by one must show here.
+    constexpr std::uint32_t limit = 2000;
     ScrollDriver driver(100);
-    for (std::uint32_t p = 0; p < scroll_pass_limit; ++p) {
+    for (std::uint32_t p = 0; p < limit; ++p) {
         ASSERT_FALSE(driver.begin_pass(false, 100).end);
         // Rows(1) with a tall area keeps the capture going forever otherwise.
         PassResult result = driver.observe(rows(1));
         ASSERT_EQ(result.log.size(), 1u);
-        EXPECT_EQ(result.end.has_value(), p == scroll_pass_limit - 1) << p;
+        ASSERT_EQ(result.end, p == limit - 1 ? std::optional(ScrollEnd::PassLimit) : std::nullopt)
+            << p;
     }
-    EXPECT_EQ(driver.pass(), scroll_pass_limit);
+    EXPECT_EQ(driver.pass(), limit);
 }
 
 TEST(ScrollDriver, StepSizeAimsAtAFractionOfTheAreaWithinTheCaps) {
