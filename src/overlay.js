@@ -9,7 +9,7 @@ import { render, adoptLayers, clearLayers, paintDraft } from "./overlay/render.j
 import { updateLoupe } from "./overlay/magnifier.js";
 import { hideBars, placeBars } from "./overlay/bars.js";
 import { cancelText, wireTextBox } from "./overlay/textbox.js";
-import { applyTool, setSize, setColor, setFill, undo, redo, updateUndo } from "./overlay/controls.js";
+import { addObject, applyTool, setSize, setColor, setFill, undo, redo, updateUndo } from "./overlay/controls.js";
 import { finish } from "./overlay/export.js";
 import { dropCopies } from "./overlay/copies.js";
 import { wireInput, dropPendingMove, holdInput, releaseInput } from "./overlay/input.js";
@@ -208,7 +208,7 @@ function wire() {
     el.addEventListener("pointerdown", (e) => e.stopPropagation());
   }
   $("keys-help").addEventListener("click", () => showHelp(false));
-  wireTextBox();
+  wireTextBox({ add: addObject, render });
   wirePicker();
   wireWheel();
   wireInput({

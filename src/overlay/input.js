@@ -5,7 +5,7 @@ import { $, show } from "../lib/dom.js";
 import { S, toImg } from "./state.js";
 import { norm, clampSel, inside, hitHandle, reachEdge } from "./geometry.js";
 import { TOOLS } from "./tools.js";
-import { hooks, keyOf, findKey } from "./keys.js";
+import { keyOf, findKey } from "./keys.js";
 import { render, paintDraft, ensureLayers } from "./render.js";
 import { updateLoupe } from "./magnifier.js";
 import { hideBars, placeBars } from "./bars.js";
@@ -243,7 +243,7 @@ function endGesture(e) {
 function runKey(k) {
   if (S.phase !== "selected") return;
   const row = findKey(k);
-  if (row) row.run(k);
+  if (row) row.run(k, page);
 }
 
 function onKeyDown(e) {
@@ -253,7 +253,7 @@ function onKeyDown(e) {
   if (row.prevent) e.preventDefault();
   if (row.always) {
     if (k.key === "escape") heldKeys = [];
-    row.run(k);
+    row.run(k, page);
     return;
   }
   // Without a selection a key can only belong to a gesture whose events are still coming.
@@ -265,11 +265,14 @@ function onKeyDown(e) {
     return;
   }
   if (S.phase !== "selected") return;
-  row.run(k);
+  row.run(k, page);
 }
 
-export function wireInput(h) {
-  Object.assign(hooks, h);
+// The page's own actions the keys run: finish, close, scroll, help.
+let page = null;
+
+export function wireInput(actions) {
+  page = actions;
   window.addEventListener("pointerdown", gated(onPointerDown));
   window.addEventListener("pointermove", gated(onPointerMove));
   window.addEventListener("pointerup", gated(onPointerUp));

@@ -3,12 +3,12 @@
 // committed text will have, so a commit changes nothing the user can see.
 import { $, show } from "../lib/dom.js";
 import { S, fontFor, k, toCss } from "./state.js";
-import { addObject } from "./controls.js";
-import { render } from "./render.js";
 
 export const FONT_FAMILY = '"Segoe UI", Arial, sans-serif';
 const BORDER = 1; // CSS pixels of the dashed outline around the content
 const box = $("text-input");
+// What a commit hands the text to, given by the page when it wires the box.
+let page = { add: () => {}, render: () => {} };
 
 // The outline under the letters: dark for white text, light for every other colour.
 export function textOutline(color, font) {
@@ -55,10 +55,10 @@ export function commitText() {
   if (!S.textAt) return;
   const text = box.value.replace(/[ \t\r\n]+$/, "");
   if (text) {
-    addObject({ type: "text", x: S.textAt.x, y: S.textAt.y, text, color: S.color, font: fontFor(S.width) * k() });
+    page.add({ type: "text", x: S.textAt.x, y: S.textAt.y, text, color: S.color, font: fontFor(S.width) * k() });
   }
   cancelText();
-  render();
+  page.render();
 }
 
 export function cancelText() {
@@ -68,7 +68,9 @@ export function cancelText() {
   box.value = "";
 }
 
-export function wireTextBox() {
+// `add` takes a committed text object into the drawing, `render` repaints.
+export function wireTextBox({ add, render }) {
+  page = { add, render };
   box.addEventListener("input", fitText);
   box.addEventListener("keydown", (e) => {
     e.stopPropagation();
