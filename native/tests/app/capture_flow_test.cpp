@@ -270,14 +270,7 @@ TEST_F(AppTest, APointerInTheGapFreezesTheFirstMonitor) {
               R"({"x":0,"y":0,"width":64,"height":48,"scale":1.5})");
 }
 
-TEST_F(AppTest, RequestsDuringAScrollCaptureDoNothing) {
-    app->state.scroll_running = true;
-    shell.press(app::print_screen);
-    app::capture_flow(*app);
-    EXPECT_EQ(fake.screen.grabs, 0);
-    EXPECT_FALSE(app->state.frozen_capture.get().has_value());
-    EXPECT_TRUE(shell.emitted().empty());
-}
+// A capture request during a scrolling capture: in scroll_capture_test.cpp, on the real path.
 
 TEST_F(AppTest, AFailingGrabOrMonitorListChangesNothing) {
     app::capture_flow(*app);

@@ -417,16 +417,48 @@ TEST_F(ScrollCaptureTest, SmallAreasAndASecondStartAreRefusedWithTheOverlayUp) {
     for (const auto& c : cases) {
         EXPECT_EQ(start({0, 0, c.width, c.height}).error(), c.error) << c.width << "x" << c.height;
     }
-    app->state.scroll_running = true;  // a capture already under way
-    EXPECT_EQ(start({0, 0, 20, 40}).error(), "a scrolling capture is already running");
-    EXPECT_TRUE(app->state.scroll_running.load());
     EXPECT_TRUE(shell.window("overlay")->visible);
 
-    app->state.scroll_running = false;
-    press_esc_after(milliseconds(0));
+    // A second start while the first capture runs is refused and leaves the first alone.
+    std::optional<std::expected<Json, std::string>> second;
+    fake.clock.on_sleep = [this, &second](milliseconds) {
+        if (second) return;
+        (void)app::run_on_main_and_wait(*app, [this, &second] {
+            second = start({0, 0, 20, 40});
+            shell.press(app::escape);
+        });
+    };
     EXPECT_EQ(start({0, 0, 20, 40}).value(), nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->error(), "a scrolling capture is already running");
     EXPECT_FALSE(shell.window("overlay")->visible);
+    EXPECT_FALSE(app->state.scroll_running.load());
     EXPECT_EQ(result().height, 40u);
+}
+
+TEST_F(ScrollCaptureTest, ACaptureRequestDuringAScrollingCaptureFreezesNothing) {
+    page(content(800));
+    bool asked = false;
+    int grabs = -1;
+    std::size_t emitted = 0, emitted_after = 0;
+    fake.clock.on_sleep = [&](milliseconds) {
+        if (asked) return;
+        asked = true;
+        (void)app::run_on_main_and_wait(*app, [&] {
+            grabs = fake.screen.grabs;
+            emitted = shell.emitted().size();
+            shell.press(app::print_screen);
+            app::capture_flow(*app);
+            grabs -= fake.screen.grabs;
+            emitted_after = shell.emitted().size();
+            shell.press(app::escape);
+        });
+    };
+    ASSERT_EQ(capture().value(), nullptr);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(grabs, 0);
+    EXPECT_EQ(emitted_after, emitted);
+    EXPECT_FALSE(shell.window("overlay")->visible);
 }
 
 TEST_F(ScrollCaptureTest, ADesktopThatLetsNothingScrollIsSaidSoBeforeAnythingMoves) {
