@@ -107,6 +107,10 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         gtk_container_add(GTK_CONTAINER(content), GTK_WIDGET(m_view));
         m_backdrop = std::make_unique<Backdrop>(content);
         gtk_widget_show(content);
+        // The page (or the picture) covers the whole window with opaque pixels: the theme's
+        // colour under it would be one more fill of the window's size in the X server (33 MB
+        // at 4K) on every paint, which nothing shows.
+        gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
         for (const char* signal : {"key-press-event", "key-release-event", "button-press-event",
                                    "button-release-event", "motion-notify-event", "scroll-event"}) {
             g_signal_connect(m_view, signal, G_CALLBACK(&WebWindow::on_early_input), this);
