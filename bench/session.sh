@@ -13,10 +13,15 @@
 #       Flameshot's daemon and Glimra; copies and saves of each, interleaved.
 #   session.sh copy-save-probe BUILD_DIR [bench_copy_save arguments...]
 #       The same with the timing probe preloaded into Glimra; prints the split of each.
+# BENCH_CORES=LIST (taskset's form, e.g. 0,1) starts both programs limited to those cores;
+# BENCH_GLIMRA=PATH runs that glimra instead of the build's (an older build beside this one).
 set -euo pipefail
 mode=$1 build=$2
 shift 2
 bin="$build/bench"
+glimra="${BENCH_GLIMRA:-$build/native/glimra}"
+limit=()
+[ -n "${BENCH_CORES:-}" ] && limit=(taskset -c "$BENCH_CORES")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -105,32 +110,33 @@ resources() {
 
 case "$mode" in
   latency)
-    flameshot >"$work/flameshot.log" 2>&1 &
+    "${limit[@]}" flameshot >"$work/flameshot.log" 2>&1 &
     pids+=($!)
-    "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+    "${limit[@]}" "$glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     run=("$bin/hotkey_latency/bench_hotkey_latency" "$@")
     ;;
   probe)
     GLIMRA_BENCH_PROBE="$work/probe.log" LD_PRELOAD="$bin/hotkey_latency/glimra_bench_probe.so" \
-      "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+      "${limit[@]}" "$glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     run=("$bin/hotkey_latency/bench_hotkey_latency" --targets glimra --probe "$work/probe.log" "$@")
     ;;
   start)
-    run=("$bin/hotkey_latency/bench_start_ready" --glimra "$build/native/glimra" "$@")
+    # Each program is spawned by the benchmark, so the limit is the benchmark's own too.
+    run=("${limit[@]}" "$bin/hotkey_latency/bench_start_ready" --glimra "$glimra" "$@")
     ;;
   copy-save)
-    flameshot >"$work/flameshot.log" 2>&1 &
+    "${limit[@]}" flameshot >"$work/flameshot.log" 2>&1 &
     pids+=($!)
-    "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+    "${limit[@]}" "$glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     mkdir -p "$work/out"
     run=("$bin/copy_save/bench_copy_save" --out "$work/out" "$@")
     ;;
   copy-save-probe)
     GLIMRA_BENCH_PROBE="$work/probe.log" LD_PRELOAD="$bin/hotkey_latency/glimra_bench_probe.so" \
-      "$build/native/glimra" >"$work/glimra.log" 2>&1 &
+      "${limit[@]}" "$glimra" >"$work/glimra.log" 2>&1 &
     pids+=($!)
     mkdir -p "$work/out"
     run=("$bin/copy_save/bench_copy_save" --out "$work/out" --targets glimra \

@@ -114,30 +114,38 @@ struct Series {
     std::string first_problem;
     int failed = 0;
     int torn = 0, other = 0;  // runs that showed a torn paint, or anything else
+    int mixed = 0;            // whole-screen samples part bare and part dimmed, all runs
+    int grid_samples = 0;
+    double longest_gap_ms = 0;          // the longest time between two samples in any run
+    std::vector<double> gaps_to_shown;  // each run's longest, from the request to the image
 };
 
 void print_summary(const std::string& size, const std::vector<Target>& targets,
                    std::map<std::string, Series>& series) {
-    std::printf("\n%-15s %4s %14s %14s %14s %14s %14s %6s %5s %5s %14s\n", "program", "n",
+    std::printf("\n%-15s %4s %14s %14s %14s %14s %14s %6s %5s %5s %5s %14s %8s\n", "program", "n",
                 "pixels median", "pixels min", "pixels max", "map median", "map min", "failed",
-                "torn", "other", "first");
+                "mixed", "torn", "other", "first", "gap max");
     for (const auto& target : targets) {
         Series& s = series[target.name];
         const auto px = summarise(s.pixels);
         const auto mp = summarise(s.map);
+        const auto gs = summarise(s.gaps_to_shown);
         std::printf(
-            "%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d %5d %5d %11.1f ms\n",
+            "%-15s %4zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms %11.1f ms %6d %5d %5d %5d %11.1f "
+            "ms %5.1f ms\n",
             target.name.c_str(), px ? px->count : 0, px ? px->median : 0, px ? px->min : 0,
-            px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed, s.torn, s.other,
-            s.first.value_or(-1));
+            px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed, s.mixed, s.torn,
+            s.other, s.first.value_or(-1), s.longest_gap_ms);
         // first_failed: the first capture showed something else before or after its image.
         std::printf(
             "RESULT size=%s target=%s n=%zu pixels_median=%.1f pixels_min=%.1f pixels_max=%.1f "
             "map_median=%.1f map_min=%.1f failed=%d torn=%d other=%d first=%.1f "
-            "first_failed=%d\n",
+            "first_failed=%d mixed=%d grid_samples=%d gap_max=%.1f gap_to_image_median=%.1f "
+            "gap_to_image_max=%.1f\n",
             size.c_str(), target.name.c_str(), px ? px->count : 0, px ? px->median : 0,
             px ? px->min : 0, px ? px->max : 0, mp ? mp->median : 0, mp ? mp->min : 0, s.failed,
-            s.torn, s.other, s.first.value_or(-1), s.first_problem.empty() ? 0 : 1);
+            s.torn, s.other, s.first.value_or(-1), s.first_problem.empty() ? 0 : 1, s.mixed,
+            s.grid_samples, s.longest_gap_ms, gs ? gs->median : 0, gs ? gs->max : 0);
     }
 }
 
@@ -165,8 +173,10 @@ int main(int argc, char** argv) {
     Measure& measure = stage.measure;
     auto raw = [&] { return stage.raw(); };
 
-    std::printf("screen %s, %zu sample points, %d runs per program\n", size.c_str(),
-                watcher.points().size(), options->runs);
+    std::printf(
+        "screen %s, %zu sample points, a grid of %zu over the whole screen, %d runs per "
+        "program\n",
+        size.c_str(), watcher.points().size(), watcher.grid_points().size(), options->runs);
     std::map<std::string, Calibration> calibrations;
     std::map<std::string, Series> series;
     ProbeLog probe(options->probe);
@@ -202,10 +212,16 @@ int main(int argc, char** argv) {
                 ++s.failed;
             if (t.torn) ++s.torn;
             if (t.other || t.after) ++s.other;
+            s.mixed += t.mixed;
+            s.grid_samples += t.grid_samples;
+            s.longest_gap_ms = std::max(s.longest_gap_ms, t.longest_gap_ms);
+            if (t.pixels_ms) s.gaps_to_shown.push_back(t.gap_to_shown_ms);
             if (t.map_ms) s.map.push_back(*t.map_ms);
-            std::printf("run %2d  %-15s map %7.1f ms   pixels %7.1f ms  %s\n", round,
-                        target.name.c_str(), t.map_ms.value_or(-1), t.pixels_ms.value_or(-1),
-                        t.problem.c_str());
+            std::printf(
+                "run %2d  %-15s map %7.1f ms   pixels %7.1f ms  gap %4.1f ms (to the image %4.1f)  "
+                "%s\n",
+                round, target.name.c_str(), t.map_ms.value_or(-1), t.pixels_ms.value_or(-1),
+                t.longest_gap_ms, t.gap_to_shown_ms, t.problem.c_str());
             if (!close_capture(measure, target, now)) return 1;
         }
     }

@@ -121,7 +121,44 @@ Seen classify(const std::vector<std::vector<Rgb>>& now, const std::vector<std::v
     return all_shown ? Seen::Shown : worst;
 }
 
+// False for the grid points within 300 pixels (each way) of the pointer.
+std::vector<bool> away_from_pointer(Display* display, const std::vector<Point>& points) {
+    Window root = 0, child = 0;
+    int x = -10000, y = -10000, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+    std::vector<bool> keep;
+    for (Point p : points) keep.push_back(std::abs(p.x - x) > 300 || std::abs(p.y - y) > 300);
+    return keep;
+}
+
+std::vector<Rgb> only(const std::vector<Rgb>& values, const std::vector<bool>& keep) {
+    if (values.size() != keep.size()) return {};
+    std::vector<Rgb> out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (keep[i]) out.push_back(values[i]);
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string Measure::describe_difference(const std::vector<Rgb>& now, const std::vector<Rgb>& want,
+                                         const std::vector<bool>& keep) const {
+    std::vector<Point> at;
+    for (std::size_t i = 0; i < keep.size(); ++i) {
+        if (keep[i]) at.push_back(m_watcher.grid_points()[i]);
+    }
+    if (now.size() != want.size() || now.size() != at.size()) return "the grid could not be read";
+    std::string out;
+    int listed = 0;
+    for (std::size_t i = 0; i < now.size() && listed < 4; ++i) {
+        if (near(now[i], want[i], 3)) continue;
+        out += (listed++ ? ", " : "") + std::to_string(at[i].x) + "," + std::to_string(at[i].y) +
+               " " + to_string(now[i]) + " not " + to_string(want[i]);
+    }
+    return out.empty() ? "a point or a line" : out;
+}
 
 RunTimes Measure::run(const Target& target, const std::vector<Rgb>& raw, const DimRule& dim,
                       bool at_once) {
@@ -142,6 +179,12 @@ RunTimes Measure::run(const Target& target, const std::vector<Rgb>& raw, const D
     }
     std::vector<Rgb> shown;
     for (Rgb c : raw) shown.push_back(dim(c));
+    // Grid points where Glimra's page shows its magnifier (the live pixels around the
+    // pointer, by design) are left out; the pointer rests there through the run.
+    const std::vector<bool> keep = away_from_pointer(m_watcher.display(), m_watcher.grid_points());
+    const auto grid_bare = only(m_watcher.sample_grid(), keep);
+    std::vector<Rgb> grid_dimmed;
+    for (Rgb c : grid_bare) grid_dimmed.push_back(dim(c));
     m_watcher.forget_maps();
     const auto fired = m_trigger.fire(target);
     if (!fired) {
@@ -149,18 +192,28 @@ RunTimes Measure::run(const Target& target, const std::vector<Rgb>& raw, const D
         return times;
     }
     times.fired_at = *fired;
+    m_watcher.forget_gaps();
     std::optional<Clock::time_point> shown_at;
     m_watcher.poll(10s, [&](const std::vector<Rgb>& now, Clock::time_point at) {
+        // The grid first: it is the one moment of the whole screen.
+        const auto grid_now = only(m_watcher.sample_grid(), keep);
+        const GridSeen grid = classify_grid(grid_now, grid_bare, grid_dimmed);
+        ++times.grid_samples;
         const Seen seen = classify(m_watcher.sample_lines(), live, dimmed);
         const bool points = all_near(now, shown, 3);
         if (shown_at) {
-            if (seen != Seen::Shown || !points) ++times.after;
+            if (seen != Seen::Shown || !points || grid != GridSeen::Dimmed) {
+                if (times.after++ == 0)
+                    times.first_after = describe_difference(grid_now, grid_dimmed, keep);
+            }
             return at - *shown_at >= hold_after_shown;
         }
+        if (grid == GridSeen::Mixed) ++times.mixed;
         if (seen == Seen::Torn) ++times.torn;
-        if (seen == Seen::Other) ++times.other;
-        if (seen == Seen::Shown && points) {
+        if (seen == Seen::Other || grid == GridSeen::Other) ++times.other;
+        if (seen == Seen::Shown && points && grid == GridSeen::Dimmed) {
             shown_at = at;
+            times.gap_to_shown_ms = m_watcher.longest_gap_ms();
             times.pixels_ms = ms_between(*fired, at);
         }
         return false;
@@ -172,12 +225,15 @@ RunTimes Measure::run(const Target& target, const std::vector<Rgb>& raw, const D
     if (const auto mapped = m_watcher.cover_mapped()) {
         times.map_ms = ms_between(*fired, *mapped);
     }
+    times.longest_gap_ms = m_watcher.longest_gap_ms();
+    if (!times.first_after.empty()) times.problem = "(first after: " + times.first_after + ") ";
     if (!times.pixels_ms) {
-        times.problem = "no dimmed frozen image within 10 s";
-    } else if (times.torn || times.other || times.after) {
-        times.problem = "showed " + std::to_string(times.torn) + " torn, " +
-                        std::to_string(times.other) + " other and, once shown, " +
-                        std::to_string(times.after) + " different samples";
+        times.problem += "no dimmed frozen image within 10 s";
+    } else if (times.torn || times.other || times.after || times.mixed) {
+        times.problem += "showed " + std::to_string(times.mixed) + " mixed, " +
+                         std::to_string(times.torn) + " torn, " + std::to_string(times.other) +
+                         " other and, once shown, " + std::to_string(times.after) +
+                         " different samples";
     }
     return times;
 }

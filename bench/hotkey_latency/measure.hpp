@@ -21,6 +21,15 @@ struct RunTimes {
     // part live desktop and part frozen image (a torn paint), or colours that are neither (a
     // blank, grey or stale frame); and after it, in the hold that follows, anything else.
     int torn = 0, other = 0, after = 0;
+    // Whole-screen samples (Watcher::sample_grid) before the whole dimmed image that showed
+    // part of the screen bare and the rest dimmed; a grid point that was neither counts as
+    // `other`.
+    int mixed = 0;
+    int grid_samples = 0;
+    // The longest time between two samples from the request to the end of the hold, and
+    // from the request to the whole dimmed image, ms.
+    double longest_gap_ms = 0, gap_to_shown_ms = 0;
+    std::string first_after;  // where the first sample of the hold that differed did
 };
 
 // What a program's capture window shows at the sample points once it has settled.
@@ -58,6 +67,11 @@ public:
     // the covering window and sends Escape again; such misses are counted.
     bool close(const std::vector<Rgb>& raw);
     [[nodiscard]] int escape_misses() const { return m_escape_misses; }
+    // The first grid points (at most four) of `now` that are not `want`, both of the grid's
+    // points that `keep` keeps.
+    [[nodiscard]] std::string describe_difference(const std::vector<Rgb>& now,
+                                                  const std::vector<Rgb>& want,
+                                                  const std::vector<bool>& keep) const;
     [[nodiscard]] const std::string& last_focus() const { return m_last_focus; }
 
 private:

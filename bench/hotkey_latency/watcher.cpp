@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace glimra::bench {
@@ -11,7 +12,10 @@ Watcher::Watcher(Display* display, std::vector<Point> points)
     : m_display(display),
       m_points(std::move(points)),
       m_screen_width(DisplayWidth(display, DefaultScreen(display))),
-      m_screen_height(DisplayHeight(display, DefaultScreen(display))) {
+      m_screen_height(DisplayHeight(display, DefaultScreen(display))),
+      // 16 x 9 cells: every 240 pixels at 4K, 120 at 1080p, so a paint that reaches part of
+      // the screen leaves points on both sides of its edge.
+      m_grid(DisplayString(display), m_screen_width, m_screen_height, 16, 9) {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 }
@@ -63,10 +67,14 @@ bool Watcher::poll(std::chrono::milliseconds timeout, const Step& step) {
     using namespace std::chrono_literals;
     const auto deadline = Clock::now() + timeout;
     auto tick = Clock::now();
+    std::optional<Clock::time_point> last;
     while (Clock::now() < deadline) {
         take_events();
         const auto values = sample();
-        if (step(values, Clock::now())) {
+        const auto at = Clock::now();
+        if (last) m_longest_gap_ms = std::max(m_longest_gap_ms, ms_between(*last, at));
+        last = at;
+        if (step(values, at)) {
             return true;
         }
         tick += 1ms;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Watches the screen from outside: a few root pixels read every millisecond, and the MapNotify
-// of any top-level window that covers the whole screen.
+// Watches the screen from outside: a few root pixels read every millisecond (with, for the
+// benchmark's runs, a grid over the whole screen and lines across it), and the MapNotify of any
+// top-level window that covers the whole screen.
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "hotkey_latency/screen_grid.hpp"
 #include "x11kit/display.hpp"
 
 namespace glimra::bench {
@@ -26,6 +28,13 @@ public:
     // and part new is seen wherever the seam lies. Each line is one moment of the screen; the
     // four are not the same moment.
     std::vector<std::vector<Rgb>> sample_lines();
+    // A grid of points over the whole screen, read as one moment (ScreenGrid); empty when the
+    // watcher's second connection could not be made or a read failed.
+    std::vector<Rgb> sample_grid() { return m_grid.sample(); }
+    [[nodiscard]] const std::vector<Point>& grid_points() const { return m_grid.points(); }
+    // The longest time between two samples of `poll` since the last `forget_gaps`, ms.
+    [[nodiscard]] double longest_gap_ms() const { return m_longest_gap_ms; }
+    void forget_gaps() { m_longest_gap_ms = 0; }
 
     // Calls `step` with a fresh sample about once a millisecond until it answers true
     // (returns true) or `timeout` passes (returns false). X events are taken before each sample.
@@ -44,6 +53,8 @@ private:
     std::vector<Point> m_points;
     int m_screen_width;
     int m_screen_height;
+    ScreenGrid m_grid;
+    double m_longest_gap_ms = 0;
     std::optional<Clock::time_point> m_cover_mapped;
     Window m_cover_window = 0;
 };
