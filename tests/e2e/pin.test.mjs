@@ -3,7 +3,8 @@
 // own, and the image handed to the desktop's viewer (a stand-in of the test's own).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync }
+  from 'node:fs';
 import { join } from 'node:path';
 import { Session, waitFor } from './lib/session.mjs';
 import { Glimra } from './lib/glimra.mjs';
@@ -27,6 +28,17 @@ async function withCapture(body, { before = async () => {} } = {}) {
 }
 
 const x = (session, ...args) => session.run('xdotool', args.map(String));
+
+// The web processes among a process's children.
+const webProcesses = (pid) => readdirSync('/proc').filter((d) => /^\d+$/.test(d)).filter((d) => {
+  try {
+    const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid &&
+      readFileSync(`/proc/${d}/comm`, 'utf8').trim() === 'WebKitWebProces';
+  } catch {
+    return false;  // ended meanwhile
+  }
+});
 
 // The shown window of pin `n`. A search that meets a window vanishing under it (the
 // overlay's going) ends with BadWindow: it is read again, as any window read is.
@@ -113,6 +125,8 @@ test('a pin shows the selection where it was, moves when dragged, zooms, copies 
     const g2 = await glimra.geometry(pin2);
     assert.deepEqual([g2.x, g2.y, g2.width, g2.height], second);
     assert.ok(await glimra.visible(pin), 'the first pin stays');
+    // The pins' pages run in one web process, beside the overlay's own.
+    assert.equal(webProcesses(glimra.child.pid).length, 2);
     await waitFor('the second pin to have the focus', async () => (await glimra.focusWindow()) === pin2);
     await x(session, 'key', 'Escape');
     await gone(session, pin2);

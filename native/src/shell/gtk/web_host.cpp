@@ -170,7 +170,7 @@ gboolean WebHost::on_script_message(WebKitUserContentManager* manager, JSCValue*
     return TRUE;
 }
 
-WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
+WebKitWebView* WebHost::create_view(std::string_view page, bool transparent, bool shared_process) {
     WebKitWebContext* web_context = context();  // the settings come with it
     // A content manager per view tells which view a script message came from.
     // The view holds its own reference; ours ends with this scope.
@@ -181,12 +181,24 @@ WebKitWebView* WebHost::create_view(std::string_view page, bool transparent) {
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(&WebHost::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         manager, bridge_message_handler, nullptr);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                              "user-content-manager", manager, "settings",
-                                              m_settings.get(), nullptr));
+    // Any live view of the group will do: the process lives while one of its pages does.
+    WebKitWebView* related = nullptr;
+    if (shared_process) {
+        for (const auto& [other, state] : m_views) {
+            if (state.shared_process) related = other;
+        }
+    }
+    // A related view's context is the view's own; it is the same one here.
+    auto* view = WEBKIT_WEB_VIEW(
+        related
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                           manager, "settings", m_settings.get(), nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                           manager, "settings", m_settings.get(), nullptr));
     const std::string uri = std::string(app_root) + std::string(page);
     ViewState state;
     state.page = uri;
+    state.shared_process = shared_process;
     m_views.emplace(view, std::move(state));
     m_managers.emplace(manager, view);
     g_signal_connect(view, "destroy", G_CALLBACK(&WebHost::on_view_destroyed), this);

@@ -42,7 +42,9 @@ public:
     void drop_handlers();
 
     // A new view (floating reference, for a container to sink) loading app://localhost/<page>.
-    WebKitWebView* create_view(std::string_view page, bool transparent);
+    // Views made with `shared_process` all run in one web process (each other's related
+    // views): a web process costs about 35 MB, a page in one already running a few.
+    WebKitWebView* create_view(std::string_view page, bool transparent, bool shared_process);
 
     // One of our views, currently showing the program's own origin.
     [[nodiscard]] bool is_trusted(WebKitWebView* view) const;
@@ -97,6 +99,7 @@ private:
         std::vector<std::function<void()>> on_load;
         bool takes_frames = false;  // its web process has said so
         std::string page;           // the address the view was made with, the only one it shows
+        bool shared_process = false;
     };
 
     void run_in_view(WebKitWebView* view, ViewState& state, const std::string& script);

@@ -98,7 +98,9 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
     if (config.transparent) use_rgba_visual(m_window);
     // No client-side shadow to switch off: X11 windows without decorations have none.
 
-    m_view = host.create_view(config.page, config.transparent);
+    // The overlay's page keeps a process of its own: it holds the frozen frame (33 MB at 4K)
+    // and must not wait on another page's work. The pins, the preview and the pill share one.
+    m_view = host.create_view(config.page, config.transparent, !config.backdrop);
     GtkWidget* content = GTK_WIDGET(m_view);
     if (config.backdrop) {
         // In the same window, so it works without a compositor: GTK paints the picture over
