@@ -24,9 +24,11 @@ function split_by_size(op, title, small, big,   n, i, k, steps) {
 }
 function ratio(a, b) { return (a != "" && b > 0) ? sprintf("%.2fx", a / b) : "-" }
 FILENAME ~ /probe/ && /^RESULT/ { next }
+# Parts run with both programs on two cores: their rows carry " on 2 cores".
+FNR == 1 { tag = (FILENAME ~ /-2cores/) ? " on 2 cores" : "" }
 /^screen [0-9]+x[0-9]+,/ { screen = $2; sub(/,/, "", screen) }
 /^RESULT size=/ && FILENAME !~ /resources/ {
-  s = field("size"); t = field("target")
+  s = field("size") tag; t = field("target")
   if (t == "split") {
     v["grab," s] = field("grab_median") " / " field("grab_min")
     v["bmp," s] = field("bmp_median") " / " field("bmp_min")
@@ -36,6 +38,8 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
     v["px3," t "," s] = field("pixels_median") " / " field("pixels_min") " / " field("pixels_max")
     v["pxm," t "," s] = field("pixels_median")
     v["fail," t "," s] = field("failed") " of " field("n") + field("failed") " (torn " field("torn") ", other " field("other") ")"
+    v["mixed," t "," s] = field("mixed") " of " field("grid_samples")
+    v["gap," t "," s] = field("gap_to_image_median") " / " field("gap_to_image_max") " / " field("gap_max")
     if (field("first") != "" && field("first") >= 0) {
       v["first," t "," s] = field("first") (field("first_failed") > 0 ? " (failed)" : "")
       v["firstm," t "," s] = field("first")
@@ -44,11 +48,13 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
     v["n," t "," s] = field("n") (field("failed") > 0 ? " (" field("failed") " failed)" : "")
   }
 }
-/^resources / && FILENAME ~ /latency/ { v["pss," $2 "," screen] = $3; v["cpu," $2 "," screen] = $4 }
+/^resources / && FILENAME ~ /latency/ { v["pss," $2 "," screen tag] = $3; v["cpu," $2 "," screen tag] = $4 }
+/^rest / { v["rest," $2] = $3 }
+/^pin / { v["pin," $2] = $3; if ($2 > pins) pins = $2 }
 /^resources / && FILENAME ~ /resources/ { v["rpss," $2] = $3; v["rcpu," $2] = $4 }
 /^screen [0-9]+x[0-9]+, [0-9]+ sample points, [0-9]+ runs/ && FILENAME ~ /resources/ { rruns = $6 }
 /^RESULT start / {
-  s = field("size"); t = field("target")
+  s = field("size") tag; t = field("target")
   v["ready," t "," s] = field("ready_median") " / " field("ready_min") " / " field("ready_max")
   v["readym," t "," s] = field("ready_median")
   v["atready," t "," s] = field("request_median") " / " field("request_min") " / " field("request_max")
@@ -58,7 +64,7 @@ FILENAME ~ /probe/ && /^RESULT/ { next }
   v["startn," t "," s] = field("n") (field("failed") > 0 ? ", " field("failed") " failed" : "")
 }
 /^RESULT op=/ {
-  op = field("op"); prog = field("program")
+  op = field("op") tag; prog = field("program")
   v["cs," op "," prog] = sprintf("%s / %s / %s", field("median"), field("min"), field("max"))
   v["csm," op "," prog] = field("median")
   if (!(op in csseen)) { csseen[op] = 1; csorder[++csn] = op }
@@ -77,18 +83,25 @@ END {
   printf "\nGlimra beside the Flameshot daemon, in the same session for each row; ms (MB), median / min / max\n"
   row_fmt = "  %-64s %-26s %-26s %s\n"
   printf row_fmt, "", "Glimra", "Flameshot daemon", "ratio"
-  for (k = 1; k <= 2; k++) {
-    s = (k == 1 ? small : big)
+  sizes[1] = small; sizes[2] = big; sizes[3] = small " on 2 cores"; sizes[4] = big " on 2 cores"
+  for (k = 1; k <= 4; k++) {
+    s = sizes[k]
+    if (!(("px3," g "," s) in v)) continue
     printf row_fmt, "Print (tray click) -> dimmed frozen image, " s, cell("px3," g "," s), cell("px3," f "," s), ratio(v["pxm," g "," s], v["pxm," f "," s])
     printf row_fmt, "    runs failed (torn, blank, grey, stale or other), " s, cell("fail," g "," s), cell("fail," f "," s), ""
+    printf row_fmt, "    mixed whole-screen samples (part bare, part dimmed), " s, cell("mixed," g "," s), cell("mixed," f "," s), ""
+    printf row_fmt, "    longest gap between samples: to the image, median / max; run", cell("gap," g "," s), cell("gap," f "," s), ""
+    if (("cpu," g "," s) in v)
+      printf row_fmt, "    CPU per capture (the runs above), ms; Pss after them, MB", cell("cpu," g "," s) "; " cell("pss," g "," s), cell("cpu," f "," s) "; " cell("pss," f "," s), ratio(v["cpu," g "," s], v["cpu," f "," s])
   }
-  for (k = 1; k <= 2; k++) {
-    s = (k == 1 ? small : big)
+  for (k = 1; k <= 4; k++) {
+    s = sizes[k]
+    if (!(("first," g "," s) in v)) continue
     printf row_fmt, "first capture after start (0.15 s after its tray icon), " s, cell("first," g "," s), cell("first," f "," s), ratio(v["firstm," g "," s], v["firstm," f "," s])
     printf row_fmt, "    Glimra: first / warm median, " s, ratio(v["firstm," g "," s], v["pxm," g "," s]), "", ""
   }
-  for (k = 1; k <= 2; k++) {
-    s = (k == 1 ? small : big)
+  for (k = 1; k <= 4; k++) {
+    s = sizes[k]
     if (!(("ready," g "," s) in v)) continue
     printf row_fmt, "start -> ready (spawn -> tray icon mapped), " s " (n " v["startn," g "," s] ")", cell("ready," g "," s), cell("ready," f "," s), ratio(v["readym," g "," s], v["readym," f "," s])
     printf row_fmt, "    request at readiness -> dimmed frozen image, " s, cell("atready," g "," s), cell("atready," f "," s), ratio(v["atreadym," g "," s], v["atreadym," f "," s])
@@ -105,6 +118,12 @@ END {
   }
   printf row_fmt, "Pss over all processes after " (rruns ? rruns + 1 : "-") " captures at 4K and 2 s idle, MB", cell("rpss,glimra"), cell("rpss,flameshot"), ratio(v["rpss,glimra"], v["rpss,flameshot"])
   printf row_fmt, "CPU per capture at 4K (" (rruns ? rruns + 1 : "-") " captures), ms", cell("rcpu,glimra"), cell("rcpu,flameshot"), ratio(v["rcpu,glimra"], v["rcpu,flameshot"])
+  printf row_fmt, "Pss at rest after start (no capture yet), 4K, MB", cell("rest,glimra"), cell("rest,flameshot"), ratio(v["rest,glimra"], v["rest,flameshot"])
+  if (pins > 0) {
+    printf row_fmt, "Glimra: Pss after a first capture that made a pin, MB", cell("pin,1"), "", ""
+    if (pins > 1)
+      printf row_fmt, "    each further pin, MB (" pins - 1 " more)", sprintf("%.1f", (v["pin," pins] - v["pin,1"]) / (pins - 1)), "", ""
+  }
 
   printf "\nHotkey (or tray click) to the dimmed frozen image on screen, ms, median / min\n"
   printf "  %-40s %-18s %-18s\n", "", small, big

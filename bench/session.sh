@@ -11,6 +11,9 @@
 #       Neither program running: the benchmark starts and ends each one itself, round by round.
 #   session.sh copy-save BUILD_DIR [bench_copy_save arguments...]
 #       Flameshot's daemon and Glimra; copies and saves of each, interleaved.
+#   session.sh rest      BUILD_DIR [--pins N]
+#       Flameshot's daemon and Glimra at rest after their start (Pss of each tree), then N pins
+#       of Glimra's made one after the other (Print, a drag, Ctrl+P) and the Pss after each.
 #   session.sh copy-save-probe BUILD_DIR [bench_copy_save arguments...]
 #       The same with the timing probe preloaded into Glimra; prints the split of each.
 # BENCH_CORES=LIST (taskset's form, e.g. 0,1) starts both programs limited to those cores;
@@ -142,8 +145,47 @@ case "$mode" in
     run=("$bin/copy_save/bench_copy_save" --out "$work/out" --targets glimra \
       --probe "$work/probe.log" "$@")
     ;;
+  rest)
+    "${limit[@]}" flameshot >"$work/flameshot.log" 2>&1 &
+    pids+=($!)
+    "${limit[@]}" "$glimra" >"$work/glimra.log" 2>&1 &
+    pids+=($!)
+    pins=3
+    [ "${1:-}" = --pins ] && pins=$2
+    run=(rest_and_pins "${pids[1]}" "${pids[2]}" "$pins")
+    ;;
   *) echo "session.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
+
+# "rest NAME pss_mb" for both programs once idle after start, then, for pin i of Glimra's,
+# "pin i pss_mb" of its tree once the pin is on screen and its page has settled.
+rest_and_pins() {
+  local flameshot=$1 glimra=$2 pins=$3 i id x y
+  # Both past their start-up (Glimra makes its overlay once the tray is up) and idle.
+  sleep 5
+  echo "rest flameshot $(( $(pss_kb "$flameshot") / 1024 ))"
+  echo "rest glimra $(( $(pss_kb "$glimra") / 1024 ))"
+  for p in $(tree "$glimra"); do
+    echo "rest-process $p $(cat "/proc/$p/comm" 2>/dev/null) $(awk '/^Pss:/ {print int($2 / 1024)}' \
+      "/proc/$p/smaps_rollup" 2>/dev/null)"
+  done
+  # Glimra holds Print once its key grab is in place, which comes before its tray icon.
+  for i in $(seq 1 "$pins"); do
+    x=$((100 + 60 * i)) y=$((100 + 40 * i))
+    xdotool mousemove $((x + 40)) $((y + 40))
+    xdotool key Print
+    id=$(xdotool search --sync --onlyvisible --name '^Glimra$' | head -1)
+    [ -n "$id" ] || { echo "pin $i: no overlay" >&2; return 1; }
+    sleep 0.5
+    xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + 150)) $((y + 100)) \
+      mousemove $((x + 300)) $((y + 200)) mouseup 1
+    sleep 0.3
+    xdotool key ctrl+p
+    xdotool search --sync --onlyvisible --name "^Glimra pin $i\$" >/dev/null
+    sleep 2
+    echo "pin $i $(( $(pss_kb "$glimra") / 1024 ))"
+  done
+}
 
 set +e
 if [ "$mode" = latency ]; then

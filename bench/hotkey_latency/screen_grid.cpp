@@ -27,10 +27,14 @@ std::vector<Rgb> ScreenGrid::sample() {
     xcb_connection_t* c = m_connection.get();
     std::vector<xcb_get_image_cookie_t> cookies;
     cookies.reserve(m_points.size());
+    // The server between a grab and its end serves this connection alone: no other client's
+    // request (a map, a paint) falls between two of the reads.
+    xcb_grab_server(c);
     for (Point p : m_points) {
         cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(p.x),
                                         std::int16_t(p.y), 1, 1, ~0U));
     }
+    xcb_ungrab_server(c);
     xcb_flush(c);
     out.reserve(m_points.size());
     bool failed = false;

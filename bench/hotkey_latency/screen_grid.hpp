@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Points spread over the whole screen, read in one go: a connection of its own (XCB) sends a
-// 1 x 1 GetImage of the root for every point before it waits for the first answer, so the
-// server answers them one after the other, in well under a millisecond, and a sample is one
-// moment of the whole screen (as near as the server's other clients let it be).
+// Points spread over the whole screen, read in one go: a connection of its own (XCB) grabs the
+// server and sends a 1 x 1 GetImage of the root for every point before it waits for the first
+// answer, so the server answers them one after the other with nothing in between, in well
+// under a millisecond: a sample is one moment of the whole screen.
 #include <xcb/xcb.h>
 
 #include <memory>
