@@ -142,17 +142,39 @@ bool deflate_into(z_stream& z, Strip& strip, const std::uint8_t* data, std::size
     return true;
 }
 
+// The size of `bytes` of rows deflated on their own with `strategy`; 0 when zlib fails.
+std::size_t deflated_size(const std::uint8_t* rows, std::size_t bytes, int strategy) {
+    DeflateStream probe;
+    if (deflateInit2(&probe.z, kLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK) return 0;
+    probe.open = true;
+    std::vector<std::uint8_t> out(deflateBound(&probe.z, static_cast<uLong>(bytes)));
+    probe.z.next_in = const_cast<Bytef*>(rows);
+    probe.z.avail_in = static_cast<uInt>(bytes);
+    probe.z.next_out = out.data();
+    probe.z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&probe.z, Z_FINISH) != Z_STREAM_END) return 0;
+    return out.size() - probe.z.avail_out;
+}
+
+// Whether filtered rows are grain (a photo's, a noisy background's) rather than a screen's:
+// there zlib's matches find next to nothing, its search costs most of the time, and its codes
+// alone (Huffman only) come out as small or smaller, several times as fast. Decided on the
+// first rows, deflated both ways; on a screen the matches win by far more than the 1 % spared.
+bool is_grain(const std::uint8_t* rows, std::size_t bytes) {
+    const std::size_t matched = deflated_size(rows, bytes, kStrategy);
+    const std::size_t coded = deflated_size(rows, bytes, Z_HUFFMAN_ONLY);
+    return matched > 0 && coded > 0 && coded * 100 <= matched * 101;
+}
+
+constexpr std::uint32_t kProbeRows = 4;
+
 // Rows [first, end) filtered and deflated on their own: each strip starts a fresh deflate stream
 // (no history from the strip above) and all but the last end with a sync flush, so that the
-// strips laid end to end form one valid stream.
+// strips laid end to end form one valid stream. A strip of grain is deflated with codes alone.
 Strip deflate_strip(const RgbaImage& image, std::size_t channels, std::uint32_t first,
                     std::uint32_t end, bool last) {
     Strip strip;
     DeflateStream stream;
-    if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK) {
-        return strip;
-    }
-    stream.open = true;
     const std::size_t len = std::size_t{image.width} * channels;
     std::vector<std::uint8_t> prev(len, 0), cur(len), trial_a(len + 1), trial_b(len + 1);
     std::vector<std::uint8_t> batch((len + 1) * kRowsPerBatch);
@@ -169,12 +191,21 @@ Strip deflate_strip(const RgbaImage& image, std::size_t channels, std::uint32_t 
             std::swap(prev, cur);
         }
         const std::size_t bytes = rows * (len + 1);
+        if (!stream.open) {
+            const bool grain = is_grain(batch.data(), std::min(rows, kProbeRows) * (len + 1));
+            if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8,
+                             grain ? Z_HUFFMAN_ONLY : kStrategy) != Z_OK) {
+                return strip;
+            }
+            stream.open = true;
+        }
         strip.adler = adler32(strip.adler, batch.data(), static_cast<uInt>(bytes));
         strip.raw_len += bytes;
         if (!deflate_into(stream.z, strip, batch.data(), bytes, Z_NO_FLUSH)) {
             return strip;
         }
     }
+    if (!stream.open) return strip;  // no rows
     strip.ok = deflate_into(stream.z, strip, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
     return strip;
 }

@@ -2,6 +2,8 @@
 // The fast PNG encoder read back by the independent decoder (libspng), pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/png.hpp"
 #include "core/png_encoder.hpp"
 #include "page_frames.hpp"
@@ -24,6 +26,16 @@ std::size_t count_chunks(const std::vector<std::uint8_t>& png, const std::string
         at += 12 + len;
     }
     return count;
+}
+
+// `bottom` under `top` (the same width): strips of grain and strips of a screen in one image.
+RgbaImage stacked(const RgbaImage& top, const RgbaImage& bottom) {
+    RgbaImage out{top.width, top.height + bottom.height, {}};
+    out.pixels.resize(top.pixels.size() + bottom.pixels.size());
+    std::copy(top.pixels.begin(), top.pixels.end(), out.pixels.begin());
+    std::copy(bottom.pixels.begin(), bottom.pixels.end(),
+              out.pixels.begin() + static_cast<std::ptrdiff_t>(top.pixels.size()));
+    return out;
 }
 
 RgbaImage with_alpha(RgbaImage img, std::size_t pixel, std::uint8_t alpha) {
@@ -74,6 +86,8 @@ TEST(PngEncoder, LargeImagesDeflatedInStripsDecodeAsOne) {
     } cases[] = {
         {"opaque screenshot", screenshot(1920, 2300, 8)},
         {"with alpha", noise(1300, 2001, 9, false)},
+        // Grain is deflated with codes alone, a screen with matches; the strips still join.
+        {"grain above a screen", stacked(noise(1920, 1201, 10), screenshot(1920, 1100, 11))},
     };
     for (const auto& c : cases) {
         const auto png = encode_png_fast(c.image);
