@@ -50,7 +50,7 @@ FNR == 1 { tag = (FILENAME ~ /-2cores/) ? " on 2 cores" : "" }
 }
 /^resources / && FILENAME ~ /latency/ { v["pss," $2 "," screen tag] = $3; v["cpu," $2 "," screen tag] = $4 }
 /^rest / { v["rest," $2] = $3 }
-/^pin / { v["pin," $2] = $3; if ($2 > pins) pins = $2 }
+/^pin / { v["pin," $2] = $3; v["pinrest," $2] = $4; if ($2 > pins) pins = $2 }
 /^resources / && FILENAME ~ /resources/ { v["rpss," $2] = $3; v["rcpu," $2] = $4 }
 /^screen [0-9]+x[0-9]+, [0-9]+ sample points, [0-9]+ runs/ && FILENAME ~ /resources/ { rruns = $6 }
 /^RESULT start / {
@@ -122,7 +122,7 @@ END {
   if (pins > 0) {
     printf row_fmt, "Glimra: Pss after a first capture that made a pin, MB", cell("pin,1"), "", ""
     if (pins > 1)
-      printf row_fmt, "    each further pin, MB (" pins - 1 " more)", sprintf("%.1f", (v["pin," pins] - v["pin,1"]) / (pins - 1)), "", ""
+      printf row_fmt, "    each further pin, MB (" pins - 1 " more; the overlay web process left out)", sprintf("%.1f", (v["pinrest," pins] - v["pinrest,1"]) / (pins - 1)), "", ""
   }
 
   printf "\nHotkey (or tray click) to the dimmed frozen image on screen, ms, median / min\n"

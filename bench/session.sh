@@ -158,9 +158,11 @@ case "$mode" in
 esac
 
 # "rest NAME pss_mb" for both programs once idle after start, then, for pin i of Glimra's,
-# "pin i pss_mb" of its tree once the pin is on screen and its page has settled.
+# "pin i pss_mb rest_mb" of its tree once the pin is on screen and its page has settled: all of
+# it, and all but the web processes it had at rest (the overlay's, whose size moves with its
+# captures, not with the pins).
 rest_and_pins() {
-  local flameshot=$1 glimra=$2 pins=$3 i id x y
+  local flameshot=$1 glimra=$2 pins=$3 i id x y p at_rest=() others
   # Both past their start-up (Glimra makes its overlay once the tray is up) and idle.
   sleep 5
   echo "rest flameshot $(( $(pss_kb "$flameshot") / 1024 ))"
@@ -168,6 +170,7 @@ rest_and_pins() {
   for p in $(tree "$glimra"); do
     echo "rest-process $p $(cat "/proc/$p/comm" 2>/dev/null) $(awk '/^Pss:/ {print int($2 / 1024)}' \
       "/proc/$p/smaps_rollup" 2>/dev/null)"
+    [ "$(cat "/proc/$p/comm" 2>/dev/null)" = WebKitWebProces ] && at_rest+=("$p")
   done
   # Glimra holds Print once its key grab is in place, which comes before its tray icon.
   for i in $(seq 1 "$pins"); do
@@ -183,7 +186,11 @@ rest_and_pins() {
     xdotool key ctrl+p
     xdotool search --sync --onlyvisible --name "^Glimra pin $i\$" >/dev/null
     sleep 2
-    echo "pin $i $(( $(pss_kb "$glimra") / 1024 ))"
+    others=$(pss_kb "$glimra")
+    for p in "${at_rest[@]}"; do
+      others=$((others - $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+    done
+    echo "pin $i $(( $(pss_kb "$glimra") / 1024 )) $((others / 1024))"
   done
 }
 
