@@ -156,25 +156,38 @@ std::size_t deflated_size(const std::uint8_t* rows, std::size_t bytes, int strat
     return out.size() - probe.z.avail_out;
 }
 
+// The stream's strategy changed from here on. zlib deflates what it holds with the old one as
+// it changes, into the stream's output: everything is taken out first, and room given.
+bool switch_strategy(z_stream& z, Strip& strip, int strategy) {
+    if (!deflate_into(z, strip, nullptr, 0, Z_BLOCK)) return false;
+    const std::size_t used = strip.deflated.size();
+    strip.deflated.resize(used + kOutStep);
+    z.next_out = strip.deflated.data() + used;
+    z.avail_out = static_cast<uInt>(kOutStep);
+    const int rc = deflateParams(&z, kLevel, strategy);
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    return rc == Z_OK;
+}
+
 // Whether filtered rows are grain (a photo's, a noisy background's) rather than a screen's:
 // there zlib's matches find next to nothing, its search costs most of the time, and its codes
-// alone (Huffman only) come out as small or smaller, several times as fast. Decided on the
-// first rows, deflated both ways; on a screen the matches win by far more than the 1 % spared.
+// alone (Huffman only) come out as small or smaller, several times as fast. Decided on a row,
+// deflated both ways; on a screen the matches win by far more than the 1 % spared.
 bool is_grain(const std::uint8_t* rows, std::size_t bytes) {
     const std::size_t matched = deflated_size(rows, bytes, kStrategy);
     const std::size_t coded = deflated_size(rows, bytes, Z_HUFFMAN_ONLY);
     return matched > 0 && coded > 0 && coded * 100 <= matched * 101;
 }
 
-constexpr std::uint32_t kProbeRows = 4;
-
 // Rows [first, end) filtered and deflated on their own: each strip starts a fresh deflate stream
 // (no history from the strip above) and all but the last end with a sync flush, so that the
-// strips laid end to end form one valid stream. A strip of grain is deflated with codes alone.
+// strips laid end to end form one valid stream. Each batch of rows whose first row is grain is
+// deflated with codes alone, the others with matches: a strip may hold a photo above a page.
 Strip deflate_strip(const RgbaImage& image, std::size_t channels, std::uint32_t first,
                     std::uint32_t end, bool last) {
     Strip strip;
     DeflateStream stream;
+    int current = kStrategy;
     const std::size_t len = std::size_t{image.width} * channels;
     std::vector<std::uint8_t> prev(len, 0), cur(len), trial_a(len + 1), trial_b(len + 1);
     std::vector<std::uint8_t> batch((len + 1) * kRowsPerBatch);
@@ -191,14 +204,16 @@ Strip deflate_strip(const RgbaImage& image, std::size_t channels, std::uint32_t 
             std::swap(prev, cur);
         }
         const std::size_t bytes = rows * (len + 1);
+        const int strategy = is_grain(batch.data(), len + 1) ? Z_HUFFMAN_ONLY : kStrategy;
         if (!stream.open) {
-            const bool grain = is_grain(batch.data(), std::min(rows, kProbeRows) * (len + 1));
-            if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8,
-                             grain ? Z_HUFFMAN_ONLY : kStrategy) != Z_OK) {
+            if (deflateInit2(&stream.z, kLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
                 return strip;
             }
             stream.open = true;
+        } else if (strategy != current && !switch_strategy(stream.z, strip, strategy)) {
+            return strip;
         }
+        current = strategy;
         strip.adler = adler32(strip.adler, batch.data(), static_cast<uInt>(bytes));
         strip.raw_len += bytes;
         if (!deflate_into(stream.z, strip, batch.data(), bytes, Z_NO_FLUSH)) {
