@@ -120,9 +120,9 @@ END {
   printf row_fmt, "CPU per capture at 4K (" (rruns ? rruns + 1 : "-") " captures), ms", cell("rcpu,glimra"), cell("rcpu,flameshot"), ratio(v["rcpu,glimra"], v["rcpu,flameshot"])
   printf row_fmt, "Pss at rest after start (no capture yet), 4K, MB", cell("rest,glimra"), cell("rest,flameshot"), ratio(v["rest,glimra"], v["rest,flameshot"])
   if (pins > 0) {
-    printf row_fmt, "Glimra: Pss after a first capture that made a pin, MB", cell("pin,1"), "", ""
+    printf row_fmt, "Glimra: Pss after a first capture that made a pin, MB; its web process", cell("pin,1") "; " cell("pinrest,1"), "", ""
     if (pins > 1)
-      printf row_fmt, "    each further pin, MB (" pins - 1 " more; the overlay web process left out)", sprintf("%.1f", (v["pinrest," pins] - v["pinrest,1"]) / (pins - 1)), "", ""
+      printf row_fmt, "    each further pin, MB (" pins - 1 " more: the pins web process)", sprintf("%.1f", (v["pinrest," pins] - v["pinrest,1"]) / (pins - 1)), "", ""
   }
 
   printf "\nHotkey (or tray click) to the dimmed frozen image on screen, ms, median / min\n"

@@ -158,9 +158,9 @@ case "$mode" in
 esac
 
 # "rest NAME pss_mb" for both programs once idle after start, then, for pin i of Glimra's,
-# "pin i pss_mb rest_mb" of its tree once the pin is on screen and its page has settled: all of
-# it, and all but the web processes it had at rest (the overlay's, whose size moves with its
-# captures, not with the pins).
+# "pin i pss_mb pins_mb" of its tree once the pin is on screen and its page has settled: all of
+# it, and the web processes it did not have at rest (the pins' one). The rest moves with each
+# capture (the frame's buffers, the overlay's page), not with the pins.
 rest_and_pins() {
   local flameshot=$1 glimra=$2 pins=$3 i id x y p at_rest=() others
   # Both past their start-up (Glimra makes its overlay once the tray is up) and idle.
@@ -186,9 +186,11 @@ rest_and_pins() {
     xdotool key ctrl+p
     xdotool search --sync --onlyvisible --name "^Glimra pin $i\$" >/dev/null
     sleep 2
-    others=$(pss_kb "$glimra")
-    for p in "${at_rest[@]}"; do
-      others=$((others - $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+    others=0
+    for p in $(tree "$glimra"); do
+      [ "$(cat "/proc/$p/comm" 2>/dev/null)" = WebKitWebProces ] || continue
+      [[ " ${at_rest[*]} " == *" $p "* ]] && continue
+      others=$((others + $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
     done
     echo "pin $i $(( $(pss_kb "$glimra") / 1024 )) $((others / 1024))"
   done
