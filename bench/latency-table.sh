@@ -52,7 +52,7 @@ FNR == 1 { tag = (FILENAME ~ /-2cores/) ? " on 2 cores" : "" }
 /^rest / { v["rest," $2] = $3 }
 /^pin / { v["pin," $2] = $3; v["pinrest," $2] = $4; if ($2 > pins) pins = $2 }
 /^resources / && FILENAME ~ /resources/ { v["rpss," $2] = $3; v["rcpu," $2] = $4 }
-/^screen [0-9]+x[0-9]+, [0-9]+ sample points, [0-9]+ runs/ && FILENAME ~ /resources/ { rruns = $6 }
+/^screen [0-9]+x[0-9]+,/ && FILENAME ~ /resources/ && match($0, /[0-9]+ runs per/) { rruns = substr($0, RSTART, RLENGTH - 9) + 0 }
 /^RESULT start / {
   s = field("size") tag; t = field("target")
   v["ready," t "," s] = field("ready_median") " / " field("ready_min") " / " field("ready_max")
@@ -92,7 +92,7 @@ END {
     printf row_fmt, "    mixed whole-screen samples (part bare, part dimmed), " s, cell("mixed," g "," s), cell("mixed," f "," s), ""
     printf row_fmt, "    longest gap between samples: to the image, median / max; run", cell("gap," g "," s), cell("gap," f "," s), ""
     if (("cpu," g "," s) in v)
-      printf row_fmt, "    CPU per capture (the runs above), ms; Pss after them, MB", cell("cpu," g "," s) "; " cell("pss," g "," s), cell("cpu," f "," s) "; " cell("pss," f "," s), ratio(v["cpu," g "," s], v["cpu," f "," s])
+      printf row_fmt, "    CPU per capture (the runs above), ms; Pss after them, MB", cell("cpu," g "," s) "; " cell("pss," g "," s), cell("cpu,flameshot," s) "; " cell("pss,flameshot," s), ratio(v["cpu," g "," s], v["cpu,flameshot," s])
   }
   for (k = 1; k <= 4; k++) {
     s = sizes[k]
