@@ -74,6 +74,9 @@ export function wireTextBox({ add, render }) {
   box.addEventListener("input", fitText);
   box.addEventListener("keydown", (e) => {
     e.stopPropagation();
+    // While an input method composes, Enter confirms its candidate and Escape drops it: both
+    // are the input method's, not the box's.
+    if (e.isComposing || e.keyCode === 229) return;
     if (e.key === "Escape") {
       e.preventDefault();
       cancelText();

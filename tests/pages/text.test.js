@@ -126,6 +126,27 @@ test("a press elsewhere or a tool change commits the box and does nothing else",
   assert.equal(await o.objectCount(), 2);
 });
 
+test("Enter and Escape that an input method takes while it composes leave the box open", async () => {
+  await openBoxAt(200, 200);
+  await o.keyboard.type("nihon");
+  // What the page gets from an input method: keys marked as composing (WebKit and Chromium
+  // also give them key code 229).
+  const still = await o.page.evaluate(() => {
+    const box = document.getElementById("text-input");
+    box.dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true }));
+    for (const [key, init] of [["Enter", { isComposing: true }], ["Escape", { isComposing: true }],
+      ["Enter", { keyCode: 229 }]]) {
+      box.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
+    }
+    box.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "日本" }));
+    return document.activeElement.id;
+  });
+  assert.equal(still, "text-input");
+  assert.deepEqual([(await o.state()).textOpen, (await o.state()).canUndo], [true, false]);
+  await o.keyboard.press("Enter");
+  assert.deepEqual([(await o.state()).textOpen, (await o.state()).canUndo], [false, true]);
+});
+
 test("Enter in the box commits without copying; the next Enter copies", async () => {
   await openBoxAt(200, 200);
   await o.keyboard.type("note");

@@ -39,7 +39,6 @@ std::expected<Prepared, std::string> scroll_area_args(const core::Body& body) {
     return Prepared([area = *area](App& app) { return start_scroll_capture(app, area); });
 }
 
-// The answer tells the page of the first capture ever, which shows the key hint.
 // The decoder of {"pin": N} for a command on one pin.
 template <CommandResult (*Run)(App&, std::uint32_t)>
 std::expected<Prepared, std::string> pin_args(std::string_view command, const core::Body& body) {
@@ -70,6 +69,7 @@ std::expected<Prepared, std::string> zoom_pin_args(const core::Body& body) {
     return Prepared([zoom = *zoom](App& app) { return zoom_pin(app, zoom); });
 }
 
+// The answer tells the page of the first capture ever, which shows the key hint.
 CommandResult cmd_overlay_ready(App& app) {
     overlay_ready(app);
     if (app.settings.get().first_capture_hint && take_key_hint(app.platform.desktop)) {

@@ -65,6 +65,23 @@ std::expected<std::unique_ptr<App>, std::string> start(shell::Shell& shell,
     return app;
 }
 
+namespace {
+
+// Queued and running tasks and the shell's handlers refer to the app: on every way out of the
+// loop, an exception included, the shell shuts them down before the app goes.
+class ShutDownFirst {
+public:
+    explicit ShutDownFirst(shell::Shell& shell) : m_shell(shell) {}
+    ~ShutDownFirst() { m_shell.shut_down(); }
+    ShutDownFirst(const ShutDownFirst&) = delete;
+    ShutDownFirst& operator=(const ShutDownFirst&) = delete;
+
+private:
+    shell::Shell& m_shell;
+};
+
+}  // namespace
+
 int run(shell::Shell& shell, platform::Platform platform, bool capture, bool settings) {
     auto app = start(shell, platform);
     if (!app) {
@@ -74,6 +91,7 @@ int run(shell::Shell& shell, platform::Platform platform, bool capture, bool set
     if (!*app) {
         return 0;  // the running copy captures instead
     }
+    const ShutDownFirst shut_down_first(shell);
     if (settings) {
         shell.post_main([&a = **app] { open_settings(a); });
     }
@@ -86,10 +104,7 @@ int run(shell::Shell& shell, platform::Platform platform, bool capture, bool set
     // 4K). A capture made before it makes it needless.
     shell.when_windows_made(
         [&a = **app] { (void)a.shell.when_loaded(overlay_label, [&a] { warm_overlay(a); }); });
-    const int code = shell.run();
-    // Queued and running tasks and the shell's handlers refer to the app: they end first.
-    shell.shut_down();
-    return code;
+    return shell.run();
 }
 
 int run_request(shell::Shell& shell, platform::Platform platform, const std::string& request,
@@ -100,15 +115,14 @@ int run_request(shell::Shell& shell, platform::Platform platform, const std::str
         std::fprintf(stderr, "error while building Glimra: %s\n", why.c_str());
         return 1;
     }
+    const ShutDownFirst shut_down_first(shell);
     shell.post_main([&a = **app, &shell, request, answer] {
         on_instance_request(a, request, [&shell, answer](std::string line, core::SharedBytes tail) {
             answer(std::move(line), std::move(tail));
             shell.quit(0);
         });
     });
-    const int code = shell.run();
-    shell.shut_down();
-    return code;
+    return shell.run();
 }
 
 }  // namespace glimra::app

@@ -2,11 +2,12 @@
 #pragma once
 // The lines of the scroll log, one function per kind of line, and the file's text.
 //
-//   log_header(local_time, monitor, scale, area)  "2026-12-31 09:56:47  monitor 1920x1080 at
-//                                                 (0,0) scale 1.25  region x10 y20 300x400"
+//   log_header(local_time, monitor, scale, area)
+//     "2026-12-31 09:56:47  monitor 1920x1080 at (0,0) scale 1.25  region x10 y20 300x400"
 //   log_modifiers_released(true)                  "modifier keys released: true"
-//   log_cursor(cx, cy, child, root)               "cursor at (170,220) target child 0x1a00003 root
-//   0x0" log_step(pass, "Wheel", step, outcome)        "step 0: Wheel x2 -> Rows(37)"
+//   log_cursor(cx, cy, child, root)
+//     "cursor at (170,220) target child 0x1a00003 root 0x0"
+//   log_step(pass, "Wheel", step, outcome)        "step 0: Wheel x2 -> Rows(37)"
 //   log_trying("PostedWheel")                     "no movement, trying PostedWheel"
 //   log_switch_to_manual(), log_reached_bottom(), log_frames_unmatched(), log_manual_idle(),
 //   log_clipped(area)                             "area clipped to the window: region x10 y20

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the program needs from the desktop it runs on. Backends: x11/, win32/, fake/.
+// What the program needs from the desktop it runs on. Backends: x11/, wayland/, win32/, fake/.
 #include <chrono>
 #include <cstdint>
 #include <expected>

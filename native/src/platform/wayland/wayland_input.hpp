@@ -44,8 +44,7 @@ public:
     WindowHandle window_at(std::int32_t x, std::int32_t y) override;
     WindowHandle top_level(WindowHandle window) override { return window; }
     void bring_to_front(WindowHandle window) override;
-    // Shows the cursor again (it reappears on the user's next move).
-    // Nothing is held: every wheel notch is sent whole.
+    // Nothing is held: every wheel notch is sent whole, and the cursor is never hidden.
     void release_held() override {}
     // sway draws its cursor into every screen copy, and a hidden one loses the pointer focus
     // that the wheel goes to: the pointer rests beside the area, on the same window.

@@ -37,7 +37,9 @@ private:
 
     [[nodiscard]] GdkWindow* toplevel() const;
 
-    GtkWidget* m_host;  // outlives this
+    // The view's container. The owning window destroys it (and with it the draw handler that
+    // points here) before this goes, so nothing here may touch it in its own teardown.
+    GtkWidget* m_host;
     // The frame under its tint, the window's size in device pixels.
     std::unique_ptr<cairo_surface_t, SurfaceFree> m_picture;
     bool m_server_paints = false;  // the picture is the toplevel's X background
