@@ -2,12 +2,22 @@
 #pragma once
 // The whole app on the fake platform and the headless shell; the test thread is the main one.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "app/run.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "shell/headless/headless_shell.hpp"
 
 namespace glimra::apptest {
+
+// A folder name of this run's own under the temporary folder: other runs of the same tests
+// (another build, another checkout) may be going on beside this one.
+inline std::filesystem::path run_temp_path(const std::string& name) {
+    return std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+}
 
 // A desktop image whose pixel at desktop (x, y) encodes its position.
 inline core::RgbaImage desktop_pattern(std::uint32_t w, std::uint32_t h) {

@@ -238,7 +238,7 @@ TEST_F(AppTest, ANewCaptureReusesAFreeBufferButNeverOneStillHeld) {
 // The key hint comes with the first capture ever and never again; where the flag cannot be kept
 // there is none.
 TEST_F(AppTest, OverlayReadyAsksForTheKeyHintOnlyOnTheFirstCaptureEver) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-key-hint";
+    const auto dir = apptest::run_temp_path("glimra-key-hint");
     std::filesystem::remove_all(dir);
     fake.desktop.app_data = dir.string();
     const core::Json first{{"keyHint", true}};

@@ -50,7 +50,7 @@ TEST_F(AppTest, ScrollCaptureWithNothingCapturedSaysSo) {
 }
 
 TEST_F(AppTest, OpenScrollLogHandsThePathToTheDesktop) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-state";
+    const auto dir = apptest::run_temp_path("glimra-state");
     std::filesystem::remove_all(dir);
     fake.desktop.app_data = dir.string();
     EXPECT_EQ(shell.invoke("open_scroll_log").value(), nullptr);

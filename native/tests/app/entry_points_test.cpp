@@ -57,7 +57,7 @@ TEST_F(AppTest, TheMenuCapturesAfterACountdownInTheTooltip) {
 }
 
 TEST_F(AppTest, TheMenuCapturesTheWholeScreenIntoTheSaveFolder) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-whole-screen";
+    const auto dir = apptest::run_temp_path("glimra-whole-screen");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     fake.desktop.pictures = dir.string();
@@ -78,7 +78,7 @@ TEST_F(AppTest, TheMenuCapturesTheWholeScreenIntoTheSaveFolder) {
 }
 
 TEST_F(AppTest, TheMenuOpensTheSaveFolderAndQuits) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "glimra-pictures";
+    const auto dir = apptest::run_temp_path("glimra-pictures");
     std::filesystem::remove_all(dir);
     fake.desktop.pictures = dir.string();
     shell.tray->menu_item("folder");

@@ -44,9 +44,9 @@ protected:
         fake.screen.set_monitors({{{0, 0, 400, 300}, 1.0f}});
         fake.screen.set_desktop(apptest::desktop_pattern(400, 300), 0, 0);
         fake.input.pointer = std::pair{5.0, 5.0};
-        folder = fs::temp_directory_path() /
-                 ("glimra-scroll-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = apptest::run_temp_path(
+            "glimra-scroll-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fake.desktop.app_data = folder.string();
         auto started = app::start(shell, fake.services());
