@@ -35,17 +35,33 @@ endforeach()
 install(FILES ${GLIMRA_ICONS}/icon.svg RENAME ${GLIMRA_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The man page is --help and --version as help2man lays them out (both run without a display).
+# The man page is --help and --version as help2man lays them out (both run without a display),
+# compressed as dh_compress does (gzip -9n: no name or time inside, so the same build gives the
+# same bytes).
 find_program(HELP2MAN help2man)
+find_program(GZIP gzip REQUIRED)
 if(HELP2MAN)
   set(GLIMRA_MAN ${CMAKE_CURRENT_BINARY_DIR}/glimra.1)
   add_custom_command(
-    OUTPUT ${GLIMRA_MAN}
+    OUTPUT ${GLIMRA_MAN} ${GLIMRA_MAN}.gz
     COMMAND ${HELP2MAN} --no-info --section=1 --output=${GLIMRA_MAN}
             "--name=tray screenshot tool: capture, annotate, copy or save an area of the screen"
             $<TARGET_FILE:glimra>
+    COMMAND ${GZIP} -9nf --keep ${GLIMRA_MAN}
     DEPENDS glimra
     VERBATIM)
-  add_custom_target(glimra_man ALL DEPENDS ${GLIMRA_MAN})
-  install(FILES ${GLIMRA_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_target(glimra_man ALL DEPENDS ${GLIMRA_MAN}.gz)
+  install(FILES ${GLIMRA_MAN}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# What a distribution asks of every package: the licences (machine-readable, with those of the
+# libraries the program links) and the changelog, compressed as dh_installchangelogs does.
+set(GLIMRA_PACKAGE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/package)
+set(GLIMRA_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${GLIMRA_CHANGELOG}
+  COMMAND ${GZIP} -9nc ${GLIMRA_PACKAGE_FILES}/changelog > ${GLIMRA_CHANGELOG}
+  DEPENDS ${GLIMRA_PACKAGE_FILES}/changelog
+  VERBATIM)
+add_custom_target(glimra_changelog ALL DEPENDS ${GLIMRA_CHANGELOG})
+install(FILES ${GLIMRA_PACKAGE_FILES}/copyright ${GLIMRA_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -133,10 +133,19 @@ std::string help_text() {
         "  --wayland      use the Wayland compositor (wlroots: sway, Hyprland, river, ...);\n"
         "                 the default whenever WAYLAND_DISPLAY is set\n"
         "\n"
-        "On Wayland the compositor owns the keys. For sway, add to its configuration:\n"
+        // Laid out for help2man as well: a colon right before an indented line makes a
+        // sub-heading, indented lines in one paragraph run together, and only "$ " lines
+        // stay lines.
+        "On Wayland the compositor owns the keys. For sway, add these two lines to its\n"
+        "configuration (~/.config/sway/config):\n"
+        "\n"
         "  bindsym Print exec glimra --capture\n"
+        "\n"
         "  bindsym Alt+Shift+a exec glimra --capture\n"
-        "or for the running session: swaymsg 'bindsym Print exec glimra --capture'\n"
+        "\n"
+        "or, for the running session only, run\n"
+        "  $ swaymsg 'bindsym Print exec glimra --capture'\n"
+        "  $ swaymsg 'bindsym Alt+Shift+a exec glimra --capture'\n"
         "\n";
     text += capture_help_text();
     text +=
