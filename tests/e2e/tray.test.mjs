@@ -28,7 +28,7 @@ async function withItem(body, { before = async () => {} } = {}) {
 test('the StatusNotifierItem captures on Activate, lists its menu and quits with 0', async () => {
   await withItem(async ({ session, glimra, id, path, service, prop, menu, click }) => {
     assert.match(await prop('ItemIsMenu'), /false/);
-    assert.match(await prop('ToolTip'), /Glimra by Tarnby Works/);
+    assert.match(await prop('ToolTip'), /Glimra: click or Print Screen to capture/);
     const entries = await menu();
     assert.deepEqual(entries.map((e) => (e.separator ? '---' : e.label)), [
       'Capture area   (PrtScn / Alt+Shift+A)', 'Capture in 3 s', 'Capture in 10 s',
@@ -85,8 +85,9 @@ test('quitting with a slow clipboard manager takes the tray icon away before the
   }, { before: async (session) => { manager = await clipboardManager(session); } });
 });
 
-test('with Print held by another program the menu names only Alt+Shift+A and one notification says so', async () => {
+test('with Print held by another program the menu names only Alt+Shift+A and one notification says so; Print is taken back once let go', async () => {
   let notifications;
+  let holder;
   await withItem(async ({ glimra, id, menu }) => {
     assert.equal((await menu())[0].label, 'Capture area   (Alt+Shift+A)');
     const [note] = await notifications(1);
@@ -96,10 +97,19 @@ test('with Print held by another program the menu names only Alt+Shift+A and one
     await glimra.pressToHide('Escape', id);
     assert.equal((await notifications(1)).length, 1, 'said once');
     assert.match(glimra.stderr, /^could not register PrtScn: .+\n$/);
+
+    // The other program quits: within a few seconds Print is Glimra's and the menu says so.
+    holder.kill('SIGTERM');
+    await waitFor('the menu to name PrtScn again', async () =>
+      (await menu())[0].label === 'Capture area   (PrtScn / Alt+Shift+A)', { timeout: 15000 });
+    await glimra.captureWith('Print', id);
+    await glimra.pressToHide('Escape', id);
+    assert.equal((await notifications(1)).length, 1, 'nothing more said');
+    assert.match(glimra.stderr, /^could not register PrtScn: .+\n$/, 'nor written');
   }, {
     before: async (session) => {
       notifications = await notificationServer(session);
-      const holder = session.spawn(grabKey, ['Print'], { stdio: ['ignore', 'pipe', 'inherit'] });
+      holder = session.spawn(grabKey, ['Print'], { stdio: ['ignore', 'pipe', 'inherit'] });
       holder.stdout.setEncoding('utf8');
       await new Promise((resolve) => holder.stdout.once('data', resolve));  // "grabbed"
     },

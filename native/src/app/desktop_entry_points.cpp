@@ -35,7 +35,7 @@ std::string capture_label(const std::vector<shell::Shortcut>& working) {
 shell::TrayConfig tray_config(const std::vector<shell::Shortcut>& working, bool autostart) {
     return {
         .id = "main",
-        .tooltip = "Glimra by Tarnby Works",
+        .tooltip = "Glimra: click or Print Screen to capture",
         .menu = {{"capture", capture_label(working)},
                  {"capture-3", "Capture in 3 s"},
                  {"capture-10", "Capture in 10 s"},
@@ -153,6 +153,27 @@ Registered register_from_settings(App& app) {
     return out;
 }
 
+// Every few seconds while a capture shortcut is another program's: once it is Glimra's, the
+// tray's capture entry names it again. A failure again says nothing: it was said at start.
+void retry_refused_later(App& app, std::vector<shell::Shortcut> refused) {
+    app.shell.post_main_after(shortcut_retry_interval, [&app, refused = std::move(refused)] {
+        std::vector<shell::Shortcut> still;
+        for (const auto& shortcut : refused) {
+            if (!app.shell.register_shortcut(shortcut)) still.push_back(shortcut);
+        }
+        if (still.size() < refused.size()) {
+            std::vector<shell::Shortcut> working;
+            for (const auto& shortcut : {print_screen, alt_shift_a}) {
+                if (std::find(still.begin(), still.end(), shortcut) == still.end()) {
+                    working.push_back(shortcut);
+                }
+            }
+            app.shell.set_tray_item_label("capture", capture_label(working));
+        }
+        if (!still.empty()) retry_refused_later(app, std::move(still));
+    });
+}
+
 }  // namespace
 
 void register_capture_shortcuts(App& app) {
@@ -184,6 +205,7 @@ void set_up_desktop(App& app) {
     if (auto note = refused_shortcuts_note(shortcuts.refused, shortcuts.working)) {
         app.platform.desktop.notify_replacing(*note);
     }
+    if (!refused.empty()) retry_refused_later(app, std::move(refused));
 }
 
 }  // namespace glimra::app

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The program's ways in from the desktop: global shortcuts and the tray icon.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +29,9 @@ shell::TrayConfig tray_config(const std::vector<shell::Shortcut>& working, bool 
 std::optional<platform::Notification> refused_shortcuts_note(
     const std::vector<shell::Shortcut>& refused, const std::vector<shell::Shortcut>& working);
 void on_tray_menu(App& app, const std::string& id);
+
+// How often a capture shortcut another program held at start is asked for again: that
+// program may let it go at any time (a screenshot tool quits), and nothing says when.
+inline constexpr std::chrono::milliseconds shortcut_retry_interval{3000};
 
 }  // namespace glimra::app

@@ -5,6 +5,7 @@
 // (shortcuts, tray, save dialog), and `Shell`, which adds the bridge, the schemes, the single
 // instance and the event loop.
 // Backends: gtk/ (GTK 3 + WebKitGTK 4.1) and headless/ (records, for tests).
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -206,6 +207,8 @@ public:
     virtual void post_main(std::function<void()> task) = 0;
     virtual void spawn(std::function<void()> task) = 0;           // small worker pool
     virtual void spawn_blocking(std::function<void()> task) = 0;  // a thread of its own
+    // Main thread: runs `task` there once `delay` has passed, unless the program ends first.
+    virtual void post_main_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     // True once the program is ending: a long task polls it, returns soon, and is waited for.
     [[nodiscard]] virtual bool stopping() const = 0;
     [[nodiscard]] virtual bool on_main_thread() const = 0;
@@ -233,6 +236,8 @@ public:
     virtual void set_tray_item_checked(std::string_view id, bool checked) = 0;
     // Changes the tray icon's tooltip (a delayed capture counts down in it).
     virtual void set_tray_tooltip(const std::string& tooltip) { (void)tooltip; }
+    // A new label for an item, in the menu as the tray host shows it from now on.
+    virtual void set_tray_item_label(std::string_view id, const std::string& label) = 0;
     // Any thread: blocks a worker while the dialog runs on the main thread. nullopt = cancelled.
     virtual std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) = 0;

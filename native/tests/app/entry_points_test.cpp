@@ -13,7 +13,7 @@ using glimra::apptest::AppTest;
 TEST_F(AppTest, TheTrayHasItsMenuAndALeftClickCaptures) {
     ASSERT_TRUE(shell.tray_config.has_value());
     EXPECT_EQ(shell.tray_config->id, "main");
-    EXPECT_EQ(shell.tray_config->tooltip, "Glimra by Tarnby Works");
+    EXPECT_EQ(shell.tray_config->tooltip, "Glimra: click or Print Screen to capture");
     std::vector<std::pair<std::string, std::string>> menu;
     for (const auto& item : shell.tray_config->menu) menu.emplace_back(item.id, item.label);
     EXPECT_EQ(menu, (std::vector<std::pair<std::string, std::string>>{
@@ -155,6 +155,49 @@ TEST(AppStart, ARefusedShortcutIsSaidOnceAndLeftOutOfTheTrayMenu) {
         EXPECT_EQ(notes[0].summary, "Glimra");
         EXPECT_EQ(notes[0].body, c.note);
     }
+}
+
+TEST(AppStart, AShortcutAnotherProgramLetsGoIsTakenBackAndTheMenuFollows) {
+    platform::fake::FakePlatform fake;
+    shell::headless::HeadlessShell shell;
+    const std::string taken = "the key is already grabbed by another program";
+    shell.shortcut_failures["Print"] = taken;
+    shell.shortcut_failures["a"] = taken;
+    fake.screen.set_monitors({{{0, 0, 64, 48}, 1.0f}});
+    fake.screen.set_desktop(apptest::desktop_pattern(64, 48), 0, 0);
+    ::testing::internal::CaptureStderr();
+    auto app = app::start(shell, fake.services());
+    const std::string said_at_start = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(app.has_value());
+    ASSERT_TRUE(shell.tray_config.has_value());
+    const auto label = [&] { return shell.tray_config->menu[0].label; };
+    EXPECT_EQ(label(), "Capture area");
+
+    // Still held: asked again a few seconds later, silently, the menu unchanged.
+    ASSERT_EQ(shell.delayed.size(), 1u);
+    EXPECT_EQ(shell.delayed[0].first, app::shortcut_retry_interval);
+    ::testing::internal::CaptureStderr();
+    shell.run_delayed();
+    EXPECT_EQ(label(), "Capture area");
+    ASSERT_EQ(shell.delayed.size(), 1u);
+
+    // The holder of Print lets go: Print is Glimra's, named first as ever.
+    shell.shortcut_failures.erase("Print");
+    shell.run_delayed();
+    EXPECT_EQ(label(), "Capture area   (PrtScn)");
+    EXPECT_EQ(shell.shortcuts, (std::vector<shell::Shortcut>{app::print_screen}));
+    shell.press(app::print_screen);
+    EXPECT_EQ(shell.emitted().size(), 1u) << "Print captures";
+    shell.invoke("close_overlay");
+
+    shell.shortcut_failures.erase("a");
+    shell.run_delayed();
+    EXPECT_EQ(label(), "Capture area   (PrtScn / Alt+Shift+A)");
+    EXPECT_TRUE(shell.delayed.empty()) << "nothing left to ask for";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(fake.desktop.replacing_notes().size(), 1u) << "said once, at start";
+    EXPECT_NE(said_at_start, "");
+    shell.shut_down();
 }
 
 TEST(AppStart, StartWithTheDesktopIsACheckItemThatShowsWhatIsSet) {

@@ -80,7 +80,7 @@ TEST_F(TraySni, RegistersUnderItsOwnNameWithTheProgramsProperties) {
     ASSERT_TRUE(properties["ToolTip"]);
     const gchar* tip_title = nullptr;
     g_variant_get_child(properties["ToolTip"].get(), 2, "&s", &tip_title);
-    EXPECT_STREQ(tip_title, "Glimra by Tarnby Works");
+    EXPECT_STREQ(tip_title, "Glimra: click or Print Screen to capture");
 
     // A countdown changes it, and hosts are told.
     m_tray->set_tooltip("Glimra: capture in 3 s");

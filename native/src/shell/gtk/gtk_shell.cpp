@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -119,6 +120,8 @@ void GtkShell::shut_down() {
     m_schemes.clear();
     m_shortcut_handler = nullptr;
     m_setup = nullptr;
+    for (auto& [key, delayed] : m_delayed) g_source_remove(delayed.source);
+    m_delayed.clear();
     stop_waiting_for_tray();
     m_on_windows_made.clear();
     m_tray.reset();
@@ -329,6 +332,34 @@ void GtkShell::spawn_blocking(std::function<void()> task) {
     m_pool.spawn_blocking(std::move(task));
 }
 
+namespace {
+
+struct DelayedKey {
+    GtkShell* shell;
+    std::uint64_t key;
+};
+
+}  // namespace
+
+void GtkShell::post_main_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    if (m_shut_down) return;
+    const std::uint64_t key = ++m_delayed_keys;
+    const guint source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)),
+        [](gpointer data) -> gboolean {
+            const auto* at = static_cast<DelayedKey*>(data);
+            auto& delayed = at->shell->m_delayed;
+            if (auto it = delayed.find(at->key); it != delayed.end()) {
+                auto run = std::move(it->second.task);
+                delayed.erase(it);
+                if (run) run();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new DelayedKey{this, key}, [](gpointer data) { delete static_cast<DelayedKey*>(data); });
+    m_delayed[key] = Delayed{source, std::move(task)};
+}
+
 bool GtkShell::stopping() const {
     return m_stopping.load();
 }
@@ -382,6 +413,12 @@ void GtkShell::set_tray_tooltip(const std::string& tooltip) {
 void GtkShell::set_tray_item_checked(std::string_view id, bool checked) {
     if (m_tray) {
         m_tray->set_checked(id, checked);
+    }
+}
+
+void GtkShell::set_tray_item_label(std::string_view id, const std::string& label) {
+    if (m_tray) {
+        m_tray->set_label(id, label);
     }
 }
 

@@ -52,6 +52,7 @@ public:
     void post_main(std::function<void()> task) override;
     void spawn(std::function<void()> task) override;
     void spawn_blocking(std::function<void()> task) override;
+    void post_main_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     [[nodiscard]] bool stopping() const override;
     [[nodiscard]] bool on_main_thread() const override;
 
@@ -101,6 +102,7 @@ public:
                                                  TrayHandlers handlers) override;
     void set_tray_item_checked(std::string_view id, bool checked) override;
     void set_tray_tooltip(const std::string& tooltip) override;
+    void set_tray_item_label(std::string_view id, const std::string& label) override;
     [[nodiscard]] bool compositor_owns_shortcuts() const override;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;
@@ -137,6 +139,13 @@ private:
     bool m_windows_made = false;
     std::vector<std::function<void()>> m_on_windows_made;
     guint m_tray_wait = 0;  // a timer source while the tray is not up yet
+    // Tasks of post_main_after by key, with their timer sources, removed unrun on shut-down.
+    struct Delayed {
+        guint source = 0;
+        std::function<void()> task;
+    };
+    std::map<std::uint64_t, Delayed> m_delayed;
+    std::uint64_t m_delayed_keys = 0;
     std::unique_ptr<SingleInstance> m_instance;
     InstanceRequestHandler m_instance_requests;
     std::function<void(const Shortcut&, ShortcutState)> m_shortcut_handler;

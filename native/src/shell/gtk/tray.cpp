@@ -42,6 +42,12 @@ public:
             m_item->set_checked(id, checked);
         }
     }
+    void set_label(std::string_view id, const std::string& label) override {
+        m_menu.set_label(id, label);
+        if (m_item) {
+            m_item->set_label(id, label);
+        }
+    }
 
 private:
     MenuCallback menu_callback() {

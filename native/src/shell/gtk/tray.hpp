@@ -24,6 +24,8 @@ public:
     virtual void set_checked(std::string_view id, bool checked) = 0;
     // The tooltip of whichever icon shows, and of the one that may show later.
     virtual void set_tooltip(const std::string& tooltip) = 0;
+    // An item's label, in both forms of the menu.
+    virtual void set_label(std::string_view id, const std::string& label) = 0;
 };
 
 }  // namespace glimra::shell::gtk

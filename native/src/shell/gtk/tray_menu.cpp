@@ -67,8 +67,15 @@ PopupMenu::PopupMenu(const std::vector<TrayMenuItem>& items, MenuCallback on_ite
             g_signal_connect(item, "activate", G_CALLBACK(on_popup_item), bound.get());
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
+        m_items.emplace_back(entry.id, item);
     }
     gtk_widget_show_all(m_menu.get());
+}
+
+void PopupMenu::set_label(std::string_view id, const std::string& label) {
+    for (const auto& [item_id, item] : m_items) {
+        if (item_id == id) gtk_menu_item_set_label(GTK_MENU_ITEM(item), label.c_str());
+    }
 }
 
 void PopupMenu::set_checked(std::string_view id, bool checked) {
@@ -183,6 +190,16 @@ void DbusMenu::set_checked(std::string_view id, bool checked) {
             dbusmenu_menuitem_property_set_int(item.item.get(), DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
                                                checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
                                                        : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+        }
+    }
+}
+
+void DbusMenu::set_label(std::string_view id, const std::string& label) {
+    for (const auto& item : m_items) {
+        if (!id.empty() && item.id == id) {
+            // libdbusmenu tells the host of the change (ItemsPropertiesUpdated).
+            dbusmenu_menuitem_property_set(item.item.get(), DBUSMENU_MENUITEM_PROP_LABEL,
+                                           dbusmenu_label(label).c_str());
         }
     }
 }

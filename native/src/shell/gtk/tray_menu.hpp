@@ -34,6 +34,7 @@ public:
     [[nodiscard]] GtkWidget* widget() const { return m_menu.get(); }
     // Without calling the item's handler.
     void set_checked(std::string_view id, bool checked);
+    void set_label(std::string_view id, const std::string& label);
 
 private:
     static void place_at_point(GtkMenu* menu, gint* x, gint* y, gboolean* push_in, gpointer self);
@@ -57,6 +58,7 @@ private:
     std::pair<int, int> m_point;
     std::vector<std::unique_ptr<MenuEntry>> m_entries;
     std::vector<std::unique_ptr<CheckItem>> m_checks;
+    std::vector<std::pair<std::string, GtkWidget*>> m_items;  // by id; owned by m_menu
     WidgetRef m_menu;    // after m_entries: destroyed first, with the signals that use them
     WidgetRef m_anchor;  // the layer surface, made on the first popup on Wayland
 };
@@ -70,6 +72,7 @@ public:
     DbusMenu& operator=(const DbusMenu&) = delete;
 
     void set_checked(std::string_view id, bool checked);
+    void set_label(std::string_view id, const std::string& label);
 
 private:
     struct Item {

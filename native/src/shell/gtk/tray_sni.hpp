@@ -40,6 +40,7 @@ public:
     void set_checked(std::string_view id, bool checked) { m_menu.set_checked(id, checked); }
     // The ToolTip property, and NewToolTip for hosts that show it.
     void set_tooltip(const std::string& tooltip);
+    void set_label(std::string_view id, const std::string& label) { m_menu.set_label(id, label); }
 
     // For the D-Bus vtable.
     GVariant* property(const char* name) const;

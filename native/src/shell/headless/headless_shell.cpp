@@ -221,6 +221,17 @@ void HeadlessShell::spawn_blocking(std::function<void()> task) {
     spawn(std::move(task));
 }
 
+void HeadlessShell::post_main_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    if (m_closed) return;
+    delayed.emplace_back(delay, std::move(task));
+}
+
+void HeadlessShell::run_delayed() {
+    auto due = std::exchange(delayed, {});
+    for (auto& [delay, task] : due) task();
+    wait_background_idle();
+}
+
 WindowRecord* HeadlessShell::find(std::string_view label) {
     const auto it = m_windows.find(label);
     return it == m_windows.end() ? nullptr : &it->second;
@@ -417,6 +428,13 @@ std::expected<void, std::string> HeadlessShell::create_tray(const TrayConfig& co
 void HeadlessShell::set_tray_tooltip(const std::string& tooltip) {
     tooltips.push_back(tooltip);
     if (tray_config) tray_config->tooltip = tooltip;
+}
+
+void HeadlessShell::set_tray_item_label(std::string_view id, const std::string& label) {
+    if (!tray_config) return;
+    for (auto& item : tray_config->menu) {
+        if (item.id == id) item.label = label;
+    }
 }
 
 void HeadlessShell::set_tray_item_checked(std::string_view id, bool checked) {

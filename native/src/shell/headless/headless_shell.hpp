@@ -49,6 +49,10 @@ public:
     std::optional<TrayHandlers> tray;
     std::optional<TrayConfig> tray_config;
     std::vector<Shortcut> shortcuts;  // registered now
+    // post_main_after's tasks with their delays, in order; run_delayed runs those there are
+    // now (a task may add more) and then pumps the main queue.
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delayed;
+    void run_delayed();
     std::optional<int> exit_code;
     // The configured windows wait for make_windows_now(), as the GTK shell's wait for its tray
     // icon; otherwise build() makes them after the set-up hook.
@@ -93,6 +97,8 @@ public:
     void post_main(std::function<void()> task) override;
     void spawn(std::function<void()> task) override;
     void spawn_blocking(std::function<void()> task) override;
+    // Kept in `delayed` until a test runs them (`run_delayed`).
+    void post_main_after(std::chrono::milliseconds delay, std::function<void()> task) override;
     [[nodiscard]] bool stopping() const override;
     [[nodiscard]] bool on_main_thread() const override;
     bool has_window(std::string_view label) override;
@@ -135,6 +141,7 @@ public:
     // Recorded in tooltips, and kept in tray_config.
     void set_tray_tooltip(const std::string& tooltip) override;
     std::vector<std::string> tooltips;
+    void set_tray_item_label(std::string_view id, const std::string& label) override;
     std::expected<std::optional<std::string>, std::string> save_dialog(
         const SaveDialogOptions& options) override;
 
