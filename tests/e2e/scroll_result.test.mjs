@@ -31,7 +31,6 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
   // and the focus are looked at.
   writePattern(content, 600, 12000);
   const glimra = new Glimra(session).start();
-  const shots = process.env.GLIMRA_SCREENSHOTS;
   try {
     const overlay = await glimra.overlayId();
     const scroller = session.spawn('/usr/bin/python3',
@@ -79,7 +78,6 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
     await waitFor('the HUD', () => hudGeometry(glimra, session), { timeout: 20000 });
     await waitFor('the manual-scroll text on the pill', async () => (await blankRight()) > 0.02, { timeout: 30000, every: 100 });
     await waitFor('the scrolled window to be active', async () => (await glimra.activeWindow()) === target);
-    if (shots) await session.run('import', ['-window', 'root', '-crop', '1000x420+0+0', join(shots, 'hud.png')]);
     await session.run('xdotool', ['key', 'Escape']);
     const second = await finishedLog(session, lines);
     assert.ok(second.includes('stopped with Esc'), second.join('\n'));
@@ -89,7 +87,6 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
     assert.equal((await session.run('xdotool', ['getwindowname', preview])).trim(), `Scrolling capture (${width} x ${height})`);
     const png2 = await copiedResult(glimra, session, preview, png);
     assert.equal((await session.run('identify', ['-format', '%wx%h', png2])).trim(), `${w2}x${h2}`);
-    if (shots) await session.run('import', ['-window', preview, join(shots, 'preview.png')]);
   } finally {
     await glimra.stop();
     await session.stop();
