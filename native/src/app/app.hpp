@@ -56,7 +56,9 @@ struct App {
     std::mutex cli_mutex;
     std::shared_ptr<WaitingCapture> cli_waiting;
     // The tray's tooltip as the program set it, for the countdown to put back.
-    std::string tooltip = "Glimra by Tarnby Works";
+    std::string tooltip = "Glimra: click or Print Screen to capture";
+    // Main thread: a retry of the capture shortcuts refused is due (one at a time).
+    bool shortcut_retry_due = false;
 };
 
 // From a background task: runs `task` on the main thread and waits for it to finish.

@@ -128,49 +128,71 @@ struct Registered {
     std::vector<shell::Shortcut> refused;
 };
 
+// The capture shortcuts the settings ask for, in their order, each once.
+std::vector<shell::Shortcut> wanted_shortcuts(App& app) {
+    std::vector<shell::Shortcut> wanted;
+    const auto settings = app.settings.get();
+    for (const auto& text : {settings.capture_shortcut, settings.second_capture_shortcut}) {
+        const auto shortcut = shortcut_from_text(text);
+        if (shortcut && std::find(wanted.begin(), wanted.end(), *shortcut) == wanted.end()) {
+            wanted.push_back(*shortcut);  // the same key twice is one shortcut
+        }
+    }
+    return wanted;
+}
+
 Registered register_from_settings(App& app) {
     Registered out;
     for (const auto& shortcut : app.capture_shortcuts) {
         (void)app.shell.unregister_shortcut(shortcut);
     }
     app.capture_shortcuts.clear();
-    const auto settings = app.settings.get();
-    for (const auto& text : {settings.capture_shortcut, settings.second_capture_shortcut}) {
-        const auto shortcut = shortcut_from_text(text);
-        if (!shortcut) continue;
-        if (std::find(out.working.begin(), out.working.end(), *shortcut) != out.working.end()) {
-            continue;  // the same key twice is one shortcut
-        }
-        if (auto registered = app.shell.register_shortcut(*shortcut); !registered) {
-            std::fprintf(stderr, "could not register %s: %s\n", shortcut->text().c_str(),
+    for (const auto& shortcut : wanted_shortcuts(app)) {
+        if (auto registered = app.shell.register_shortcut(shortcut); !registered) {
+            std::fprintf(stderr, "could not register %s: %s\n", shortcut.text().c_str(),
                          registered.error().c_str());
-            out.refused.push_back(*shortcut);
+            out.refused.push_back(shortcut);
         } else {
-            out.working.push_back(*shortcut);
+            out.working.push_back(shortcut);
         }
     }
     app.capture_shortcuts = out.working;
     return out;
 }
 
-// Every few seconds while a capture shortcut is another program's: once it is Glimra's, the
-// tray's capture entry names it again. A failure again says nothing: it was said at start.
-void retry_refused_later(App& app, std::vector<shell::Shortcut> refused) {
-    app.shell.post_main_after(shortcut_retry_interval, [&app, refused = std::move(refused)] {
-        std::vector<shell::Shortcut> still;
-        for (const auto& shortcut : refused) {
-            if (!app.shell.register_shortcut(shortcut)) still.push_back(shortcut);
-        }
-        if (still.size() < refused.size()) {
-            std::vector<shell::Shortcut> working;
-            for (const auto& shortcut : {print_screen, alt_shift_a}) {
-                if (std::find(still.begin(), still.end(), shortcut) == still.end()) {
-                    working.push_back(shortcut);
-                }
+// Every few seconds while a capture shortcut the settings ask for is another program's (that
+// program may let it go at any time, and nothing says when): once it is Glimra's, the tray's
+// capture entry names it again. A failure again says nothing: it was said once already.
+void retry_refused_later(App& app) {
+    if (app.shortcut_retry_due) return;
+    app.shortcut_retry_due = true;
+    app.shell.post_main_after(shortcut_retry_interval, [&app] {
+        app.shortcut_retry_due = false;
+        const auto wanted = wanted_shortcuts(app);
+        auto& held = app.capture_shortcuts;
+        const auto holds = [&held](const shell::Shortcut& s) {
+            return std::find(held.begin(), held.end(), s) != held.end();
+        };
+        bool gained = false;
+        bool missing = false;
+        for (const auto& shortcut : wanted) {
+            if (holds(shortcut)) continue;
+            if (app.shell.register_shortcut(shortcut)) {
+                held.push_back(shortcut);
+                gained = true;
+            } else {
+                missing = true;
             }
-            app.shell.set_tray_item_label("capture", capture_label(working));
         }
-        if (!still.empty()) retry_refused_later(app, std::move(still));
+        if (gained) {
+            std::vector<shell::Shortcut> ordered;
+            for (const auto& shortcut : wanted) {
+                if (holds(shortcut)) ordered.push_back(shortcut);
+            }
+            held = std::move(ordered);
+            app.shell.set_tray_item_label("capture", capture_label(held));
+        }
+        if (missing) retry_refused_later(app);
     });
 }
 
@@ -178,7 +200,9 @@ void retry_refused_later(App& app, std::vector<shell::Shortcut> refused) {
 
 void register_capture_shortcuts(App& app) {
     if (app.shell.compositor_owns_shortcuts()) return;
-    (void)register_from_settings(app);
+    const auto registered = register_from_settings(app);
+    app.shell.set_tray_item_label("capture", capture_label(registered.working));
+    if (!registered.refused.empty()) retry_refused_later(app);
 }
 
 void set_up_desktop(App& app) {
@@ -205,7 +229,7 @@ void set_up_desktop(App& app) {
     if (auto note = refused_shortcuts_note(shortcuts.refused, shortcuts.working)) {
         app.platform.desktop.notify_replacing(*note);
     }
-    if (!refused.empty()) retry_refused_later(app, std::move(refused));
+    if (!shortcuts.refused.empty()) retry_refused_later(app);
 }
 
 }  // namespace glimra::app

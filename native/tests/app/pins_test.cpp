@@ -27,10 +27,10 @@ TEST_F(PinTest, APinOpensOverItsAreaOnceItsPageIsReadyAndServesItsImage) {
     EXPECT_TRUE(pin->config.transparent);
     EXPECT_EQ(pin->config.shape, shell::WindowConfig::Shape::Inset);
     EXPECT_EQ(pin->config.shape_inset, 11u);
-    EXPECT_EQ(requests_since(before),
-              (std::vector<std::string>{"hide overlay", "create pin-1", "size pin-1 29 28",
-                                        "position pin-1 -5 -3", "hide overlay",
-                                        "size overlay 1 1"}));
+    EXPECT_EQ(
+        requests_since(before),
+        (std::vector<std::string>{"hide overlay", "create pin-1", "size pin-1 29 28",
+                                  "position pin-1 -5 -3", "hide overlay", "size overlay 1 1"}));
 
     // Compressed here, the same pixels.
     const auto served = shell.fetch("glim", "/pin/1?t=1");
