@@ -51,7 +51,8 @@ TEST_F(AppTest, TheMenuCapturesAfterACountdownInTheTooltip) {
     EXPECT_EQ(fake.clock.slept(), std::chrono::seconds(3));
     EXPECT_EQ(shell.tooltips,
               (std::vector<std::string>{"Glimra: capture in 3 s", "Glimra: capture in 2 s",
-                                        "Glimra: capture in 1 s", "Glimra by Tarnby Works"}));
+                                        "Glimra: capture in 1 s",
+                                        "Glimra: click or Print Screen to capture"}));
     ASSERT_EQ(shell.emitted().size(), 1u);
     EXPECT_EQ(shell.emitted()[0].event, "capture-ready");
 }
