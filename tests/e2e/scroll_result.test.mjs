@@ -71,7 +71,7 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
 
     // A second capture, of another size, over the page now at its bottom: nothing moves, the
     // pill asks the user to scroll (its longer text reaches where the first one did not), Esc
-    // ends it, and the same window is refreshed, keeping its title.
+    // ends it, and the same window is refreshed, its title following the new result.
     await session.run('xdotool', ['windowactivate', '--sync', target]);
     await startScrollCapture(glimra, overlay, [vx + 60, vy + 40, vx + 360, vy + 300]);
     const blankRight = async () => Number(await session.run('convert', ['x:root[80x20+790+31]', '-format', '%[fx:standard_deviation]', 'info:'], { allowFail: true }));
@@ -84,7 +84,7 @@ test('the HUD sits clear of the area without the focus; the preview shows, copie
     const [w2, h2] = second.at(-1).match(/^result (\d+)x(\d+)$/).slice(1).map(Number);
     assert.notEqual(`${w2}x${h2}`, `${width}x${height}`);
     await waitFor('the preview to have the focus', async () => (await glimra.focusWindow()) === preview);
-    assert.equal((await session.run('xdotool', ['getwindowname', preview])).trim(), `Scrolling capture (${width} x ${height})`);
+    assert.equal((await session.run('xdotool', ['getwindowname', preview])).trim(), `Scrolling capture (${w2} x ${h2})`);
     const png2 = await copiedResult(glimra, session, preview, png);
     assert.equal((await session.run('identify', ['-format', '%wx%h', png2])).trim(), `${w2}x${h2}`);
   } finally {
