@@ -11,9 +11,10 @@ import { Glimra } from './lib/glimra.mjs';
 import { writePattern, differingPixels } from './lib/pattern.mjs';
 import { assertScrolledToBottom, lineReader, region, scrollCapture } from './lib/scroll.mjs';
 
-// The result, copied from the preview window as a user would, read back from the clipboard.
+// The result, copied from the preview window titled with its size as a user would, read back
+// from the clipboard (lib/scroll.mjs has copiedResult for a preview already found).
 // `shown(id)` tells when the preview window displays the result.
-async function copiedResult(glimra, session, width, height, shown) {
+async function copiedResultTitled(glimra, session, width, height, shown) {
   const preview = await waitFor('the preview', async () => (await session.run('xdotool',
     ['search', '--name', `^Scrolling capture \\(${width} x ${height}\\)$`], { allowFail: true }))
     .trim().split('\n').filter(Boolean)[0]);
@@ -51,7 +52,7 @@ test('a GTK scrolled window is scrolled to its bottom and stitched pixel for pix
     const lines = await scrollCapture(glimra, session, overlay, [vx + 30, vy + 40, vx + 430, vy + 360]);
     const { rx, ry, width, height } = assertScrolledToBottom(lines, out.lines);
     // Only the pattern brings thousands of colours into the preview.
-    const png = await copiedResult(glimra, session, width, height, async (id) => Number(
+    const png = await copiedResultTitled(glimra, session, width, height, async (id) => Number(
       await session.run('convert', [`x:${id}`, '-format', '%k', 'info:'], { allowFail: true })) > 5000);
     assert.equal(await differingPixels(session, png, content, rx - vx, ry - vy, width, height), 0);
   } finally {
@@ -139,7 +140,7 @@ test('an xterm is scrolled through its scrollback to the bottom and stitched exa
     assert.equal(width, rw);
     const bottom = 2 + 81 * 13 - (ry - small.y);  // the inner border is 2 pixels
     assert.ok(height <= bottom && height > bottom - 13 * 24, `height ${height}`);
-    const png = await copiedResult(glimra, session, width, height, async (id) => Number(
+    const png = await copiedResultTitled(glimra, session, width, height, async (id) => Number(
       await session.run('convert', [`x:${id}`, '-fill', 'black', '+opaque', background, '-format',
         '%[fx:maxima]', 'info:'], { allowFail: true })) > 0);
     assert.equal(await differingPixels(session, png, truthShot, truth.x + rx - small.x,
