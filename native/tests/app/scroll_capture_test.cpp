@@ -151,25 +151,47 @@ TEST_F(ScrollCaptureTest, APageReachingItsEndIsStitchedToItsTruePixels) {
     EXPECT_TRUE(shell.window("preview")->visible);
 }
 
-TEST_F(ScrollCaptureTest, APageMovedOnlyByThePostedWheel) {
-    auto config = content(500);
-    config.obeys_posted_wheel = true;
-    page(config);
-    ASSERT_EQ(capture().value(), nullptr);
-
-    const auto lines = log_after_header();
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[2], "step 0: Wheel x2 -> None");
-    EXPECT_EQ(lines[3], "no movement, trying PostedWheel");
-    EXPECT_EQ(lines[4], "step 1: PostedWheel x2 -> Rows(60)");
-    EXPECT_EQ(lines.back(), "result 160x500");
-    EXPECT_TRUE(result().pixels == config.content.pixels);
-    // Posted to the child under the centre, at the centre.
-    const auto posted = injected(Kind::PostedWheel).at(0);
-    EXPECT_EQ(posted, (InputEvent{Kind::PostedWheel, 180, 140, 2, {0x1e00004}}));
+TEST_F(ScrollCaptureTest, APageThatObeysOnlyOneMethodIsStitchedByIt) {
+    const struct {
+        bool ScrollPageConfig::*obeys;
+        std::uint32_t height;
+        std::size_t line;  // of the log after its header, where the method first moves it
+        const char* step;
+        InputEvent first;  // the first event of the method's kind
+    } cases[] = {
+        {&ScrollPageConfig::obeys_wheel, 800, 2, "step 0: Wheel x2 -> Rows(60)",
+         InputEvent{Kind::Wheel, 0, 0, 2, {}}},
+        // Posted to the child under the centre, at the centre.
+        {&ScrollPageConfig::obeys_posted_wheel, 500, 4, "step 1: PostedWheel x2 -> Rows(60)",
+         InputEvent{Kind::PostedWheel, 180, 140, 2, {0x1e00004}}},
+        {&ScrollPageConfig::obeys_keys, 300, 6, "step 2: Keys x4 -> Rows(48)",
+         InputEvent{Kind::Key, 0, 0, 1, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto config = content(c.height);
+        config.*c.obeys = true;
+        page(config);
+        const auto before = fake.input.events().size();
+        ASSERT_EQ(capture().value(), nullptr);
+        const auto lines = log_after_header();
+        ASSERT_GT(lines.size(), c.line);
+        EXPECT_EQ(lines[c.line], c.step);
+        EXPECT_EQ(lines.back(), "result 160x" + std::to_string(c.height));
+        EXPECT_TRUE(result().pixels == config.content.pixels);
+        const auto events = fake.input.events();
+        const auto first =
+            std::find_if(events.begin() + static_cast<long>(before), events.end(),
+                         [&](const InputEvent& e) { return e.kind == c.first.kind; });
+        ASSERT_NE(first, events.end());
+        EXPECT_EQ(first->amount, c.first.amount);
+        if (c.first.kind == Kind::PostedWheel) {
+            EXPECT_EQ(*first, c.first);
+        }
+    }
 }
 
-TEST_F(ScrollCaptureTest, APageMovedOnlyByKeysPausesAfterEachPress) {
+TEST_F(ScrollCaptureTest, ArrowKeysArePressedOneAtATimeWith12MsAfterEach) {
     auto config = content(300);
     config.obeys_keys = true;
     page(config);
@@ -181,10 +203,6 @@ TEST_F(ScrollCaptureTest, APageMovedOnlyByKeysPausesAfterEachPress) {
         last = elapsed;
     };
     ASSERT_EQ(capture().value(), nullptr);
-    const auto lines = log_after_header();
-    EXPECT_EQ(lines[6], "step 2: Keys x4 -> Rows(48)");
-    EXPECT_TRUE(result().pixels == config.content.pixels);
-    EXPECT_EQ(injected(Kind::Key).at(0).amount, 1);
     // One press at a time, each followed by 12 ms before anything else happens.
     std::size_t pressed_before = 0;
     for (const auto& [pressed_so_far, pause] : sleeps) {
