@@ -413,6 +413,10 @@ TEST_F(AppTest, TheHotkeyWhileTheOverlayIsShown) {
 }
 
 TEST_F(AppTest, TheHotkeyWhileTheSaveDialogRunsIsIgnored) {
+    // The dialog's folder is made under the pictures folder: one of the test's own, not the
+    // folder the tests run in.
+    const auto pictures = apptest::run_temp_path("glimra-dialog-pictures");
+    fake.desktop.pictures = pictures.string();
     app::capture_flow(*app);
     shell.invoke("overlay_ready");
     const auto grabs = fake.screen.grabs;
@@ -432,6 +436,7 @@ TEST_F(AppTest, TheHotkeyWhileTheSaveDialogRunsIsIgnored) {
     const auto w = shell.window("overlay");
     EXPECT_TRUE(w->visible && w->focused);  // back, with the keyboard, as it was
     EXPECT_EQ(shell.emitted().size(), emitted);
+    std::filesystem::remove_all(pictures);
 }
 
 TEST_F(AppTest, AnOverlayWhosePageWasLostClosesAndSaysWhy) {
