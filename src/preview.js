@@ -47,7 +47,7 @@ function showNote(text) {
 
 async function loadNote() {
   const request = ++noteRequest;
-  let text = "";
+  let text;
   try {
     text = await bridge.invoke("scroll_note");
   } catch {

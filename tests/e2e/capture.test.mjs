@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The real program under Xvfb: the hotkey freezes the monitor under the pointer and the
 // overlay shows over exactly that monitor once its page has drawn the frozen image.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';

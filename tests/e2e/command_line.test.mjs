@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+/* global document -- in functions run by the page */
 // The command line: help and version answer at once, without a display and without touching a
 // running copy; a refused argument gets one line of usage and exit code 2.
 import { test } from 'node:test';

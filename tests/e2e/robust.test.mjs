@@ -3,7 +3,6 @@
 // the page process killed, and keys pressed the instant the overlay appears.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
 import { Session, waitFor } from './lib/session.mjs';
 import { Glimra, notificationServer } from './lib/glimra.mjs';
 import { showPattern } from './lib/pattern.mjs';

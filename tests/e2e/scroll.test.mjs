@@ -127,7 +127,7 @@ test('an xterm is scrolled through its scrollback to the bottom and stitched exa
 
     const lines = await scrollCapture(glimra, session, overlay,
       [small.x + 20, small.y + 10, small.x + 420, small.y + 300]);
-    const [rx, ry, rw, rh] = region(lines);
+    const [rx, ry, rw] = region(lines);
     assert.match(lines[2], /^cursor at \(\d+,\d+\) target child 0x[0-9a-f]+ root 0x[0-9a-f]+$/);
     const [child, root] = lines[2].match(/0x[0-9a-f]+/g);
     assert.notEqual(child, root, 'the VT100 widget inside the xterm shell');

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+/* exported installFakeBridge */
 // Stand-in for the native bridge in page tests. It offers the same API as the
 // real window.glimra (invoke, listen, schemeUrl), records every invoke call with
 // raw bodies kept as bytes, answers from a script the test sets and emits events.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+/* global stage -- the page's canvas by its id, in functions run by the page */
 // Loading the frozen screen, the ready handshake, reloads and the reset on hide.
 "use strict";
 const { test, before, after } = require("node:test");

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+/* global loupe -- the page's canvas by its id, in functions run by the page */
 // The magnifier (cells, read-out, placement, when it shows) and where the bars go.
 "use strict";
 const { test, before, after } = require("node:test");

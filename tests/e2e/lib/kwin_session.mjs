@@ -6,7 +6,7 @@
 // into the session's folder, whose desktop entry grants it KWin's ScreenShot2 and fake input.
 // The test's hands and eyes are `glimra_kwin_peer`, granted the same by a desktop entry of its
 // own. Under root everything runs as the system user glimra-kde, made by scripts/setup test.
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync }
   from 'node:fs';
 import { dirname, join, resolve } from 'node:path';

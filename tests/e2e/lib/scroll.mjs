@@ -87,9 +87,6 @@ export function previewId(session, width, height) {
     .trim().split('\n').filter(Boolean)[0]);
 }
 
-const clipboardTargets = (session) => session.run('xclip',
-  ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { allowFail: true });
-
 // The page sets the image from its script, after its keys are listened to: once the image shows
 // (pixels that are not the page's flat background in the image area), keys reach the page.
 export async function imageShown(session, preview) {
