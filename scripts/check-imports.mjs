@@ -23,7 +23,10 @@ const importPattern = /^\s*(?:import|export)\s(?:[^"';]*?\sfrom\s*)?["'](\.{1,2}
 const graph = new Map();
 for (const file of modules(src)) {
   const text = readFileSync(file, "utf8");
-  graph.set(file, [...text.matchAll(importPattern)].map((m) => resolve(dirname(file), m[1])));
+  graph.set(
+    file,
+    [...text.matchAll(importPattern)].map((m) => resolve(dirname(file), m[1])),
+  );
 }
 
 const state = new Map(); // undefined: not seen, 1: on the current path, 2: done

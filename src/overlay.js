@@ -131,9 +131,12 @@ function adoptImage(next, W, H, load, shown = false) {
   // shown already or about to be.
   const ready = () => {
     if (load !== loads) return;
-    invoke("overlay_ready").then((r) => {
-      if (r && r.keyHint) showKeyHint();
-    }, () => {});
+    invoke("overlay_ready").then(
+      (r) => {
+        if (r && r.keyHint) showKeyHint();
+      },
+      () => {},
+    );
   };
   if (document.hidden && !shown) ready();
   else requestAnimationFrame(() => requestAnimationFrame(ready));
@@ -143,7 +146,16 @@ function reset() {
   cancelText();
   dropPendingMove();
   forgetPointer();
-  Object.assign(S, { phase: "idle", sel: null, anchor: null, drag: null, draft: null, objects: [], redoStack: [], busy: false });
+  Object.assign(S, {
+    phase: "idle",
+    sel: null,
+    anchor: null,
+    drag: null,
+    draft: null,
+    objects: [],
+    redoStack: [],
+    busy: false,
+  });
   applyTool("move");
   closePicker();
   showHelp(false);
@@ -196,9 +208,11 @@ function buildColors() {
 function wire() {
   buildColors();
   const done = (kind) => () => finish(kind, showToast);
-  for (const b of document.querySelectorAll("[data-tool]")) b.addEventListener("click", () => chooseTool(b.dataset.tool));
+  for (const b of document.querySelectorAll("[data-tool]"))
+    b.addEventListener("click", () => chooseTool(b.dataset.tool));
   $("fill").addEventListener("click", () => setFill(!S.fill));
-  for (const b of document.querySelectorAll("[data-size]")) b.addEventListener("click", () => setSize(Number(b.dataset.size)));
+  for (const b of document.querySelectorAll("[data-size]"))
+    b.addEventListener("click", () => setSize(Number(b.dataset.size)));
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
   for (const kind of ["copy", "save", "pin", "open"]) $("act-" + kind).addEventListener("click", done(kind));

@@ -62,7 +62,10 @@ function onWheel(e) {
   if (!step) return;
   notchesDue += step; // away from the user zooms in
   const image = shot.getBoundingClientRect();
-  anchor = { fx: fraction((e.clientX - image.left) / image.width), fy: fraction((e.clientY - image.top) / image.height) };
+  anchor = {
+    fx: fraction((e.clientX - image.left) / image.width),
+    fy: fraction((e.clientY - image.top) / image.height),
+  };
   if (!zooming) sendZoom();
 }
 
@@ -78,7 +81,11 @@ function onKeyDown(e) {
 
 function load() {
   // Shown only once drawn, so the window never appears empty.
-  shot.onload = () => shot.decode().catch(() => {}).then(() => invoke("pin_ready", { pin }));
+  shot.onload = () =>
+    shot
+      .decode()
+      .catch(() => {})
+      .then(() => invoke("pin_ready", { pin }));
   shot.onerror = close;
   shot.src = schemeUrl("pin/" + pin, "glim") + "?t=" + Date.now();
 }

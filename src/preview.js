@@ -13,14 +13,16 @@ const toastBox = document.getElementById("toast");
 const toastMs = 1800;
 
 let fit = true;
-let noteRequest = 0;  // answers to an older request are dropped
+let noteRequest = 0; // answers to an older request are dropped
 
 // Not the shared toast, which restarts its timer: here each message keeps its own hide time.
 function toast(text) {
   toastBox.textContent = text;
   toastBox.hidden = false;
   // Each toast hides on its own time; a later one does not extend an earlier one's.
-  setTimeout(() => { toastBox.hidden = true; }, toastMs);
+  setTimeout(() => {
+    toastBox.hidden = true;
+  }, toastMs);
 }
 
 function loadImage() {
@@ -85,7 +87,7 @@ copyButton.addEventListener("click", async () => {
 saveButton.addEventListener("click", async () => {
   try {
     const path = await bridge.invoke("save_scroll_result");
-    if (path) toast("Saved");  // nothing: the dialog was cancelled
+    if (path) toast("Saved"); // nothing: the dialog was cancelled
   } catch (e) {
     toast("Save failed: " + e);
   }

@@ -9,7 +9,7 @@ const shortcutKeys = ["capture", "second-capture"];
 const $ = (id) => document.getElementById(id);
 
 let settings = null;
-let recording = null;  // the shortcut key being recorded, or null
+let recording = null; // the shortcut key being recorded, or null
 
 // A key of the keyboard as the program spells it (X11's keysym names), or null for a modifier.
 export function keyName(event) {
@@ -19,8 +19,15 @@ export function keyName(event) {
   if (/^F\d{1,2}$/.test(k)) return k;
   if (/^Key[A-Z]$/.test(event.code)) return event.code.slice(3);
   if (/^Digit\d$/.test(event.code)) return event.code.slice(5);
-  const named = { " ": "space", ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up",
-    ArrowDown: "Down", PageUp: "Prior", PageDown: "Next" };
+  const named = {
+    " ": "space",
+    ArrowLeft: "Left",
+    ArrowRight: "Right",
+    ArrowUp: "Up",
+    ArrowDown: "Down",
+    PageUp: "Prior",
+    PageDown: "Next",
+  };
   if (named[k]) return named[k];
   return /^[A-Za-z][A-Za-z0-9_]*$/.test(k) ? k : null;
 }
@@ -112,7 +119,7 @@ async function recorded(key, text) {
 for (const key of shortcutKeys) {
   const button = $(`record-${key}`);
   button.addEventListener("click", () => {
-    if (!settings) return;  // nothing to record into before the settings are here
+    if (!settings) return; // nothing to record into before the settings are here
     stopRecording();
     recording = key;
     button.classList.add("listening");

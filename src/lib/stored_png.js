@@ -12,18 +12,26 @@ const CRC = (() => {
     t[n] = c;
   }
   for (let n = 0; n < 256; n++) {
-    for (let k = 1; k < 8; k++) t[k * 256 + n] = t[(k - 1) * 256 + n] >>> 8 ^ t[t[(k - 1) * 256 + n] & 255];
+    for (let k = 1; k < 8; k++) t[k * 256 + n] = (t[(k - 1) * 256 + n] >>> 8) ^ t[t[(k - 1) * 256 + n] & 255];
   }
   return t;
 })();
 
 function crc32(b, from, to) {
   const t = CRC;
-  let c = -1, i = from;
+  let c = -1,
+    i = from;
   for (const end = to - 8; i <= end; i += 8) {
-    const lo = c ^ (b[i] | b[i + 1] << 8 | b[i + 2] << 16 | b[i + 3] << 24);
-    c = t[1792 + (lo & 255)] ^ t[1536 + (lo >>> 8 & 255)] ^ t[1280 + (lo >>> 16 & 255)] ^ t[1024 + (lo >>> 24)] ^
-      t[768 + b[i + 4]] ^ t[512 + b[i + 5]] ^ t[256 + b[i + 6]] ^ t[b[i + 7]];
+    const lo = c ^ (b[i] | (b[i + 1] << 8) | (b[i + 2] << 16) | (b[i + 3] << 24));
+    c =
+      t[1792 + (lo & 255)] ^
+      t[1536 + ((lo >>> 8) & 255)] ^
+      t[1280 + ((lo >>> 16) & 255)] ^
+      t[1024 + (lo >>> 24)] ^
+      t[768 + b[i + 4]] ^
+      t[512 + b[i + 5]] ^
+      t[256 + b[i + 6]] ^
+      t[b[i + 7]];
   }
   for (; i < to; i++) c = t[(c ^ b[i]) & 255] ^ (c >>> 8);
   return (c ^ -1) >>> 0;
@@ -101,7 +109,9 @@ export function storedPng(w, h, rgba) {
   out[p++] = 0x78; // zlib header: deflate, 32 KB window, no dictionary
   out[p++] = 0x01;
   const adler = new Adler();
-  let left = rawLength, inBlock = 0, blocksInChunk = 0;
+  let left = rawLength,
+    inBlock = 0,
+    blocksInChunk = 0;
   const startBlock = () => {
     if (blocksInChunk === BLOCKS_PER_CHUNK) {
       close();

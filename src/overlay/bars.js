@@ -22,7 +22,12 @@ export function hideBars() {
 const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 
 function onScreen(r) {
-  return r.x >= MARGIN && r.y >= MARGIN && r.x + r.w <= window.innerWidth - MARGIN && r.y + r.h <= window.innerHeight - MARGIN;
+  return (
+    r.x >= MARGIN &&
+    r.y >= MARGIN &&
+    r.x + r.w <= window.innerWidth - MARGIN &&
+    r.y + r.h <= window.innerHeight - MARGIN
+  );
 }
 
 // Holds a rectangle on screen; when it is wider than the screen its left end wins.
@@ -51,8 +56,7 @@ function selectionCss() {
 
 function toolbarPlaces(r, w, h) {
   const x = clamp(r.x + r.w - w, MARGIN, window.innerWidth - w - MARGIN); // right-aligned
-  const ys = [r.y + r.h + GAP, r.y - h - GAP, r.y + r.h - h - GAP, r.y + GAP,
-    window.innerHeight - h - MARGIN, MARGIN];
+  const ys = [r.y + r.h + GAP, r.y - h - GAP, r.y + r.h - h - GAP, r.y + GAP, window.innerHeight - h - MARGIN, MARGIN];
   return ys.map((y) => ({ x, y, w, h }));
 }
 
@@ -76,7 +80,10 @@ function tagPlaces(r, w, h, taken) {
     { x: r.x - w - GAP, y: top, w, h },
     { x: r.x + r.w + GAP, y: top, w, h },
     { x, y: r.y + r.h + 4, w, h },
-    ...taken.flatMap((t) => [{ x, y: t.y + t.h + 4, w, h }, { x, y: t.y - h - 4, w, h }]),
+    ...taken.flatMap((t) => [
+      { x, y: t.y + t.h + 4, w, h },
+      { x, y: t.y - h - 4, w, h },
+    ]),
     inside,
   ];
 }

@@ -23,7 +23,8 @@ export function hsvHex({ h, s, v }) {
 
 export function hexHsv(hex) {
   const [r, g, b] = hexRgb(hex).map((c) => c / 255);
-  const max = Math.max(r, g, b), d = max - Math.min(r, g, b);
+  const max = Math.max(r, g, b),
+    d = max - Math.min(r, g, b);
   let h = 0;
   if (d > 0) {
     if (max === r) h = ((g - b) / d + 6) % 6;

@@ -32,9 +32,14 @@ export function inside(p, r) {
 export function handlesOf(r) {
   const { x, y, w, h } = r;
   return [
-    { id: "nw", x, y }, { id: "n", x: x + w / 2, y }, { id: "ne", x: x + w, y },
-    { id: "w", x, y: y + h / 2 }, { id: "e", x: x + w, y: y + h / 2 },
-    { id: "sw", x, y: y + h }, { id: "s", x: x + w / 2, y: y + h }, { id: "se", x: x + w, y: y + h },
+    { id: "nw", x, y },
+    { id: "n", x: x + w / 2, y },
+    { id: "ne", x: x + w, y },
+    { id: "w", x, y: y + h / 2 },
+    { id: "e", x: x + w, y: y + h / 2 },
+    { id: "sw", x, y: y + h },
+    { id: "s", x: x + w / 2, y: y + h },
+    { id: "se", x: x + w, y: y + h },
   ];
 }
 
@@ -48,7 +53,8 @@ export function hitHandle(p) {
 export function union(a, b) {
   if (!a) return b;
   if (!b) return a;
-  const x = Math.min(a.x, b.x), y = Math.min(a.y, b.y);
+  const x = Math.min(a.x, b.x),
+    y = Math.min(a.y, b.y);
   return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
 }
 

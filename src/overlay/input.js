@@ -15,8 +15,14 @@ import { helpOpen, showHelp } from "./help.js";
 import { addObject } from "./controls.js";
 
 const CURSORS = {
-  nw: "nwse-resize", se: "nwse-resize", ne: "nesw-resize", sw: "nesw-resize",
-  n: "ns-resize", s: "ns-resize", e: "ew-resize", w: "ew-resize",
+  nw: "nwse-resize",
+  se: "nwse-resize",
+  ne: "nesw-resize",
+  sw: "nesw-resize",
+  n: "ns-resize",
+  s: "ns-resize",
+  e: "ew-resize",
+  w: "ew-resize",
 };
 
 let pending = null; // the latest move not yet applied
@@ -45,7 +51,8 @@ let lastEscapeAt = -Infinity;
 function gated(handler) {
   return (e) => {
     if (e.type === "keydown" && e.key === "Escape") {
-      if (Math.abs(e.timeStamp - lastEscapeAt) <= 1) { // stamps are whole milliseconds
+      if (Math.abs(e.timeStamp - lastEscapeAt) <= 1) {
+        // stamps are whole milliseconds
         // Taken, not passed on: the engine hands a key the page leaves alone back to the window,
         // which by now may be hidden, and the next key typed into the page would go instead.
         e.preventDefault();
@@ -141,17 +148,30 @@ function dragTo(p) {
   const { drag } = S;
   const o = drag.orig;
   if (drag.mode === "move") {
-    const dx = p.x - drag.start.x, dy = p.y - drag.start.y;
-    S.sel = { x: Math.max(0, Math.min(S.W - o.w, o.x + dx)), y: Math.max(0, Math.min(S.H - o.h, o.y + dy)), w: o.w, h: o.h };
+    const dx = p.x - drag.start.x,
+      dy = p.y - drag.start.y;
+    S.sel = {
+      x: Math.max(0, Math.min(S.W - o.w, o.x + dx)),
+      y: Math.max(0, Math.min(S.H - o.h, o.y + dy)),
+      w: o.w,
+      h: o.h,
+    };
     return;
   }
   const q = reachEdge(p);
-  const dx = q.x - drag.start.x, dy = q.y - drag.start.y;
+  const dx = q.x - drag.start.x,
+    dy = q.y - drag.start.y;
   const r = { ...o };
   const id = drag.handle;
-  if (id.includes("w")) { r.x = o.x + dx; r.w = o.w - dx; }
+  if (id.includes("w")) {
+    r.x = o.x + dx;
+    r.w = o.w - dx;
+  }
   if (id.includes("e")) r.w = o.w + dx;
-  if (id.includes("n")) { r.y = o.y + dy; r.h = o.h - dy; }
+  if (id.includes("n")) {
+    r.y = o.y + dy;
+    r.h = o.h - dy;
+  }
   if (id.includes("s")) r.h = o.h + dy;
   S.sel = clampSel(norm(r));
 }

@@ -9,7 +9,6 @@ import { placeBars } from "./bars.js";
 import { setSize, nextSize, setFill, undo, redo } from "./controls.js";
 import { chooseTool } from "./picker.js";
 
-
 function nudge(k) {
   const step = k.shiftKey ? 10 : 1;
   const d = { arrowleft: [-step, 0], arrowright: [step, 0], arrowup: [0, -step], arrowdown: [0, step] }[k.key];
@@ -35,32 +34,78 @@ const toolRows = [["move", MOVE_TOOL], ...Object.entries(TOOLS)].map(([tool, e])
 // marked `always` act in every phase, the others only with an area selected. `help`
 // lists the keys as the user types them and what they do.
 export const KEYS = [
-  { always: true, prevent: true, help: [[["Esc"], "Close (an open panel first)"]], when: (k) => k.key === "escape",
-    run: (k, page) => page.close() },
-  { always: true, prevent: true, help: [[["?", "F1"], "Show or hide these keys"]],
-    when: (k) => !k.ctrl && (k.key === "?" || k.key === "f1"), run: (k, page) => page.help() },
-  { prevent: true, help: [[["Ctrl+C", "Enter"], "Copy to the clipboard"]],
-    when: (k) => (k.ctrl && k.key === "c") || k.key === "enter", run: (k, page) => page.finish("copy") },
-  { prevent: true, help: [[["Ctrl+S"], "Save as a PNG file"]], when: (k) => k.ctrl && k.key === "s",
-    run: (k, page) => page.finish("save") },
-  { prevent: true, help: [[["Ctrl+P"], "Pin to the screen"]], when: (k) => k.ctrl && k.key === "p",
-    run: (k, page) => page.finish("pin") },
-  { prevent: true, help: [[["Ctrl+O"], "Open with the image viewer"]], when: (k) => k.ctrl && k.key === "o",
-    run: (k, page) => page.finish("open") },
-  { prevent: true, help: [[["Ctrl+Y", "Ctrl+Shift+Z"], "Redo"]],
-    when: (k) => k.ctrl && (k.key === "y" || (k.shiftKey && k.key === "z")), run: redo },
+  {
+    always: true,
+    prevent: true,
+    help: [[["Esc"], "Close (an open panel first)"]],
+    when: (k) => k.key === "escape",
+    run: (k, page) => page.close(),
+  },
+  {
+    always: true,
+    prevent: true,
+    help: [[["?", "F1"], "Show or hide these keys"]],
+    when: (k) => !k.ctrl && (k.key === "?" || k.key === "f1"),
+    run: (k, page) => page.help(),
+  },
+  {
+    prevent: true,
+    help: [[["Ctrl+C", "Enter"], "Copy to the clipboard"]],
+    when: (k) => (k.ctrl && k.key === "c") || k.key === "enter",
+    run: (k, page) => page.finish("copy"),
+  },
+  {
+    prevent: true,
+    help: [[["Ctrl+S"], "Save as a PNG file"]],
+    when: (k) => k.ctrl && k.key === "s",
+    run: (k, page) => page.finish("save"),
+  },
+  {
+    prevent: true,
+    help: [[["Ctrl+P"], "Pin to the screen"]],
+    when: (k) => k.ctrl && k.key === "p",
+    run: (k, page) => page.finish("pin"),
+  },
+  {
+    prevent: true,
+    help: [[["Ctrl+O"], "Open with the image viewer"]],
+    when: (k) => k.ctrl && k.key === "o",
+    run: (k, page) => page.finish("open"),
+  },
+  {
+    prevent: true,
+    help: [[["Ctrl+Y", "Ctrl+Shift+Z"], "Redo"]],
+    when: (k) => k.ctrl && (k.key === "y" || (k.shiftKey && k.key === "z")),
+    run: redo,
+  },
   { prevent: true, help: [[["Ctrl+Z"], "Undo"]], when: (k) => k.ctrl && k.key === "z", run: undo },
   ...toolRows,
-  { help: [[["F"], "Fill boxes and ellipses, on or off"]], when: (k) => !k.ctrl && k.key === "f",
-    run: () => setFill(!S.fill) },
+  {
+    help: [[["F"], "Fill boxes and ellipses, on or off"]],
+    when: (k) => !k.ctrl && k.key === "f",
+    run: () => setFill(!S.fill),
+  },
   { help: [[["S"], "Next named size"]], when: (k) => !k.ctrl && k.key === "s", run: nextSize },
-  { help: [[["1", "2", "3"], "Thin, medium, thick"]], when: (k) => !k.ctrl && ["1", "2", "3"].includes(k.key),
-    run: (k) => setSize(Number(k.key) - 1) },
-  { prevent: true, help: [[["W"], "Scrolling capture"]], when: (k) => !k.ctrl && k.key === "w",
-    run: (k, page) => page.scroll() },
-  { prevent: true, when: (k) => k.key.startsWith("arrow"), run: nudge,
-    help: [[["Arrows"], "Move the area by 1 pixel (with Shift: 10)"],
-      [["Alt+Arrows"], "Resize the area by 1 pixel (with Shift: 10)"]] },
+  {
+    help: [[["1", "2", "3"], "Thin, medium, thick"]],
+    when: (k) => !k.ctrl && ["1", "2", "3"].includes(k.key),
+    run: (k) => setSize(Number(k.key) - 1),
+  },
+  {
+    prevent: true,
+    help: [[["W"], "Scrolling capture"]],
+    when: (k) => !k.ctrl && k.key === "w",
+    run: (k, page) => page.scroll(),
+  },
+  {
+    prevent: true,
+    when: (k) => k.key.startsWith("arrow"),
+    run: nudge,
+    help: [
+      [["Arrows"], "Move the area by 1 pixel (with Shift: 10)"],
+      [["Alt+Arrows"], "Resize the area by 1 pixel (with Shift: 10)"],
+    ],
+  },
 ];
 
 // What is not a key press but belongs with the keys.

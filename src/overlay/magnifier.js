@@ -21,12 +21,24 @@ function paintCells(p) {
   c.fillStyle = "#111";
   c.fillRect(0, 0, size, size);
   // Clip the source square to the image by hand; beyond it the fill stays.
-  const sx = p.x - (LOUPE_N - 1) / 2, sy = p.y - (LOUPE_N - 1) / 2;
-  const x0 = Math.max(0, sx), y0 = Math.max(0, sy);
-  const x1 = Math.min(S.W, sx + LOUPE_N), y1 = Math.min(S.H, sy + LOUPE_N);
+  const sx = p.x - (LOUPE_N - 1) / 2,
+    sy = p.y - (LOUPE_N - 1) / 2;
+  const x0 = Math.max(0, sx),
+    y0 = Math.max(0, sy);
+  const x1 = Math.min(S.W, sx + LOUPE_N),
+    y1 = Math.min(S.H, sy + LOUPE_N);
   if (x1 > x0 && y1 > y0) {
-    c.drawImage(S.img, x0, y0, x1 - x0, y1 - y0,
-      (x0 - sx) * LOUPE_Z, (y0 - sy) * LOUPE_Z, (x1 - x0) * LOUPE_Z, (y1 - y0) * LOUPE_Z);
+    c.drawImage(
+      S.img,
+      x0,
+      y0,
+      x1 - x0,
+      y1 - y0,
+      (x0 - sx) * LOUPE_Z,
+      (y0 - sy) * LOUPE_Z,
+      (x1 - x0) * LOUPE_Z,
+      (y1 - y0) * LOUPE_Z,
+    );
   }
   c.strokeStyle = "rgba(59,130,246,.9)";
   c.lineWidth = 2;
@@ -51,7 +63,8 @@ export function updateLoupe(e, on) {
   $("loupe-pos").textContent = p.x + ", " + p.y;
   $("loupe-swatch").style.background = hex;
   $("loupe-hex").textContent = hex;
-  let lx = e.clientX + 22, ly = e.clientY + 22;
+  let lx = e.clientX + 22,
+    ly = e.clientY + 22;
   if (lx + 130 > window.innerWidth) lx = e.clientX - 134;
   if (ly + 160 > window.innerHeight) ly = e.clientY - 164;
   loupe.style.left = lx + "px";

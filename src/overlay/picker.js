@@ -58,15 +58,17 @@ function ring(c, x, y) {
 
 function paintRecent() {
   const box = $("picker-recent");
-  box.replaceChildren(...recent.map((c) => {
-    const b = document.createElement("button");
-    b.dataset.color = c;
-    b.style.background = c;
-    b.setAttribute("aria-label", c);
-    b.classList.toggle("on", c === S.color);
-    b.addEventListener("click", () => choose(c));
-    return b;
-  }));
+  box.replaceChildren(
+    ...recent.map((c) => {
+      const b = document.createElement("button");
+      b.dataset.color = c;
+      b.style.background = c;
+      b.setAttribute("aria-label", c);
+      b.classList.toggle("on", c === S.color);
+      b.addEventListener("click", () => choose(c));
+      return b;
+    }),
+  );
 }
 
 function markMore() {
@@ -115,7 +117,8 @@ function track(el, apply) {
 }
 
 const overlaps = (a, b) => a.x < b.right && b.left < a.x + a.w && a.y < b.bottom && b.top < a.y + a.h;
-const onScreen = (r) => r.x >= MARGIN && r.y >= MARGIN && r.x + r.w <= innerWidth - MARGIN && r.y + r.h <= innerHeight - MARGIN;
+const onScreen = (r) =>
+  r.x >= MARGIN && r.y >= MARGIN && r.x + r.w <= innerWidth - MARGIN && r.y + r.h <= innerHeight - MARGIN;
 
 // Next to the toolbar, at the swatch where it can; never over either bar, whose buttons
 // stay at hand while a colour is being picked.
@@ -123,7 +126,8 @@ function place() {
   const b = more.getBoundingClientRect();
   const bar = $("toolbar").getBoundingClientRect();
   const acts = $("actions").getBoundingClientRect();
-  const w = pop.offsetWidth, h = pop.offsetHeight;
+  const w = pop.offsetWidth,
+    h = pop.offsetHeight;
   const ys = [bar.bottom + GAP, bar.top - h - GAP, MARGIN, innerHeight - h - MARGIN];
   const xs = [b.left + b.width / 2 - w / 2, acts.left - w - GAP, acts.right + GAP, innerWidth - w - MARGIN, MARGIN];
   const places = ys.flatMap((y) => xs.map((x) => ({ x, y, w, h })));

@@ -64,12 +64,14 @@ export function paintStage() {
 
 // A new object is painted over the others, as a repaint in order would.
 export function paintAdded(o) {
-  if (stageStale) paintStage(); // with the object, which is among them
+  if (stageStale)
+    paintStage(); // with the object, which is among them
   else drawObject(stageCtx, o);
 }
 
 function pixelBox(r) {
-  const x = Math.floor(r.x) - 1, y = Math.floor(r.y) - 1;
+  const x = Math.floor(r.x) - 1,
+    y = Math.floor(r.y) - 1;
   return { x, y, w: Math.ceil(r.x + r.w) + 1 - x, h: Math.ceil(r.y + r.h) + 1 - y };
 }
 
@@ -93,7 +95,8 @@ function placeWindow(sel) {
   show(win, shown);
   if (!shown) return;
   if (stageStale) paintStage();
-  const x = toCss(sel.x), y = toCss(sel.y);
+  const x = toCss(sel.x),
+    y = toCss(sel.y);
   Object.assign(win.style, { left: x + "px", top: y + "px", width: toCss(sel.w) + "px", height: toCss(sel.h) + "px" });
   for (const c of [stage, draftLayer]) {
     c.style.left = -x + "px";
@@ -105,7 +108,10 @@ function placeFrame(sel) {
   show(frame, !!sel);
   if (!sel) return;
   Object.assign(frame.style, {
-    left: toCss(sel.x) + "px", top: toCss(sel.y) + "px", width: toCss(sel.w) + "px", height: toCss(sel.h) + "px",
+    left: toCss(sel.x) + "px",
+    top: toCss(sel.y) + "px",
+    width: toCss(sel.w) + "px",
+    height: toCss(sel.h) + "px",
   });
   frame.classList.toggle("handles", S.phase === "selected" && S.tool === "move");
 }
@@ -122,5 +128,8 @@ export function render() {
   placeWindow(S.sel);
   placeFrame(S.sel);
   if (S.sel) showSizeTag();
-  stage.setAttribute("aria-label", S.sel ? `Selected area ${S.sel.x}, ${S.sel.y}, ${S.sel.w} \u00d7 ${S.sel.h}` : "Frozen screen");
+  stage.setAttribute(
+    "aria-label",
+    S.sel ? `Selected area ${S.sel.x}, ${S.sel.y}, ${S.sel.w} \u00d7 ${S.sel.h}` : "Frozen screen",
+  );
 }

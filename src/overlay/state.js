@@ -91,7 +91,8 @@ export function sizeIdx() {
 export function fontFor(w) {
   const above = SIZES.findIndex((s) => s.w >= w);
   const i = Math.max(1, above < 0 ? SIZES.length - 1 : above);
-  const a = SIZES[i - 1], b = SIZES[i];
+  const a = SIZES[i - 1],
+    b = SIZES[i];
   return a.font + ((w - a.w) * (b.font - a.font)) / (b.w - a.w);
 }
 

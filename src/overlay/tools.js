@@ -11,7 +11,8 @@ function drawPath(c, pts) {
   c.beginPath();
   c.moveTo(pts[0].x, pts[0].y);
   for (let i = 1; i < pts.length - 1; i++) {
-    const a = pts[i], b = pts[i + 1];
+    const a = pts[i],
+      b = pts[i + 1];
     c.quadraticCurveTo(a.x, a.y, (a.x + b.x) / 2, (a.y + b.y) / 2);
   }
   const last = pts[pts.length - 1];
@@ -20,10 +21,15 @@ function drawPath(c, pts) {
 }
 
 function ptsBounds(pts) {
-  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  let x0 = Infinity,
+    y0 = Infinity,
+    x1 = -Infinity,
+    y1 = -Infinity;
   for (const p of pts) {
-    x0 = Math.min(x0, p.x); y0 = Math.min(y0, p.y);
-    x1 = Math.max(x1, p.x); y1 = Math.max(y1, p.y);
+    x0 = Math.min(x0, p.x);
+    y0 = Math.min(y0, p.y);
+    x1 = Math.max(x1, p.x);
+    y1 = Math.max(y1, p.y);
   }
   return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
 }
@@ -33,7 +39,9 @@ const headLength = (o) => Math.max(12 * k(), 3.2 * o.w);
 // Freehand tools keep every sampled point.
 const path = (type, draw, reach) => ({
   start: (p) => ({ type, pts: [p], color: S.color, w: lw() }),
-  update: (d, p) => { d.pts.push(p); },
+  update: (d, p) => {
+    d.pts.push(p);
+  },
   keep: (d) => d.pts.length >= 2,
   draw,
   bounds: (o) => grow(ptsBounds(o.pts), reach(o)),
@@ -50,7 +58,8 @@ function snap45(d, p) {
 
 // The larger side on both axes, each keeping its direction, as a Shift selection does.
 function square(d, p) {
-  const dx = p.x - d.x1, dy = p.y - d.y1;
+  const dx = p.x - d.x1,
+    dy = p.y - d.y1;
   const m = Math.max(Math.abs(dx), Math.abs(dy));
   d.x2 = d.x1 + (dx < 0 ? -1 : 1) * m;
   d.y2 = d.y1 + (dy < 0 ? -1 : 1) * m;
@@ -60,7 +69,14 @@ function square(d, p) {
 // current when they start.
 const span = (type, draw, reach, { shift = null, fills = false } = {}) => ({
   start: (p) => ({
-    type, x1: p.x, y1: p.y, x2: p.x, y2: p.y, color: S.color, w: lw(), ...(fills ? { fill: S.fill } : {}),
+    type,
+    x1: p.x,
+    y1: p.y,
+    x2: p.x,
+    y2: p.y,
+    color: S.color,
+    w: lw(),
+    ...(fills ? { fill: S.fill } : {}),
   }),
   update: (d, p, held) => {
     d.x2 = p.x;
@@ -143,8 +159,10 @@ function drawBlur(c, o) {
   const r = boxOf(o);
   if (!(r.w > 0 && r.h > 0)) return;
   // Only the part over the image has pixels to copy; engines differ on source rects beyond it.
-  const x0 = Math.max(0, r.x), y0 = Math.max(0, r.y);
-  const x1 = Math.min(S.W, r.x + r.w), y1 = Math.min(S.H, r.y + r.h);
+  const x0 = Math.max(0, r.x),
+    y0 = Math.max(0, r.y);
+  const x1 = Math.min(S.W, r.x + r.w),
+    y1 = Math.min(S.H, r.y + r.h);
   if (x1 > x0 && y1 > y0) c.drawImage(pixelated(), x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -175,7 +193,8 @@ function drawText(c, o) {
   c.textBaseline = "alphabetic";
   const m = c.measureText("Hg");
   const lineHeight = 1.2 * o.font;
-  const ascent = m.fontBoundingBoxAscent, descent = m.fontBoundingBoxDescent;
+  const ascent = m.fontBoundingBoxAscent,
+    descent = m.fontBoundingBoxDescent;
   const baseline = (lineHeight - ascent - descent) / 2 + ascent;
   const outline = textOutline(o.color, o.font);
   c.lineWidth = outline.width;
@@ -192,7 +211,9 @@ export const TOOLS = {
   pen: { key: "p", name: "Pen", ...path("pen", drawPen, (o) => o.w) },
   line: { key: "l", name: "Line", ...span("line", drawLine, (o) => o.w, { shift: snap45 }) },
   arrow: {
-    key: "a", name: "Arrow", ...span("arrow", drawArrow, (o) => Math.max(o.w, headLength(o)), { shift: snap45 }),
+    key: "a",
+    name: "Arrow",
+    ...span("arrow", drawArrow, (o) => Math.max(o.w, headLength(o)), { shift: snap45 }),
   },
   rect: { key: "r", name: "Box", ...span("rect", drawRect, (o) => o.w, { fills: true }) },
   ellipse: { key: "e", name: "Ellipse", ...span("ellipse", drawEllipse, (o) => o.w, { shift: square, fills: true }) },
@@ -203,8 +224,12 @@ export const TOOLS = {
     key: "n",
     name: "Numbered step",
     place: (p) => ({
-      type: "step", x: p.x, y: p.y, n: S.objects.filter((o) => o.type === "step").length + 1,
-      color: S.color, size: S.width,
+      type: "step",
+      x: p.x,
+      y: p.y,
+      n: S.objects.filter((o) => o.type === "step").length + 1,
+      color: S.color,
+      size: S.width,
     }),
     draw: drawStep,
   },
@@ -216,7 +241,8 @@ export const MOVE_TOOL = { key: "v", name: "Adjust area" };
 
 // Letter to tool.
 export const TOOL_KEYS = Object.fromEntries([
-  [MOVE_TOOL.key, "move"], ...Object.entries(TOOLS).map(([t, e]) => [e.key, t]),
+  [MOVE_TOOL.key, "move"],
+  ...Object.entries(TOOLS).map(([t, e]) => [e.key, t]),
 ]);
 
 export function drawObject(c, o) {

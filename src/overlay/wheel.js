@@ -17,7 +17,8 @@ function showBadge(e) {
   Object.assign(dot.style, { width: d, height: d });
   badge.querySelector("span").textContent = S.width + " px";
   show(badge, true);
-  const w = badge.offsetWidth, h = badge.offsetHeight;
+  const w = badge.offsetWidth,
+    h = badge.offsetHeight;
   const x = e.clientX + 18 + w <= innerWidth - 4 ? e.clientX + 18 : e.clientX - 18 - w;
   const y = Math.max(4, Math.min(innerHeight - h - 4, e.clientY - h - 10));
   badge.style.left = x + "px";

@@ -7,7 +7,9 @@ const assert = require("node:assert/strict");
 const { startEnv, openOverlay } = require("./harness");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
 // Image pixels of a 1280 x 720 monitor.
@@ -29,13 +31,18 @@ const SELECTIONS = {
 
 function layout(page) {
   return page.evaluate(() => {
-    const rect = (el) => { const r = el.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; };
+    const rect = (el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    };
     const buttons = [...document.querySelectorAll("#toolbar button, #actions button")];
-    const blocked = buttons.filter((b) => {
-      const r = b.getBoundingClientRect();
-      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-      return !hit || hit.closest("button") !== b;
-    }).map((b) => b.getAttribute("aria-label"));
+    const blocked = buttons
+      .filter((b) => {
+        const r = b.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !hit || hit.closest("button") !== b;
+      })
+      .map((b) => b.getAttribute("aria-label"));
     return {
       view: { w: innerWidth, h: innerHeight },
       toolbar: rect(document.getElementById("toolbar")),
@@ -49,15 +56,23 @@ function layout(page) {
 const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 const onScreen = (r, v) => r.x >= 0 && r.y >= 0 && r.x + r.w <= v.w && r.y + r.h <= v.h;
 
-for (const [label, view] of [["1280 px at 100 %", { vw: 1280, vh: 720 }], ["1280 px at 150 %", { vw: 853, vh: 480 }]]) {
+for (const [label, view] of [
+  ["1280 px at 100 %", { vw: 1280, vh: 720 }],
+  ["1280 px at 150 %", { vw: 853, vh: 480 }],
+]) {
   test(`bars and the size tag never cover each other, ${label}`, async () => {
     const o = await openOverlay(env, { ...view, w: 1280, h: 720 });
     for (const [name, [x, y, w, h]] of Object.entries(SELECTIONS)) {
       await o.resetPage();
-      await o.drag([[x, y], [x + w / 2, y + h / 2], [Math.min(x + w, 1279), Math.min(y + h, 719)]]);
+      await o.drag([
+        [x, y],
+        [x + w / 2, y + h / 2],
+        [Math.min(x + w, 1279), Math.min(y + h, 719)],
+      ]);
       assert.deepEqual((await o.state()).sel, { x, y, w, h }, name);
       const l = await layout(o.page);
-      for (const part of ["toolbar", "actions", "tag"]) assert.ok(onScreen(l[part], l.view), `${name}: ${part} on screen ${JSON.stringify(l[part])}`);
+      for (const part of ["toolbar", "actions", "tag"])
+        assert.ok(onScreen(l[part], l.view), `${name}: ${part} on screen ${JSON.stringify(l[part])}`);
       assert.ok(!overlap(l.toolbar, l.actions), `${name}: the action bar covers the toolbar`);
       assert.ok(!overlap(l.toolbar, l.tag), `${name}: the toolbar covers the size tag`);
       assert.ok(!overlap(l.actions, l.tag), `${name}: the action bar covers the size tag`);

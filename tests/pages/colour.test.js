@@ -16,7 +16,8 @@ before(async () => {
 after(() => env.close());
 
 const hex = (rgb) => "#" + rgb.map((v) => v.toString(16).padStart(2, "0")).join("");
-const recent = () => o.page.evaluate(() => [...document.querySelectorAll("#picker-recent button")].map((b) => b.dataset.color));
+const recent = () =>
+  o.page.evaluate(() => [...document.querySelectorAll("#picker-recent button")].map((b) => b.dataset.color));
 
 // Presses on a canvas of the popover at a fraction of it and drags to another.
 async function dragOn(id, from, to) {
@@ -30,7 +31,10 @@ async function dragOn(id, from, to) {
 // A short line in the current colour and the colour of its middle in the export.
 async function lineColour(y) {
   await o.keyboard.press("l");
-  await o.drag([[300, y], [400, y]]);
+  await o.drag([
+    [300, y],
+    [400, y],
+  ]);
   return hex((await o.peekPng()).at(350, y).slice(0, 3));
 }
 
@@ -84,7 +88,11 @@ test("with the popover open a press on the image takes that pixel's colour, as t
 test("recent colours are kept newest first, without repeats, across captures", async () => {
   await o.resetPage();
   await o.select(0, 0, 1000, 600);
-  const picks = [[10, 500], [20, 510], [10, 500]];
+  const picks = [
+    [10, 500],
+    [20, 510],
+    [10, 500],
+  ];
   for (const p of picks) {
     await o.page.click("#more-colors");
     await o.click(...p);
@@ -108,7 +116,10 @@ test("a tool chosen while the popover is open ends the picking: the next press d
     await choose();
     assert.equal(await o.visible("picker"), false);
     const before = (await o.state()).color;
-    await o.drag([[100, 300], [200, 300]]);
+    await o.drag([
+      [100, 300],
+      [200, 300],
+    ]);
     assert.equal((await o.state()).color, before, "no colour taken");
   }
   assert.equal(await o.objectCount(), 2);

@@ -7,16 +7,22 @@ const assert = require("node:assert/strict");
 const { startEnv, openOverlay } = require("./harness");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
 test("a whole capture runs under the policy without a single violation", async () => {
   const o = await openOverlay(env);
   const violations = [];
-  o.page.on("console", (m) => { if (/Content Security Policy/i.test(m.text())) violations.push(m.text()); });
+  o.page.on("console", (m) => {
+    if (/Content Security Policy/i.test(m.text())) violations.push(m.text());
+  });
   await o.page.evaluate(() => {
     window.__violations = [];
-    document.addEventListener("securitypolicyviolation", (e) => window.__violations.push(e.blockedURI + " " + e.violatedDirective));
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.__violations.push(e.blockedURI + " " + e.violatedDirective),
+    );
   });
   await o.resetPage();
   await o.select(100, 100, 300, 200);
@@ -41,7 +47,10 @@ test("a script from another origin or written inline does not run", async () => 
     document.addEventListener("securitypolicyviolation", (e) => seen.push(e.violatedDirective));
     const foreign = document.createElement("script");
     foreign.src = src;
-    const settled = new Promise((resolve) => { foreign.onload = () => resolve("loaded"); foreign.onerror = () => resolve("refused"); });
+    const settled = new Promise((resolve) => {
+      foreign.onload = () => resolve("loaded");
+      foreign.onerror = () => resolve("refused");
+    });
     document.head.appendChild(foreign);
     const inline = document.createElement("script");
     inline.textContent = "window.__inline = true;";

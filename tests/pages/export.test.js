@@ -8,18 +8,25 @@ const { startEnv, openOverlay } = require("./harness");
 const { gradient } = require("./images");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
 // Compares every pixel of the export with the frozen image, except those `skip` names.
 function assertImageRect(png, sel, skip = () => false) {
   assert.deepEqual([png.width, png.height], [sel.w, sel.h]);
-  let bad = 0, first = null;
-  for (let y = 0; y < sel.h; y++) for (let x = 0; x < sel.w; x++) {
-    if (skip(sel.x + x, sel.y + y)) continue;
-    const want = [...gradient(sel.x + x, sel.y + y), 255];
-    if (png.at(x, y).some((v, i) => v !== want[i])) { bad++; first = first || [x, y, png.at(x, y), want]; }
-  }
+  let bad = 0,
+    first = null;
+  for (let y = 0; y < sel.h; y++)
+    for (let x = 0; x < sel.w; x++) {
+      if (skip(sel.x + x, sel.y + y)) continue;
+      const want = [...gradient(sel.x + x, sel.y + y), 255];
+      if (png.at(x, y).some((v, i) => v !== want[i])) {
+        bad++;
+        first = first || [x, y, png.at(x, y), want];
+      }
+    }
   assert.equal(bad, 0, `pixels differing from the frozen image, first ${JSON.stringify(first)}`);
 }
 
@@ -37,7 +44,10 @@ for (const { vw, vh, w, h, sel, shared = false } of [
 
     // A box inside, drawn in the selection's top-left part, and its stroke width.
     await o.keyboard.press("r");
-    await o.drag([[sel.x + 30, sel.y + 30], [sel.x + 120, sel.y + 90]]);
+    await o.drag([
+      [sel.x + 30, sel.y + 30],
+      [sel.x + 120, sel.y + 90],
+    ]);
     // Line widths, step radii and fonts are CSS sizes times k.
     await o.keyboard.press("n");
     await o.click(sel.x + 200, sel.y + 60);
@@ -46,7 +56,8 @@ for (const { vw, vh, w, h, sel, shared = false } of [
     await o.keyboard.type("k");
     await o.keyboard.press("Enter");
     const r = 19 * o.k + 2; // outline included, plus the anti-aliased fringe
-    const near = (x, y) => (x >= sel.x + 20 && x <= sel.x + 130 && y >= sel.y + 20 && y <= sel.y + 100) ||
+    const near = (x, y) =>
+      (x >= sel.x + 20 && x <= sel.x + 130 && y >= sel.y + 20 && y <= sel.y + 100) ||
       (x >= sel.x + 20 && x <= sel.x + 80 && y >= sel.y + 140 && y <= sel.y + 200) ||
       Math.hypot(x - sel.x - 200, y - sel.y - 60) <= r;
     let png = await o.copyPng();
@@ -75,10 +86,16 @@ test("a copy under way ignores a second copy and presses, but not keys", async (
   await o.keyboard.press("Enter");
   await o.page.click("#act-copy");
   await o.keyboard.press("Control+s");
-  assert.deepEqual((await o.commands()).filter((c) => c.endsWith("_image")), ["copy_image"]);
+  assert.deepEqual(
+    (await o.commands()).filter((c) => c.endsWith("_image")),
+    ["copy_image"],
+  );
 
   await o.keyboard.press("p");
-  await o.drag([[150, 150], [200, 200]]);
+  await o.drag([
+    [150, 150],
+    [200, 200],
+  ]);
   await o.keyboard.press("ArrowRight");
   const s = await o.state();
   assert.equal(s.tool, "pen", "tool letters still act");
@@ -107,21 +124,30 @@ test("a failed export or command shows the error and clears busy", async () => {
   // follows a failed copy that kept everything.
   const cases = [
     {
-      name: "save fails after the overlay was hidden", key: "Control+s",
+      name: "save fails after the overlay was hidden",
+      key: "Control+s",
       arrange: () => o.script("save_image", [{ hide: true, error: "Permission denied (os error 13)" }]),
-      toast: "Something went wrong: Permission denied (os error 13)", keepsState: false,
+      toast: "Something went wrong: Permission denied (os error 13)",
+      keepsState: false,
     },
     {
-      name: "the pixels cannot be read", key: "Control+c",
-      arrange: () => o.page.evaluate(() => {
-        CanvasRenderingContext2D.prototype.getImageData = function () { throw new Error("export failed"); };
-      }),
-      toast: "Something went wrong: Error: export failed", keepsState: true,
+      name: "the pixels cannot be read",
+      key: "Control+c",
+      arrange: () =>
+        o.page.evaluate(() => {
+          CanvasRenderingContext2D.prototype.getImageData = function () {
+            throw new Error("export failed");
+          };
+        }),
+      toast: "Something went wrong: Error: export failed",
+      keepsState: true,
     },
     {
-      name: "copy refused", key: "Control+c",
+      name: "copy refused",
+      key: "Control+c",
       arrange: () => o.script("copy_image", [{ error: "expected raw PNG bytes" }]),
-      toast: "Something went wrong: expected raw PNG bytes", keepsState: true,
+      toast: "Something went wrong: expected raw PNG bytes",
+      keepsState: true,
     },
   ];
   for (const c of cases) {
@@ -155,14 +181,27 @@ test("a cancelled or failed save keeps the area, the annotations and the tool", 
   const o = await openOverlay(env);
   const cases = [
     { name: "save cancelled", key: "Control+s", command: "save_image", answer: { value: null }, toast: null },
-    { name: "save failed", key: "Control+s", command: "save_image", answer: { error: "No space left on device (os error 28)" },
-      toast: "Something went wrong: No space left on device (os error 28)" },
-    { name: "copy failed", key: "Enter", command: "copy_image", answer: { error: "the clipboard is not available" },
-      toast: "Something went wrong: the clipboard is not available" },
+    {
+      name: "save failed",
+      key: "Control+s",
+      command: "save_image",
+      answer: { error: "No space left on device (os error 28)" },
+      toast: "Something went wrong: No space left on device (os error 28)",
+    },
+    {
+      name: "copy failed",
+      key: "Enter",
+      command: "copy_image",
+      answer: { error: "the clipboard is not available" },
+      toast: "Something went wrong: the clipboard is not available",
+    },
   ];
   await o.select(100, 100, 200, 150);
   await o.keyboard.press("r");
-  await o.drag([[120, 120], [180, 180]]);
+  await o.drag([
+    [120, 120],
+    [180, 180],
+  ]);
   await o.keyboard.press("l");
   for (const c of cases) {
     const before = await o.count(c.command);
@@ -170,7 +209,10 @@ test("a cancelled or failed save keeps the area, the annotations and the tool", 
     await o.keyboard.press(c.key);
     await o.page.waitForFunction(() => window.__fake.held() === 1);
     await o.page.evaluate(() => window.__fake.release());
-    await o.page.waitForFunction(([cmd, n]) => window.__fake.commands().filter((x) => x === cmd).length > n, [c.command, before]);
+    await o.page.waitForFunction(
+      ([cmd, n]) => window.__fake.commands().filter((x) => x === cmd).length > n,
+      [c.command, before],
+    );
     if (c.toast) {
       await o.page.waitForFunction(() => !document.getElementById("toast").hidden);
       assert.equal(await o.text("toast"), c.toast, c.name);
@@ -178,7 +220,11 @@ test("a cancelled or failed save keeps the area, the annotations and the tool", 
       assert.equal(await o.visible("toast"), false, `${c.name}: no message`);
     }
     const s = await o.state();
-    assert.deepEqual([s.phase, s.sel, s.tool, s.canUndo], ["selected", { x: 100, y: 100, w: 200, h: 150 }, "line", true], c.name);
+    assert.deepEqual(
+      [s.phase, s.sel, s.tool, s.canUndo],
+      ["selected", { x: 100, y: 100, w: 200, h: 150 }, "line", true],
+      c.name,
+    );
   }
   // The page answers the next action.
   await o.page.waitForFunction(() => document.getElementById("toast").hidden);

@@ -16,7 +16,9 @@ function installFakeBridge({ imageBase }) {
     for (const h of [...(handlers.get(event) || [])]) h({ event, payload });
   }
 
-  function isRaw(args) { return args instanceof Uint8Array || args instanceof ArrayBuffer; }
+  function isRaw(args) {
+    return args instanceof Uint8Array || args instanceof ArrayBuffer;
+  }
 
   // An answer: { value } resolves, { error } rejects with that text, { hide } emits
   // "overlay-hidden" first (as the native copy, save and close do), { hold } waits
@@ -49,7 +51,9 @@ function installFakeBridge({ imageBase }) {
 
   // Chromium cannot load glim://, so the scheme maps to the test image server,
   // which lives on another origin just as the real scheme does.
-  function schemeUrl(path, scheme) { return imageBase + scheme + "/" + path; }
+  function schemeUrl(path, scheme) {
+    return imageBase + scheme + "/" + path;
+  }
 
   function toBase64(bytes) {
     let s = "";
@@ -59,13 +63,27 @@ function installFakeBridge({ imageBase }) {
 
   window.__fake = Object.freeze({
     emit,
-    script(command, answers) { scripts.set(command, [...answers]); },
-    release() { const r = holds.shift(); if (r) r(); return !!r; },
-    held() { return holds.length; },
-    commands() { return calls.map((c) => c.command); },
+    script(command, answers) {
+      scripts.set(command, [...answers]);
+    },
+    release() {
+      const r = holds.shift();
+      if (r) r();
+      return !!r;
+    },
+    held() {
+      return holds.length;
+    },
+    commands() {
+      return calls.map((c) => c.command);
+    },
     // Calls in a form that survives the trip to node: raw bodies as base64.
-    exportCalls() { return calls.map((c) => ({ command: c.command, args: c.args, raw: c.raw && toBase64(c.raw) })); },
-    listening(event) { return (handlers.get(event) || new Set()).size; },
+    exportCalls() {
+      return calls.map((c) => ({ command: c.command, args: c.args, raw: c.raw && toBase64(c.raw) }));
+    },
+    listening(event) {
+      return (handlers.get(event) || new Set()).size;
+    },
   });
   window.glimra = Object.freeze({ invoke, listen, schemeUrl });
 }

@@ -11,8 +11,15 @@ const { makeBmp, gradient, flatGrey, decodePng } = require("./images");
 const BRIDGE = fs.readFileSync(path.join(__dirname, "fake-bridge.js"), "utf8");
 
 function chromiumArgs() {
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+  const args = [
+    "--headless",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   return args;
 }
@@ -47,9 +54,10 @@ function installBridge(page, servers) {
 // Opaque RGBA rows, as the native side hands a frame over in shared memory.
 function rgbaOf(w, h, pixel) {
   const bytes = Buffer.alloc(w * h * 4);
-  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
-    bytes.set([...pixel(x, y), 255], (y * w + x) * 4);
-  }
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      bytes.set([...pixel(x, y), 255], (y * w + x) * 4);
+    }
   return bytes;
 }
 
@@ -59,23 +67,31 @@ function rgbaOf(w, h, pixel) {
 // `answers` ([command, answers] pairs) are scripted before the first capture.
 async function loadOverlay(page, servers, answers = [], shared = null) {
   await installBridge(page, servers);
-  await page.addInitScript((pairs) => { for (const [c, a] of pairs) window.__fake.script(c, a); }, answers);
+  await page.addInitScript((pairs) => {
+    for (const [c, a] of pairs) window.__fake.script(c, a);
+  }, answers);
   await page.goto(servers.pageUrl);
   await page.waitForFunction(() => window.__fake.listening("capture-ready") > 0);
   if (shared) {
-    await page.evaluate(({ width, height, b64 }) => {
-      const text = atob(b64);
-      const data = new Uint8ClampedArray(text.length);
-      for (let i = 0; i < text.length; i++) data[i] = text.charCodeAt(i);
-      window.__sharedFrame = { width, height, data };
-    }, { width: shared.width, height: shared.height, b64: shared.rgba.toString("base64") });
+    await page.evaluate(
+      ({ width, height, b64 }) => {
+        const text = atob(b64);
+        const data = new Uint8ClampedArray(text.length);
+        for (let i = 0; i < text.length; i++) data[i] = text.charCodeAt(i);
+        window.__sharedFrame = { width, height, data };
+      },
+      { width: shared.width, height: shared.height, b64: shared.rgba.toString("base64") },
+    );
   }
   await new Overlay(page, 1).capture();
 }
 
 // Opens the overlay page over a w x h frozen image in a vw x vh viewport; `shared` hands the
 // image over with the event, and the image scheme then serves a wrong one.
-async function openOverlay(env, { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [], shared = false } = {}) {
+async function openOverlay(
+  env,
+  { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [], shared = false } = {},
+) {
   env.servers.setImage("glim/frozen", bmpOf(w, h, shared ? flatGrey : pixel));
   const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
   const page = await context.newPage();
@@ -90,19 +106,33 @@ async function openPage(env, name, { vw = 900, vh = 700, answers = [], clock = f
   const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
   const page = await context.newPage();
   // Paused from the start, so the page's timers run only as far as the test says.
-  if (clock) { await page.clock.install({ time: 0 }); await page.clock.pauseAt(1000); }
+  if (clock) {
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  }
   await installBridge(page, env.servers);
-  await page.addInitScript((pairs) => { for (const [c, a] of pairs) window.__fake.script(c, a); }, answers);
+  await page.addInitScript((pairs) => {
+    for (const [c, a] of pairs) window.__fake.script(c, a);
+  }, answers);
   await page.goto(new URL(name, env.servers.pageUrl).href);
   return page;
 }
 
 class Overlay {
-  constructor(page, k) { this.page = page; this.k = k; this.mouse = page.mouse; this.keyboard = page.keyboard; }
+  constructor(page, k) {
+    this.page = page;
+    this.k = k;
+    this.mouse = page.mouse;
+    this.keyboard = page.keyboard;
+  }
 
-  close() { return this.page.context().close(); }
+  close() {
+    return this.page.context().close();
+  }
 
-  css(v) { return v / this.k; }
+  css(v) {
+    return v / this.k;
+  }
 
   async capture() {
     const before = await this.count("overlay_ready");
@@ -115,13 +145,24 @@ class Overlay {
       window.__fake.emit("capture-ready", { ...at, frame });
       window.__fake.emit("frozen-frame", { frame, pixels: { width: f.width, height: f.height, data: f.data.slice() } });
     });
-    await this.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "overlay_ready").length > n, before);
+    await this.page.waitForFunction(
+      (n) => window.__fake.commands().filter((c) => c === "overlay_ready").length > n,
+      before,
+    );
   }
 
-  count(command) { return this.page.evaluate((c) => window.__fake.commands().filter((x) => x === c).length, command); }
-  commands() { return this.page.evaluate(() => window.__fake.commands()); }
-  script(command, answers) { return this.page.evaluate(([c, a]) => window.__fake.script(c, a), [command, answers]); }
-  emit(event) { return this.page.evaluate((e) => window.__fake.emit(e, null), event); }
+  count(command) {
+    return this.page.evaluate((c) => window.__fake.commands().filter((x) => x === c).length, command);
+  }
+  commands() {
+    return this.page.evaluate(() => window.__fake.commands());
+  }
+  script(command, answers) {
+    return this.page.evaluate(([c, a]) => window.__fake.script(c, a), [command, answers]);
+  }
+  emit(event) {
+    return this.page.evaluate((e) => window.__fake.emit(e, null), event);
+  }
 
   // What the page shows of its state: the phase by its hint, bars and size tag, the
   // selection by the stage's accessible name, the marked buttons and the undo buttons.
@@ -145,10 +186,15 @@ class Overlay {
   }
 
   // Resolves after the page's next frame, when coalesced moves have been painted.
-  frame() { return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r()))); }
+  frame() {
+    return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  }
 
   // Pointer helpers in image pixels.
-  async move(x, y) { await this.mouse.move(this.css(x), this.css(y)); await this.frame(); }
+  async move(x, y) {
+    await this.mouse.move(this.css(x), this.css(y));
+    await this.frame();
+  }
   async drag(points, { shift = false } = {}) {
     if (shift) await this.keyboard.down("Shift");
     await this.move(...points[0]);
@@ -157,11 +203,24 @@ class Overlay {
     await this.mouse.up();
     if (shift) await this.keyboard.up("Shift");
   }
-  async click(x, y) { await this.move(x, y); await this.mouse.down(); await this.mouse.up(); }
-  select(x, y, w, h) { return this.drag([[x, y], [x + w / 2, y + h / 2], [x + w, y + h]]); }
+  async click(x, y) {
+    await this.move(x, y);
+    await this.mouse.down();
+    await this.mouse.up();
+  }
+  select(x, y, w, h) {
+    return this.drag([
+      [x, y],
+      [x + w / 2, y + h / 2],
+      [x + w, y + h],
+    ]);
+  }
 
   // Leaves a fresh idle page on the same image, as after a finished capture.
-  async resetPage() { await this.emit("overlay-hidden"); await this.capture(); }
+  async resetPage() {
+    await this.emit("overlay-hidden");
+    await this.capture();
+  }
 
   // The last raw body sent with `command`, decoded.
   async lastPng(command = "copy_image") {
@@ -183,23 +242,35 @@ class Overlay {
   async copyPng() {
     const before = await this.count("copy_image");
     await this.keyboard.press("Control+c");
-    await this.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "copy_image").length > n, before);
+    await this.page.waitForFunction(
+      (n) => window.__fake.commands().filter((c) => c === "copy_image").length > n,
+      before,
+    );
     return this.lastPng();
   }
 
   // Undoes everything and counts the steps: the number of annotations present, redone after.
   async objectCount() {
     let n = 0;
-    while ((await this.state()).canUndo) { await this.keyboard.press("Control+z"); n++; }
+    while ((await this.state()).canUndo) {
+      await this.keyboard.press("Control+z");
+      n++;
+    }
     for (let i = 0; i < n; i++) await this.keyboard.press("Control+y");
     return n;
   }
 
   // The screen as the user sees it, in CSS pixels.
-  async screen() { return decodePng(await this.page.screenshot()); }
+  async screen() {
+    return decodePng(await this.page.screenshot());
+  }
 
-  visible(id) { return this.page.evaluate((i) => !document.getElementById(i).hidden, id); }
-  text(id) { return this.page.evaluate((i) => document.getElementById(i).textContent, id); }
+  visible(id) {
+    return this.page.evaluate((i) => !document.getElementById(i).hidden, id);
+  }
+  text(id) {
+    return this.page.evaluate((i) => document.getElementById(i).textContent, id);
+  }
   box(id) {
     return this.page.evaluate((i) => {
       const r = document.getElementById(i).getBoundingClientRect();

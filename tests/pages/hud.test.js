@@ -7,7 +7,9 @@ const assert = require("node:assert/strict");
 const { startEnv, openPage } = require("./harness");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
 const FIRST = "Auto-scrolling\u2026 press Esc to stop";
@@ -18,7 +20,9 @@ const polls = (page) => page.evaluate(() => window.__fake.commands().filter((c) 
 
 test("the pill starts with the auto-scroll text and polls every 250 ms, answers or not", async () => {
   const page = await openPage(env, "hud.html", {
-    vw: 470, vh: 50, clock: true,
+    vw: 470,
+    vh: 50,
+    clock: true,
     // An empty answer and a failing call leave the text; the call after them still counts.
     answers: [["hud_text", [{ value: "" }, { error: "no state" }, { value: "" }, { value: MANUAL }, { value: "" }]]],
   });
@@ -28,8 +32,8 @@ test("the pill starts with the auto-scroll text and polls every 250 ms, answers 
   const steps = [
     // [ms to run, polls so far, text shown]
     [249, 0, FIRST],
-    [1, 1, FIRST],    // "" keeps the text
-    [250, 2, FIRST],  // the error is ignored
+    [1, 1, FIRST], // "" keeps the text
+    [250, 2, FIRST], // the error is ignored
     [250, 3, FIRST],
     [250, 4, MANUAL], // shown on the poll that brought it
     [250, 5, MANUAL], // "" again: the last text stays
@@ -45,7 +49,11 @@ test("the pill starts with the auto-scroll text and polls every 250 ms, answers 
 
 test("a new text shows as soon as the answer that carries it arrives", async () => {
   // Real timers: the held answer stands for a slow call; nothing else may be needed to show it.
-  const page = await openPage(env, "hud.html", { vw: 470, vh: 50, answers: [["hud_text", [{ hold: true, value: "Scroll a little slower\u2026 press Esc when done" }]]] });
+  const page = await openPage(env, "hud.html", {
+    vw: 470,
+    vh: 50,
+    answers: [["hud_text", [{ hold: true, value: "Scroll a little slower\u2026 press Esc when done" }]]],
+  });
   await page.waitForFunction(() => window.__fake.held() === 1);
   assert.equal(await shown(page), FIRST);
   const after = await page.evaluate(async () => {
@@ -60,10 +68,17 @@ test("a new text shows as soon as the answer that carries it arrives", async () 
 test("a text too wide for the pill is set smaller, whole, rather than cut", async () => {
   // A narrow pill stands for a wider system font: the manual text must still end in "Esc".
   // "Done" waits until the long text has been looked at.
-  const page = await openPage(env, "hud.html", { vw: 400, vh: 50, answers: [["hud_text", [{ value: MANUAL }, { value: "Done", hold: true }]]] });
+  const page = await openPage(env, "hud.html", {
+    vw: 400,
+    vh: 50,
+    answers: [["hud_text", [{ value: MANUAL }, { value: "Done", hold: true }]]],
+  });
   await page.waitForFunction((m) => document.getElementById("t").textContent === m, MANUAL);
   // Whole on one line, in a size no smaller than the floor.
-  await page.waitForFunction(() => { const t = document.getElementById("t"); return t.scrollWidth <= t.clientWidth; });
+  await page.waitForFunction(() => {
+    const t = document.getElementById("t");
+    return t.scrollWidth <= t.clientWidth;
+  });
   const size = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("t")).fontSize));
   assert.ok(size <= 14 && size >= 10, `font ${size}px`);
   // A short text goes back to the full size.
@@ -75,15 +90,23 @@ test("a text too wide for the pill is set smaller, whole, rather than cut", asyn
 });
 
 test("the pill fills the bar the window is cut to and keeps one line", async () => {
-  const page = await openPage(env, "hud.html", { vw: 470, vh: 50, answers: [["hud_text", [{ value: "x ".repeat(200) }]]] });
+  const page = await openPage(env, "hud.html", {
+    vw: 470,
+    vh: 50,
+    answers: [["hud_text", [{ value: "x ".repeat(200) }]]],
+  });
   await page.waitForFunction(() => document.getElementById("t").textContent.startsWith("x x"));
   const box = await page.evaluate(() => {
     const pill = document.querySelector(".pill").getBoundingClientRect();
     const dot = document.querySelector(".dot").getBoundingClientRect();
     const s = getComputedStyle(document.body);
-    return { pill: [pill.x, pill.y, pill.width, pill.height], dot: [dot.width, dot.height],
-      bg: s.backgroundColor, overflowX: document.documentElement.scrollWidth > innerWidth,
-      lines: Math.round(document.getElementById("t").getBoundingClientRect().height / 14) };
+    return {
+      pill: [pill.x, pill.y, pill.width, pill.height],
+      dot: [dot.width, dot.height],
+      bg: s.backgroundColor,
+      overflowX: document.documentElement.scrollWidth > innerWidth,
+      lines: Math.round(document.getElementById("t").getBoundingClientRect().height / 14),
+    };
   });
   assert.deepEqual(box.pill, [0, 5, 470, 40]);
   assert.deepEqual(box.dot, [10, 10]);

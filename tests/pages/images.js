@@ -36,7 +36,10 @@ function gradient(x, y) {
 const flatGrey = () => [128, 128, 128];
 
 function paeth(a, b, c) {
-  const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+  const p = a + b - c,
+    pa = Math.abs(p - a),
+    pb = Math.abs(p - b),
+    pc = Math.abs(p - c);
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
@@ -44,7 +47,12 @@ function paeth(a, b, c) {
 function decodePng(buf) {
   const sig = "89504e470d0a1a0a";
   if (buf.subarray(0, 8).toString("hex") !== sig) throw new Error("not a PNG file");
-  let pos = 8, width = 0, height = 0, depth = 0, type = 0, interlace = 0;
+  let pos = 8,
+    width = 0,
+    height = 0,
+    depth = 0,
+    type = 0,
+    interlace = 0;
   const idat = [];
   while (pos < buf.length) {
     const len = buf.readUInt32BE(pos);
@@ -55,13 +63,17 @@ function decodePng(buf) {
       throw new Error(`bad CRC in ${name} at ${pos}`);
     }
     if (name === "IHDR") {
-      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
-      depth = data[8]; type = data[9]; interlace = data[12];
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      depth = data[8];
+      type = data[9];
+      interlace = data[12];
     } else if (name === "IDAT") idat.push(data);
     else if (name === "IEND") break;
     pos += 12 + len;
   }
-  if (depth !== 8 || (type !== 2 && type !== 6) || interlace) throw new Error(`unsupported PNG ${depth}/${type}/${interlace}`);
+  if (depth !== 8 || (type !== 2 && type !== 6) || interlace)
+    throw new Error(`unsupported PNG ${depth}/${type}/${interlace}`);
   const bpp = type === 6 ? 4 : 3;
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const stride = width * bpp;
@@ -79,11 +91,14 @@ function decodePng(buf) {
   }
   const rgba = Buffer.alloc(width * height * 4);
   for (let i = 0; i < width * height; i++) {
-    rgba[i * 4] = px[i * bpp]; rgba[i * 4 + 1] = px[i * bpp + 1]; rgba[i * 4 + 2] = px[i * bpp + 2];
+    rgba[i * 4] = px[i * bpp];
+    rgba[i * 4 + 1] = px[i * bpp + 1];
+    rgba[i * 4 + 2] = px[i * bpp + 2];
     rgba[i * 4 + 3] = bpp === 4 ? px[i * bpp + 3] : 255;
   }
   const at = (x, y) => {
-    if (x < 0 || y < 0 || x >= width || y >= height) throw new RangeError(`pixel ${x}, ${y} outside ${width} x ${height}`);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+      throw new RangeError(`pixel ${x}, ${y} outside ${width} x ${height}`);
     return [...rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
   };
   return { width, height, rgba, at };

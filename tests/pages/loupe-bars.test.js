@@ -15,7 +15,8 @@ before(async () => {
 });
 after(() => env.close());
 
-const loupePixel = (x, y) => o.page.evaluate(([px, py]) => [...loupe.getContext("2d").getImageData(px, py, 1, 1).data.slice(0, 3)], [x, y]);
+const loupePixel = (x, y) =>
+  o.page.evaluate(([px, py]) => [...loupe.getContext("2d").getImageData(px, py, 1, 1).data.slice(0, 3)], [x, y]);
 const readout = async () => [await o.text("loupe-pos"), await o.text("loupe-hex")];
 
 test("in the top-left corner the magnifier shows #111 beyond the image", async () => {
@@ -25,13 +26,23 @@ test("in the top-left corner the magnifier shows #111 beyond the image", async (
   assert.deepEqual(await readout(), ["0, 0", "#000000"]);
   // 21 cells of 8 pixels; the pointer's pixel is cell (10, 10).
   const cell = (cx, cy) => loupePixel(cx * 8 + 4, cy * 8 + 4);
-  for (const [cx, cy] of [[0, 0], [9, 10], [10, 9], [5, 15], [15, 5]]) assert.deepEqual(await cell(cx, cy), [17, 17, 17], `cell ${cx}, ${cy}`);
+  for (const [cx, cy] of [
+    [0, 0],
+    [9, 10],
+    [10, 9],
+    [5, 15],
+    [15, 5],
+  ])
+    assert.deepEqual(await cell(cx, cy), [17, 17, 17], `cell ${cx}, ${cy}`);
   assert.deepEqual(await cell(10, 10), gradient(0, 0));
   assert.deepEqual(await cell(12, 10), gradient(2, 0));
   assert.deepEqual(await cell(20, 20), gradient(10, 10));
   const outline = await loupePixel(80, 84);
   assert.ok(outline[2] > 150 && outline[0] < 120, `centre cell outline ${outline}`);
-  assert.equal(await o.page.evaluate(() => getComputedStyle(document.getElementById("loupe-swatch")).backgroundColor), "rgb(0, 0, 0)");
+  assert.equal(
+    await o.page.evaluate(() => getComputedStyle(document.getElementById("loupe-swatch")).backgroundColor),
+    "rgb(0, 0, 0)",
+  );
 });
 
 test("the read-out names the pixel in upper-case hex and sits under the magnifier", async () => {
@@ -89,13 +100,19 @@ test("the magnifier shows while selecting and resizing, not while moving or draw
   assert.equal(await o.visible("loupe"), true, "resizing");
   await o.mouse.up();
   await o.keyboard.press("p");
-  await o.drag([[200, 200], [220, 230]]);
+  await o.drag([
+    [200, 200],
+    [220, 230],
+  ]);
   assert.equal(await o.visible("loupe"), false, "drawing");
 });
 
 async function bars() {
-  const [t, a, tipsBelow] = [await o.box("toolbar"), await o.box("actions"),
-    await o.page.evaluate(() => document.getElementById("toolbar").classList.contains("tips-below"))];
+  const [t, a, tipsBelow] = [
+    await o.box("toolbar"),
+    await o.box("actions"),
+    await o.page.evaluate(() => document.getElementById("toolbar").classList.contains("tips-below")),
+  ];
   return { t, a, tipsBelow };
 }
 
@@ -150,7 +167,9 @@ test("a toolbar near the top shows its tips below the buttons", async () => {
   await o.resetPage();
   await o.select(400, 100, 600, 300);
   await o.page.hover('[data-tool="blur"]');
-  const above = await o.page.evaluate(() => getComputedStyle(document.querySelector('[data-tool="blur"]'), "::after").bottom);
+  const above = await o.page.evaluate(
+    () => getComputedStyle(document.querySelector('[data-tool="blur"]'), "::after").bottom,
+  );
   assert.equal(above, "51px");
   assert.equal((await bars()).tipsBelow, false);
 });

@@ -8,15 +8,25 @@ const { startEnv, openPage, openOverlay, bmpOf } = require("./harness");
 const { gradient, decodePng } = require("./images");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
 const calls = (page, command) =>
-  page.evaluate((c) => window.__fake.exportCalls().filter((x) => x.command === c).map((x) => x.args), command);
-const text = (page, id) => page.evaluate((i) => {
-  const el = document.getElementById(i);
-  return el.hidden ? null : el.textContent;
-}, id);
+  page.evaluate(
+    (c) =>
+      window.__fake
+        .exportCalls()
+        .filter((x) => x.command === c)
+        .map((x) => x.args),
+    command,
+  );
+const text = (page, id) =>
+  page.evaluate((i) => {
+    const el = document.getElementById(i);
+    return el.hidden ? null : el.textContent;
+  }, id);
 
 // A 200 x 100 image in a window with the 12 px edge the native side gives a pin.
 async function openPin(answers = []) {
@@ -29,10 +39,13 @@ async function openPin(answers = []) {
 test("a pin shows its image framed inside the window's edge once drawn, then zooms by whole steps about the pointer", async () => {
   const page = await openPin([["zoom_pin", [{ value: { zoom: 110 } }, { value: { zoom: 100 } }]]]);
   assert.deepEqual(await calls(page, "pin_ready"), [{ pin: 3 }]);
-  assert.deepEqual(await page.evaluate(() => {
-    const r = document.getElementById("shot").getBoundingClientRect();
-    return [r.left, r.top, r.width, r.height];
-  }), [12, 12, 200, 100]);
+  assert.deepEqual(
+    await page.evaluate(() => {
+      const r = document.getElementById("shot").getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    }),
+    [12, 12, 200, 100],
+  );
   // A 1 px frame right around the image, a shadow beyond it, nothing over the image itself.
   const shadow = await page.evaluate(() => getComputedStyle(document.getElementById("shot")).boxShadow);
   assert.match(shadow, /^rgb\(79, 139, 255\) 0px 0px 0px 1px, rgba\(0, 0, 0, 0\.45\) 0px 2px 9px/);
@@ -85,14 +98,21 @@ test("Ctrl+P hands the area's place and its PNG to a pin, Ctrl+O the PNG to the 
     assert.deepEqual([png.width, png.height], [sel.w, sel.h]);
     assert.deepEqual(png.at(10, 20), [...gradient(sel.x + 10, sel.y + 20), 255]);
   };
-  for (const [how, command] of [["Control+p", "pin_image"], ["#act-pin", "pin_image"],
-    ["Control+o", "open_with"], ["#act-open", "open_with"]]) {
+  for (const [how, command] of [
+    ["Control+p", "pin_image"],
+    ["#act-pin", "pin_image"],
+    ["Control+o", "open_with"],
+    ["#act-open", "open_with"],
+  ]) {
     await o.resetPage();
     await o.select(sel.x, sel.y, sel.w, sel.h);
     const before = await o.count(command);
     if (how.startsWith("#")) await o.page.click(how);
     else await o.keyboard.press(how);
-    await o.page.waitForFunction(([c, n]) => window.__fake.commands().filter((x) => x === c).length > n, [command, before]);
+    await o.page.waitForFunction(
+      ([c, n]) => window.__fake.commands().filter((x) => x === c).length > n,
+      [command, before],
+    );
     const raw = await lastRaw(command);
     if (command === "pin_image") {
       assert.deepEqual([raw.readUInt32LE(0), raw.readUInt32LE(4)], [sel.x, sel.y], how);

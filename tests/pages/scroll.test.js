@@ -7,12 +7,23 @@ const assert = require("node:assert/strict");
 const { startEnv, openOverlay } = require("./harness");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
-const scrollCalls = (o) => o.page.evaluate(() => window.__fake.exportCalls().filter((c) => c.command === "start_scroll_capture").map((c) => c.args));
+const scrollCalls = (o) =>
+  o.page.evaluate(() =>
+    window.__fake
+      .exportCalls()
+      .filter((c) => c.command === "start_scroll_capture")
+      .map((c) => c.args),
+  );
 
-for (const view of [{ vw: 1280, vh: 720 }, { vw: 1280, vh: 720, w: 1920, h: 1080 }]) {
+for (const view of [
+  { vw: 1280, vh: 720 },
+  { vw: 1280, vh: 720, w: 1920, h: 1080 },
+]) {
   test(`W and the button send the selection in image pixels, k = ${(view.w || view.vw) / view.vw}`, async () => {
     const o = await openOverlay(env, view);
     assert.equal(await o.page.getAttribute("#act-scroll", "data-tip"), "Scrolling capture · W");
@@ -43,15 +54,28 @@ test("a refused scrolling capture shows its reason and keeps the overlay as it w
   const o = await openOverlay(env);
   await o.select(100, 100, 19, 60);
   await o.keyboard.press("r");
-  await o.drag([[105, 105], [115, 150]]);
-  for (const [how, reason] of [["key", "Select a bigger area to scroll"], ["button", "nothing captured"]]) {
+  await o.drag([
+    [105, 105],
+    [115, 150],
+  ]);
+  for (const [how, reason] of [
+    ["key", "Select a bigger area to scroll"],
+    ["button", "nothing captured"],
+  ]) {
     await o.script("start_scroll_capture", [{ error: reason }]);
     if (how === "key") await o.keyboard.press("w");
     else await o.page.click("#act-scroll");
-    await o.page.waitForFunction((t) => document.getElementById("toast").textContent === t, "Something went wrong: " + reason);
+    await o.page.waitForFunction(
+      (t) => document.getElementById("toast").textContent === t,
+      "Something went wrong: " + reason,
+    );
     assert.equal(await o.visible("toast"), true);
     const s = await o.state();
-    assert.deepEqual([s.phase, s.sel, s.tool, s.canUndo], ["selected", { x: 100, y: 100, w: 19, h: 60 }, "rect", true], how);
+    assert.deepEqual(
+      [s.phase, s.sel, s.tool, s.canUndo],
+      ["selected", { x: 100, y: 100, w: 19, h: 60 }, "rect", true],
+      how,
+    );
   }
   assert.equal(await o.count("close_overlay"), 0);
   await o.close();

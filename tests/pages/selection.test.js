@@ -18,7 +18,11 @@ after(() => env.close());
 
 test("a drag under 4 pixels either way is dropped, 4 x 4 is kept", async () => {
   await o.resetPage();
-  await o.drag([[100, 100], [102, 200], [103, 300]]);
+  await o.drag([
+    [100, 100],
+    [102, 200],
+    [103, 300],
+  ]);
   let s = await o.state();
   assert.equal(s.phase, "idle");
   assert.equal(s.sel, null);
@@ -26,7 +30,10 @@ test("a drag under 4 pixels either way is dropped, 4 x 4 is kept", async () => {
   assert.equal(await o.visible("size-tag"), false);
   assert.equal(await o.visible("toolbar"), false);
 
-  await o.drag([[100, 100], [104, 104]]);
+  await o.drag([
+    [100, 100],
+    [104, 104],
+  ]);
   s = await o.state();
   assert.equal(s.phase, "selected");
   assert.deepEqual(s.sel, { x: 100, y: 100, w: 4, h: 4 });
@@ -66,7 +73,10 @@ test("a handle dragged past the opposite corner flips the area and keeps its id"
   assert.equal(await o.visible("toolbar"), true);
 
   // Handles may shrink the area to 1 x 1; only the first drag needs 4 x 4.
-  await o.drag([[360, 300], [300, 280]]);
+  await o.drag([
+    [360, 300],
+    [300, 280],
+  ]);
   s = await o.state();
   assert.equal(s.phase, "selected");
   assert.deepEqual(s.sel, { x: 300, y: 280, w: 1, h: 1 });
@@ -75,7 +85,11 @@ test("a handle dragged past the opposite corner flips the area and keeps its id"
 test("the mouse stops a moved area at the edge; the keyboard shrinks it there", async () => {
   await o.resetPage();
   await o.select(1200, 100, 60, 50);
-  await o.drag([[1230, 125], [1260, 130], [1279, 125]]);
+  await o.drag([
+    [1230, 125],
+    [1260, 130],
+    [1279, 125],
+  ]);
   assert.deepEqual((await o.state()).sel, { x: 1220, y: 100, w: 60, h: 50 });
 
   const before = await o.box("actions");
@@ -101,7 +115,12 @@ test("the mouse stops a moved area at the edge; the keyboard shrinks it there", 
 });
 
 test("the size tag sits above the area, or inside a roomy one near the top, or beside a small one", async () => {
-  for (const [y, top] of [[100, 74], [30, 4], [29, 33], [0, 4]]) {
+  for (const [y, top] of [
+    [100, 74],
+    [30, 4],
+    [29, 33],
+    [0, 4],
+  ]) {
     await o.resetPage();
     await o.select(300, y, 300, 100);
     const tag = await o.box("size-tag");
@@ -120,15 +139,24 @@ test("a press outside starts a new area only while there are no annotations", as
   await o.resetPage();
   await o.select(100, 100, 300, 200);
   await o.keyboard.press("r");
-  await o.drag([[150, 150], [200, 200]]);
+  await o.drag([
+    [150, 150],
+    [200, 200],
+  ]);
   await o.keyboard.press("v");
-  await o.drag([[600, 500], [700, 600]]);
+  await o.drag([
+    [600, 500],
+    [700, 600],
+  ]);
   let s = await o.state();
   assert.equal(s.phase, "selected");
   assert.deepEqual(s.sel, { x: 100, y: 100, w: 300, h: 200 });
 
   // Inside, the move tool moves the area; annotations keep their image position.
-  await o.drag([[200, 250], [220, 260]]);
+  await o.drag([
+    [200, 250],
+    [220, 260],
+  ]);
   s = await o.state();
   assert.deepEqual(s.sel, { x: 120, y: 110, w: 300, h: 200 });
   const screen = await o.screen();
@@ -136,7 +164,10 @@ test("a press outside starts a new area only while there are no annotations", as
   assert.ok(!isRed(screen.at(170, 175)) && !isRed(screen.at(175, 170)), "and move nowhere with the area");
 
   await o.keyboard.press("Control+z");
-  await o.drag([[600, 500], [700, 600]]);
+  await o.drag([
+    [600, 500],
+    [700, 600],
+  ]);
   s = await o.state();
   assert.equal(s.phase, "selected");
   assert.deepEqual(s.sel, { x: 600, y: 500, w: 100, h: 100 });
@@ -146,8 +177,14 @@ test("the cursor shows the handle, the inside and the outside with the move tool
   await o.resetPage();
   await o.select(200, 200, 200, 100);
   const cursor = () => o.page.evaluate(() => document.body.style.cursor);
-  const cases = [[[400, 200], "nesw-resize"], [[205, 205], "nwse-resize"], [[300, 300], "ns-resize"],
-    [[392, 250], "ew-resize"], [[300, 250], "move"], [[600, 600], "crosshair"]];
+  const cases = [
+    [[400, 200], "nesw-resize"],
+    [[205, 205], "nwse-resize"],
+    [[300, 300], "ns-resize"],
+    [[392, 250], "ew-resize"],
+    [[300, 250], "move"],
+    [[600, 600], "crosshair"],
+  ];
   for (const [p, want] of cases) {
     await o.move(...p);
     assert.equal(await cursor(), want, `cursor at ${p}`);
@@ -206,13 +243,20 @@ test("an Escape handed over again after the page drew closes nothing more", asyn
 test("tool letters, sizes, undo and redo from the keyboard", async () => {
   await o.resetPage();
   await o.select(100, 100, 400, 300);
-  const marks = () => o.page.evaluate(() => ({
-    tool: [...document.querySelectorAll("[data-tool].on")].map((b) => b.dataset.tool),
-    size: [...document.querySelectorAll("[data-size].on")].map((b) => b.dataset.size),
-    undo: document.getElementById("undo").disabled,
-    redo: document.getElementById("redo").disabled,
-  }));
-  for (const [key, tool] of [["Shift+P", "pen"], ["h", "marker"], ["n", "step"], ["b", "blur"], ["a", "arrow"]]) {
+  const marks = () =>
+    o.page.evaluate(() => ({
+      tool: [...document.querySelectorAll("[data-tool].on")].map((b) => b.dataset.tool),
+      size: [...document.querySelectorAll("[data-size].on")].map((b) => b.dataset.size),
+      undo: document.getElementById("undo").disabled,
+      redo: document.getElementById("redo").disabled,
+    }));
+  for (const [key, tool] of [
+    ["Shift+P", "pen"],
+    ["h", "marker"],
+    ["n", "step"],
+    ["b", "blur"],
+    ["a", "arrow"],
+  ]) {
     await o.keyboard.press(key);
     assert.equal((await o.state()).tool, tool, key);
   }
@@ -225,8 +269,14 @@ test("tool letters, sizes, undo and redo from the keyboard", async () => {
   assert.deepEqual((await marks()).size, ["1"]);
 
   await o.keyboard.press("r");
-  await o.drag([[150, 150], [200, 200]]);
-  await o.drag([[250, 150], [300, 200]]);
+  await o.drag([
+    [150, 150],
+    [200, 200],
+  ]);
+  await o.drag([
+    [250, 150],
+    [300, 200],
+  ]);
   assert.deepEqual(await marks(), { tool: ["rect"], size: ["1"], undo: false, redo: true });
   await o.keyboard.press("Control+z");
   await o.keyboard.press("Control+z");
@@ -251,15 +301,32 @@ test("at 150 % the selection and the magnifier take the pixel under the pointer"
   // A 1920 x 1080 monitor shown as 1280 x 720 CSS pixels; the pointer stands on physical pixels.
   const big = await openOverlay(env, { vw: 1280, vh: 720, w: 1920, h: 1080 });
   try {
-    for (const [x, y] of [[1450, 820], [601, 401], [0, 0], [1919, 1079]]) {
+    for (const [x, y] of [
+      [1450, 820],
+      [601, 401],
+      [0, 0],
+      [1919, 1079],
+    ]) {
       await big.move(x, y);
       assert.equal(await big.text("loupe-pos"), `${x}, ${y}`, `magnifier at ${x}, ${y}`);
     }
-    await big.drag([[600, 400], [1000, 700], [1501, 1003]]);
+    await big.drag([
+      [600, 400],
+      [1000, 700],
+      [1501, 1003],
+    ]);
     assert.deepEqual((await big.state()).sel, { x: 600, y: 400, w: 901, h: 603 });
     await big.resetPage();
-    await big.drag([[0, 0], [960, 540], [1919, 1079]]);
-    assert.deepEqual((await big.state()).sel, { x: 0, y: 0, w: 1920, h: 1080 }, "corner to corner is the whole monitor");
+    await big.drag([
+      [0, 0],
+      [960, 540],
+      [1919, 1079],
+    ]);
+    assert.deepEqual(
+      (await big.state()).sel,
+      { x: 0, y: 0, w: 1920, h: 1080 },
+      "corner to corner is the whole monitor",
+    );
   } finally {
     await big.close();
     env.servers.setImage("glim/frozen", bmpOf(1280, 720)); // the shared page's image again
@@ -280,7 +347,15 @@ test("with whole CSS pixels, as WebKitGTK gives them, the position the native si
   try {
     const cases = [
       { name: "told", at: [1450, 820], read: "1450, 820" },
-      { name: "a later move told before this event", at: [1450, 820], told: [[1450, 820], [1452, 822]], read: "1450, 820" },
+      {
+        name: "a later move told before this event",
+        at: [1450, 820],
+        told: [
+          [1450, 820],
+          [1452, 822],
+        ],
+        read: "1450, 820",
+      },
       { name: "a told position elsewhere", at: [600, 400], told: [[100, 100]], read: "600, 399" },
       { name: "nothing told", at: [1501, 1003], told: [], read: "1500, 1002" },
     ];
@@ -290,8 +365,13 @@ test("with whole CSS pixels, as WebKitGTK gives them, the position the native si
     }
     // On Wayland at 1.5 GTK draws at 2: the told whole pixels are twice the logical position,
     // not the image's, and the unrounded logical position told with them gives the pixel.
-    await big.page.evaluate((m) => window.__fake.emit("pointer-pixels", m),
-      { kind: "move", x: 1733, y: 933, cx: 1300 / 1.5, cy: 700 / 1.5 });
+    await big.page.evaluate((m) => window.__fake.emit("pointer-pixels", m), {
+      kind: "move",
+      x: 1733,
+      y: 933,
+      cx: 1300 / 1.5,
+      cy: 700 / 1.5,
+    });
     await big.mouse.move(whole(1300), whole(700));
     await big.frame();
     assert.equal(await big.text("loupe-pos"), "1300, 700", "told at a whole scale of 2");
@@ -318,10 +398,34 @@ test("with whole CSS pixels, as WebKitGTK gives them, the position the native si
 
 test("a drag or a handle that ends on the last column or row takes it in", async () => {
   const cases = [
-    { drag: [[1200, 600], [1279, 719]], sel: { x: 1200, y: 600, w: 80, h: 120 } },
-    { drag: [[1200, 600], [1278, 718]], sel: { x: 1200, y: 600, w: 78, h: 118 } },
-    { drag: [[1279, 719], [1200, 600]], sel: { x: 1200, y: 600, w: 79, h: 119 } },
-    { drag: [[0, 0], [1279, 300]], sel: { x: 0, y: 0, w: 1280, h: 300 } },
+    {
+      drag: [
+        [1200, 600],
+        [1279, 719],
+      ],
+      sel: { x: 1200, y: 600, w: 80, h: 120 },
+    },
+    {
+      drag: [
+        [1200, 600],
+        [1278, 718],
+      ],
+      sel: { x: 1200, y: 600, w: 78, h: 118 },
+    },
+    {
+      drag: [
+        [1279, 719],
+        [1200, 600],
+      ],
+      sel: { x: 1200, y: 600, w: 79, h: 119 },
+    },
+    {
+      drag: [
+        [0, 0],
+        [1279, 300],
+      ],
+      sel: { x: 0, y: 0, w: 1280, h: 300 },
+    },
   ];
   for (const c of cases) {
     await o.resetPage();
@@ -331,14 +435,20 @@ test("a drag or a handle that ends on the last column or row takes it in", async
   // The bottom-right handle dragged onto the last pixel.
   await o.resetPage();
   await o.select(1000, 500, 100, 100);
-  await o.drag([[1100, 600], [1279, 719]]);
+  await o.drag([
+    [1100, 600],
+    [1279, 719],
+  ]);
   assert.deepEqual((await o.state()).sel, { x: 1000, y: 500, w: 280, h: 220 });
 });
 
 test("a key that comes before the release of the drag acts on the finished area", async () => {
   // The engine queues pointer and key events apart: Enter typed right after letting go can be
   // handled before the release. It must wait for the release, not be lost.
-  for (const [key, command] of [["Enter", "copy_image"], ["Control+s", "save_image"]]) {
+  for (const [key, command] of [
+    ["Enter", "copy_image"],
+    ["Control+s", "save_image"],
+  ]) {
     await o.resetPage();
     await o.script(command, [{ hide: false, value: null }]);
     const before = await o.count(command);
@@ -348,8 +458,10 @@ test("a key that comes before the release of the drag acts on the finished area"
     await o.keyboard.press(key);
     assert.equal(await o.count(command), before, `${key} waits for the release`);
     await o.mouse.up();
-    await o.page.waitForFunction(([c, n]) => window.__fake.commands().filter((x) => x === c).length > n,
-      [command, before]);
+    await o.page.waitForFunction(
+      ([c, n]) => window.__fake.commands().filter((x) => x === c).length > n,
+      [command, before],
+    );
     const png = await o.lastPng(command);
     assert.deepEqual([png.width, png.height], [120, 90], `${key} exports the finished area`);
   }
@@ -361,19 +473,30 @@ test("a key typed after a drag but handed over before the drag's events waits fo
   // typed before the drag, which does nothing.
   // A press whose release went to another window (the Enter that hid the overlay last time)
   // comes marked as a repeat.
-  const deliver = (keyFirst) => o.page.evaluate((early) => {
-    const key = () => new KeyboardEvent("keydown", { key: "Enter", repeat: true, bubbles: true, cancelable: true });
-    // Stamps are coarse: each event is made once the clock has moved on.
-    const later = (stamp) => { while (performance.now() <= stamp + 1); };
-    const before = early ? key() : null;
-    if (before) later(before.timeStamp);
-    const at = (type, x, y) => new PointerEvent(type, { clientX: x, clientY: y, button: 0,
-      buttons: type === "pointerup" ? 0 : 1, pointerId: 1, pointerType: "mouse", bubbles: true });
-    const drag = [at("pointerdown", 300, 200), at("pointermove", 420, 290), at("pointerup", 420, 290)];
-    later(drag[2].timeStamp);
-    const after = early ? null : key();
-    for (const e of [before || after, ...drag]) window.dispatchEvent(e);
-  }, keyFirst);
+  const deliver = (keyFirst) =>
+    o.page.evaluate((early) => {
+      const key = () => new KeyboardEvent("keydown", { key: "Enter", repeat: true, bubbles: true, cancelable: true });
+      // Stamps are coarse: each event is made once the clock has moved on.
+      const later = (stamp) => {
+        while (performance.now() <= stamp + 1);
+      };
+      const before = early ? key() : null;
+      if (before) later(before.timeStamp);
+      const at = (type, x, y) =>
+        new PointerEvent(type, {
+          clientX: x,
+          clientY: y,
+          button: 0,
+          buttons: type === "pointerup" ? 0 : 1,
+          pointerId: 1,
+          pointerType: "mouse",
+          bubbles: true,
+        });
+      const drag = [at("pointerdown", 300, 200), at("pointermove", 420, 290), at("pointerup", 420, 290)];
+      later(drag[2].timeStamp);
+      const after = early ? null : key();
+      for (const e of [before || after, ...drag]) window.dispatchEvent(e);
+    }, keyFirst);
   await o.resetPage();
   await o.script("copy_image", [{ hide: false, value: null }]);
   const copies = await o.count("copy_image");

@@ -18,10 +18,17 @@ function listen(server) {
 function servePage(req, res, imageOrigin) {
   const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "");
   const file = path.join(SRC, name);
-  if (!file.startsWith(SRC + path.sep) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
+  if (!file.startsWith(SRC + path.sep) || !fs.existsSync(file)) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
   let body = fs.readFileSync(file);
   if (file.endsWith(".html")) body = body.toString("utf8").replace(/(img-src[^;"]*) glim:/, `$1 ${imageOrigin}`);
-  res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
+  res.writeHead(200, {
+    "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+    "Cache-Control": "no-store",
+  });
   res.end(body);
 }
 
@@ -34,11 +41,17 @@ async function startServers() {
     requested.push(req.url);
     const name = new URL(req.url, "http://x").pathname.replace(/^\/+/, "");
     const entry = images.get(name);
-    if (failing || !entry) { res.writeHead(404, { "Access-Control-Allow-Origin": "*" }); res.end(); return; }
+    if (failing || !entry) {
+      res.writeHead(404, { "Access-Control-Allow-Origin": "*" });
+      res.end();
+      return;
+    }
     res.writeHead(200, { "Content-Type": entry.type, "Access-Control-Allow-Origin": "*", "Cache-Control": "no-store" });
     res.end(entry.bytes);
   };
-  const imageServer = http.createServer((req, res) => (held ? held.push(() => sendImage(req, res)) : sendImage(req, res)));
+  const imageServer = http.createServer((req, res) =>
+    held ? held.push(() => sendImage(req, res)) : sendImage(req, res),
+  );
   let imageOrigin = "";
   const pageServer = http.createServer((req, res) => servePage(req, res, imageOrigin));
   const [pagePort, imagePort] = await Promise.all([listen(pageServer), listen(imageServer)]);
@@ -46,12 +59,26 @@ async function startServers() {
   return {
     pageUrl: `http://127.0.0.1:${pagePort}/overlay.html`,
     imageBase: `http://127.0.0.1:${imagePort}/`,
-    imageRequests() { return [...requested]; },
-    setImage(name, bytes, type = "image/bmp") { images.set(name, { bytes, type }); },
-    holdImages() { held = held || []; },
-    heldCount() { return held ? held.length : 0; },
-    releaseImages() { const list = held || []; held = null; for (const send of list) send(); },
-    failImages(on) { failing = on; },
+    imageRequests() {
+      return [...requested];
+    },
+    setImage(name, bytes, type = "image/bmp") {
+      images.set(name, { bytes, type });
+    },
+    holdImages() {
+      held = held || [];
+    },
+    heldCount() {
+      return held ? held.length : 0;
+    },
+    releaseImages() {
+      const list = held || [];
+      held = null;
+      for (const send of list) send();
+    },
+    failImages(on) {
+      failing = on;
+    },
     close() {
       pageServer.closeAllConnections?.();
       imageServer.closeAllConnections?.();

@@ -8,33 +8,66 @@ const assert = require("node:assert/strict");
 const { startEnv, openPage } = require("./harness");
 
 let env;
-before(async () => { env = await startEnv(); });
+before(async () => {
+  env = await startEnv();
+});
 after(() => env.close());
 
 const defaults = {
-  capture: "Print", "second-capture": "Alt+Shift+A", folder: "", "save-without-asking": false,
-  "file-name-pattern": "Glimra %Y-%m-%d %H-%M-%S", "copy-after-save": false, "after-copy": true,
+  capture: "Print",
+  "second-capture": "Alt+Shift+A",
+  folder: "",
+  "save-without-asking": false,
+  "file-name-pattern": "Glimra %Y-%m-%d %H-%M-%S",
+  "copy-after-save": false,
+  "after-copy": true,
   "first-capture": true,
 };
-const state = (over = {}, extra = {}) => ({ settings: { ...defaults, ...over }, autostart: false,
-  compositor: false, path: "/home/u/.config/glimra/settings.ini", taken: [], ...extra });
+const state = (over = {}, extra = {}) => ({
+  settings: { ...defaults, ...over },
+  autostart: false,
+  compositor: false,
+  path: "/home/u/.config/glimra/settings.ini",
+  taken: [],
+  ...extra,
+});
 
 async function open(answers) {
   const page = await openPage(env, "settings.html", { answers });
   const refused = [];
-  page.on("console", (m) => { if (/Content Security Policy/i.test(m.text())) refused.push(m.text()); });
+  page.on("console", (m) => {
+    if (/Content Security Policy/i.test(m.text())) refused.push(m.text());
+  });
   await page.waitForFunction(() => document.getElementById("path").textContent !== "");
-  page.done = async () => { assert.deepEqual(refused, []); await page.context().close(); };
+  page.done = async () => {
+    assert.deepEqual(refused, []);
+    await page.context().close();
+  };
   return page;
 }
 
-const calls = (page, command) => page.evaluate((c) => window.__fake.exportCalls()
-  .filter((x) => x.command === c).map((x) => x.args), command);
+const calls = (page, command) =>
+  page.evaluate(
+    (c) =>
+      window.__fake
+        .exportCalls()
+        .filter((x) => x.command === c)
+        .map((x) => x.args),
+    command,
+  );
 const text = (page, id) => page.evaluate((i) => document.getElementById(i).textContent, id);
 
-test('the page shows the settings it is given', async () => {
-  const page = await open([["get_settings", [{ value: state({ "save-without-asking": true,
-    folder: "~/Shots" }, { autostart: true, taken: ["Alt+Shift+A"] }) }]]]);
+test("the page shows the settings it is given", async () => {
+  const page = await open([
+    [
+      "get_settings",
+      [
+        {
+          value: state({ "save-without-asking": true, folder: "~/Shots" }, { autostart: true, taken: ["Alt+Shift+A"] }),
+        },
+      ],
+    ],
+  ]);
   assert.equal(await text(page, "record-capture"), "Print");
   assert.equal(await text(page, "record-second-capture"), "Alt+Shift+A");
   assert.equal(await text(page, "state-second-capture"), "Taken by another program");
@@ -45,7 +78,7 @@ test('the page shows the settings it is given', async () => {
   await page.done();
 });
 
-test('a shortcut is recorded from the keys pressed, checked, then kept', async () => {
+test("a shortcut is recorded from the keys pressed, checked, then kept", async () => {
   const page = await open([
     ["get_settings", [{ value: state() }]],
     ["check_shortcut", [{ value: { valid: true, taken: false, why: "" } }]],
@@ -70,7 +103,7 @@ test('a shortcut is recorded from the keys pressed, checked, then kept', async (
   await page.done();
 });
 
-test('a shortcut another program holds is shown as taken at once and not kept', async () => {
+test("a shortcut another program holds is shown as taken at once and not kept", async () => {
   const page = await open([
     ["get_settings", [{ value: state() }]],
     ["check_shortcut", [{ value: { valid: true, taken: true, why: "" } }]],
@@ -84,7 +117,7 @@ test('a shortcut another program holds is shown as taken at once and not kept', 
   await page.done();
 });
 
-test('Escape stops recording, and the cross clears a shortcut', async () => {
+test("Escape stops recording, and the cross clears a shortcut", async () => {
   const page = await open([
     ["get_settings", [{ value: state() }]],
     ["set_settings", [{ value: state({ capture: "" }) }]],
@@ -98,11 +131,13 @@ test('Escape stops recording, and the cross clears a shortcut', async () => {
   await page.done();
 });
 
-test('checkboxes and fields are handed over as they change; a refusal is said and undone', async () => {
+test("checkboxes and fields are handed over as they change; a refusal is said and undone", async () => {
   const page = await open([
     ["get_settings", [{ value: state() }, { value: state() }]],
-    ["set_settings", [{ value: state({ "save-without-asking": true }) },
-      { error: "the file name pattern makes a name with a '/'" }]],
+    [
+      "set_settings",
+      [{ value: state({ "save-without-asking": true }) }, { error: "the file name pattern makes a name with a '/'" }],
+    ],
   ]);
   await page.check("#save-without-asking");
   await page.waitForFunction(() => document.getElementById("status").textContent === "Saved");
@@ -114,11 +149,13 @@ test('checkboxes and fields are handed over as they change; a refusal is said an
   await page.done();
 });
 
-test('where the compositor owns the keys the page gives the line for its configuration', async () => {
+test("where the compositor owns the keys the page gives the line for its configuration", async () => {
   const page = await open([["get_settings", [{ value: state({}, { compositor: true }) }]]]);
   assert.equal(await page.isVisible("#compositor"), true);
-  assert.equal(await page.inputValue("#binding"),
-    "bindsym Print exec glimra --capture; bindsym Alt+Shift+A exec glimra --capture");
+  assert.equal(
+    await page.inputValue("#binding"),
+    "bindsym Print exec glimra --capture; bindsym Alt+Shift+A exec glimra --capture",
+  );
   await page.click("#copy-binding");
   assert.equal(await text(page, "status"), "Copied the line");
   await page.done();

@@ -56,7 +56,9 @@ test("one pixel not quite opaque keeps the alpha channel", async () => {
 test("large stored PNGs keep each IDAT chunk small for decoders that cap chunk sizes", async () => {
   const { storedPng } = await load();
   const png = Buffer.from(storedPng(1920, 1080, pixels(1920, 1080, true)));
-  let pos = 8, most = 0, idats = 0;
+  let pos = 8,
+    most = 0,
+    idats = 0;
   while (pos < png.length) {
     const len = png.readUInt32BE(pos);
     if (png.toString("ascii", pos + 4, pos + 8) === "IDAT") {

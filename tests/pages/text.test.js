@@ -26,17 +26,27 @@ async function openBoxAt(x, y) {
 // Columns and rows of the screen that differ from the flat grey, within a rectangle.
 function inkBox(png, x0, y0, x1, y1) {
   let box = null;
-  for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) {
-    if (png.at(x, y).slice(0, 3).every((v) => Math.abs(v - 128) <= 8)) continue;
-    box = box ? { x0: Math.min(box.x0, x), y0: Math.min(box.y0, y), x1: Math.max(box.x1, x), y1: Math.max(box.y1, y) } : { x0: x, y0: y, x1: x, y1: y };
-  }
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) {
+      if (
+        png
+          .at(x, y)
+          .slice(0, 3)
+          .every((v) => Math.abs(v - 128) <= 8)
+      )
+        continue;
+      box = box
+        ? { x0: Math.min(box.x0, x), y0: Math.min(box.y0, y), x1: Math.max(box.x1, x), y1: Math.max(box.y1, y) }
+        : { x0: x, y0: y, x1: x, y1: y };
+    }
   return box;
 }
 
-const boxStyle = () => o.page.evaluate(() => {
-  const s = document.getElementById("text-input").style;
-  return { left: s.left, top: s.top, width: s.width, height: s.height, fontSize: s.fontSize, color: s.color };
-});
+const boxStyle = () =>
+  o.page.evaluate(() => {
+    const s = document.getElementById("text-input").style;
+    return { left: s.left, top: s.top, width: s.width, height: s.height, fontSize: s.fontSize, color: s.color };
+  });
 
 test("a commit drops trailing white space and keeps leading white space", async () => {
   await openBoxAt(200, 200);
@@ -52,7 +62,8 @@ test("a commit drops trailing white space and keeps leading white space", async 
   await o.keyboard.type("hello");
   await o.keyboard.press("Enter");
   const png = await o.peekPng();
-  const spaced = inkBox(png, 90, 90, 300, 190), plain = inkBox(png, 90, 190, 300, 290);
+  const spaced = inkBox(png, 90, 90, 300, 190),
+    plain = inkBox(png, 90, 190, 300, 290);
   assert.ok(spaced.x0 - plain.x0 >= 8, `the leading spaces stay: ink from ${spaced.x0} against ${plain.x0}`);
   assert.equal(spaced.x1 - spaced.x0, plain.x1 - plain.x0);
 });
@@ -78,7 +89,14 @@ test("an empty or blank box leaves nothing, and Escape in the box only cancels i
 
 test("the box sits at the press, starts small and grows with its text and size", async () => {
   await openBoxAt(240, 180);
-  assert.deepEqual(await boxStyle(), { left: "239px", top: "179px", width: "60px", height: "28.6px", fontSize: "22px", color: "rgb(239, 68, 68)" });
+  assert.deepEqual(await boxStyle(), {
+    left: "239px",
+    top: "179px",
+    width: "60px",
+    height: "28.6px",
+    fontSize: "22px",
+    color: "rgb(239, 68, 68)",
+  });
   await o.keyboard.type("abcdefghij");
   let st = await boxStyle();
   assert.equal(parseFloat(st.width), 148.4);
@@ -105,7 +123,10 @@ test("the box sits at the press, starts small and grows with its text and size",
   const [one, two] = [green(180, 212), green(222, 257)]; // clear of the first line's descenders
   assert.ok(one && two, "two lines");
   assert.equal(two.x1 - two.x0 < (one.x1 - one.x0) / 3, true, "the second line is short");
-  assert.ok(png.rgba.some((v, i) => i % 4 === 1 && v > 180 && png.rgba[i - 1] < 60), "green letters");
+  assert.ok(
+    png.rgba.some((v, i) => i % 4 === 1 && v > 180 && png.rgba[i - 1] < 60),
+    "green letters",
+  );
   await o.page.click('[data-size="1"]');
   await o.page.click('[data-color="#ef4444"]');
 });
@@ -134,8 +155,11 @@ test("Enter and Escape that an input method takes while it composes leave the bo
   const still = await o.page.evaluate(() => {
     const box = document.getElementById("text-input");
     box.dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true }));
-    for (const [key, init] of [["Enter", { isComposing: true }], ["Escape", { isComposing: true }],
-      ["Enter", { keyCode: 229 }]]) {
+    for (const [key, init] of [
+      ["Enter", { isComposing: true }],
+      ["Escape", { isComposing: true }],
+      ["Enter", { keyCode: 229 }],
+    ]) {
       box.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
     }
     box.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "日本" }));
@@ -174,7 +198,11 @@ test("copying with the box open puts its text into the image", async () => {
 });
 
 test("committed text stays where it was typed and looks as it did", async () => {
-  for (const [color, size] of [["#22c55e", 1], ["#ffffff", 2], ["#ef4444", 0]]) {
+  for (const [color, size] of [
+    ["#22c55e", 1],
+    ["#ffffff", 2],
+    ["#ef4444", 0],
+  ]) {
     await openBoxAt(200, 200);
     await o.page.click(`[data-color="${color}"]`);
     await o.page.click(`[data-size="${size}"]`);
@@ -187,7 +215,10 @@ test("committed text stays where it was typed and looks as it did", async () => 
     const committed = inkBox(await o.screen(), ...inner);
     assert.ok(typed && committed, color);
     for (const side of ["x0", "y0", "x1", "y1"]) {
-      assert.ok(Math.abs(typed[side] - committed[side]) <= 2, `${color} ${side}: typed ${JSON.stringify(typed)}, committed ${JSON.stringify(committed)}`);
+      assert.ok(
+        Math.abs(typed[side] - committed[side]) <= 2,
+        `${color} ${side}: typed ${JSON.stringify(typed)}, committed ${JSON.stringify(committed)}`,
+      );
     }
   }
   await o.page.click('[data-color="#ef4444"]');

@@ -18,7 +18,10 @@ after(() => env.close());
 // One notch (or as much smooth scrolling) and the badge that answers it.
 async function wheel(dy, expect) {
   await o.mouse.wheel(0, dy);
-  await o.page.waitForFunction((t) => document.getElementById("width-badge").textContent === t && !document.getElementById("width-badge").hidden, expect);
+  await o.page.waitForFunction(
+    (t) => document.getElementById("width-badge").textContent === t && !document.getElementById("width-badge").hidden,
+    expect,
+  );
 }
 
 // How many pixels of red a column of the export holds: the stroke's width.
@@ -39,7 +42,22 @@ test("the wheel walks the width table up and down and stops at its ends", async 
   await o.move(500, 300);
   const up = ["5 px", "6 px", "7 px", "8 px", "10 px", "12 px", "14 px", "16 px", "20 px", "24 px", "24 px"];
   for (const t of up) await wheel(-100, t);
-  for (const t of ["20 px", "16 px", "14 px", "12 px", "10 px", "8 px", "7 px", "6 px", "5 px", "4 px", "3 px", "2 px", "1 px", "1 px"]) {
+  for (const t of [
+    "20 px",
+    "16 px",
+    "14 px",
+    "12 px",
+    "10 px",
+    "8 px",
+    "7 px",
+    "6 px",
+    "5 px",
+    "4 px",
+    "3 px",
+    "2 px",
+    "1 px",
+    "1 px",
+  ]) {
     await wheel(100, t);
   }
   assert.ok(Number.isNaN((await o.state()).sizeIdx), "no named size is marked at 1 px");
@@ -50,7 +68,10 @@ test("the wheel walks the width table up and down and stops at its ends", async 
   await wheel(-20, "2 px");
   assert.equal((await o.state()).sizeIdx, 0, "2 px is the thin size");
   const box = await o.box("width-badge");
-  assert.ok(Math.abs(box.x - 518) <= 1 && box.y < 300 && box.y > 250, `badge beside the pointer ${JSON.stringify(box)}`);
+  assert.ok(
+    Math.abs(box.x - 518) <= 1 && box.y < 300 && box.y > 250,
+    `badge beside the pointer ${JSON.stringify(box)}`,
+  );
   await o.page.waitForFunction(() => document.getElementById("width-badge").hidden, null, { timeout: 5000 });
 });
 
@@ -61,9 +82,15 @@ test("what is drawn takes the width the wheel set, and S goes on to the next nam
   await o.keyboard.press("l");
   await o.move(500, 300);
   await wheel(-100, "5 px"); // from the medium 4
-  await o.drag([[100, 100], [300, 100]]);
+  await o.drag([
+    [100, 100],
+    [300, 100],
+  ]);
   for (let i = 0; i < 5; i++) await wheel(-100, ["6 px", "7 px", "8 px", "10 px", "12 px"][i]);
-  await o.drag([[100, 200], [300, 200]]);
+  await o.drag([
+    [100, 200],
+    [300, 200],
+  ]);
   await o.keyboard.press("n");
   await wheel(100, "10 px");
   await o.click(600, 300); // radius 10 + 2 x 10

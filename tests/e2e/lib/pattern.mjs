@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A screen-filling pattern on the root window, so every grabbed pixel is known.
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 export function writePattern(path, width, height) {
   const header = Buffer.from(`P6\n${width} ${height}\n255\n`);
@@ -19,19 +19,20 @@ export function writePattern(path, width, height) {
 
 // Paints the pattern as the root background and returns its file.
 export async function showPattern(session, width, height) {
-  const file = join(session.dir, 'pattern.ppm');
+  const file = join(session.dir, "pattern.ppm");
   writePattern(file, width, height);
-  await session.run('display', ['-window', 'root', file], { allowFail: true });
+  await session.run("display", ["-window", "root", file], { allowFail: true });
   return file;
 }
 
 // Number of differing pixels between a PNG and a rectangle of the pattern (0 = identical).
 export async function differingPixels(session, pngPath, pattern, x, y, w, h) {
   const crop = join(session.dir, `crop-${x}-${y}.png`);
-  await session.run('convert', [pattern, '-crop', `${w}x${h}+${x}+${y}`, '+repage', crop]);
-  const { execFile } = await import('node:child_process');
+  await session.run("convert", [pattern, "-crop", `${w}x${h}+${x}+${y}`, "+repage", crop]);
+  const { execFile } = await import("node:child_process");
   return new Promise((resolve) => {
-    execFile('compare', ['-metric', 'AE', crop, pngPath, 'null:'], { env: session.env },
-      (_err, _out, stderr) => resolve(Number(String(stderr).trim().split(' ')[0])));
+    execFile("compare", ["-metric", "AE", crop, pngPath, "null:"], { env: session.env }, (_err, _out, stderr) =>
+      resolve(Number(String(stderr).trim().split(" ")[0])),
+    );
   });
 }

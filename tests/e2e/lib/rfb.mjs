@@ -2,11 +2,18 @@
 // A remote-framebuffer client for wayvnc: its pointer and keyboard events reach the compositor
 // through the wlroots virtual-pointer and virtual-keyboard protocols, as a real device's would.
 // No frames are asked for; only the handshake and input messages are spoken.
-import { connect } from 'node:net';
+import { connect } from "node:net";
 
 export const keysym = {
-  Return: 0xff0d, Escape: 0xff1b, Print: 0xff61, Control_L: 0xffe3, Shift_L: 0xffe1,
-  Alt_L: 0xffe9, s: 0x73, a: 0x61, c: 0x63,
+  Return: 0xff0d,
+  Escape: 0xff1b,
+  Print: 0xff61,
+  Control_L: 0xffe3,
+  Shift_L: 0xffe1,
+  Alt_L: 0xffe9,
+  s: 0x73,
+  a: 0x61,
+  c: 0x63,
 };
 
 export class Rfb {
@@ -14,33 +21,36 @@ export class Rfb {
     return new Promise((resolve, reject) => {
       const socket = connect(path);
       let buffer = Buffer.alloc(0);
-      let step = 'version';
-      const fail = (why) => { socket.destroy(); reject(new Error(`vnc ${path}: ${why}`)); };
-      socket.on('error', (e) => fail(e.message));
-      socket.on('data', (chunk) => {
+      let step = "version";
+      const fail = (why) => {
+        socket.destroy();
+        reject(new Error(`vnc ${path}: ${why}`));
+      };
+      socket.on("error", (e) => fail(e.message));
+      socket.on("data", (chunk) => {
         buffer = Buffer.concat([buffer, chunk]);
-        if (step === 'version' && buffer.length >= 12) {
+        if (step === "version" && buffer.length >= 12) {
           buffer = buffer.subarray(12);
-          socket.write('RFB 003.008\n');
-          step = 'security';
+          socket.write("RFB 003.008\n");
+          step = "security";
         }
-        if (step === 'security' && buffer.length >= 1 && buffer.length >= 1 + buffer[0]) {
+        if (step === "security" && buffer.length >= 1 && buffer.length >= 1 + buffer[0]) {
           const types = [...buffer.subarray(1, 1 + buffer[0])];
           buffer = buffer.subarray(1 + types.length);
           if (!types.includes(1)) return fail(`no unauthenticated access (${types})`);
           socket.write(Buffer.from([1]));
-          step = 'result';
+          step = "result";
         }
-        if (step === 'result' && buffer.length >= 4) {
-          if (buffer.readUInt32BE(0) !== 0) return fail('refused');
+        if (step === "result" && buffer.length >= 4) {
+          if (buffer.readUInt32BE(0) !== 0) return fail("refused");
           buffer = buffer.subarray(4);
-          socket.write(Buffer.from([1]));  // shared
-          step = 'init';
+          socket.write(Buffer.from([1])); // shared
+          step = "init";
         }
-        if (step === 'init' && buffer.length >= 24 && buffer.length >= 24 + buffer.readUInt32BE(20)) {
+        if (step === "init" && buffer.length >= 24 && buffer.length >= 24 + buffer.readUInt32BE(20)) {
           const rfb = new Rfb(socket, buffer.readUInt16BE(0), buffer.readUInt16BE(2));
-          step = 'ready';
-          socket.removeAllListeners('data');
+          step = "ready";
+          socket.removeAllListeners("data");
           resolve(rfb);
         }
       });
@@ -101,5 +111,7 @@ export class Rfb {
     return new Promise((resolve, reject) => this.socket.write(bytes, (e) => (e ? reject(e) : resolve())));
   }
 
-  close() { this.socket.destroy(); }
+  close() {
+    this.socket.destroy();
+  }
 }
