@@ -3,7 +3,7 @@
 # program.
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xrandr xext xtst)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xrandr xext xtst x11-xcb xcb)
 pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client gtk-layer-shell-0)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)

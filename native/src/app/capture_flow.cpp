@@ -7,6 +7,7 @@
 #include "core/bridge_message.hpp"
 #include "core/capture_payload.hpp"
 #include "core/image_protocol.hpp"
+#include "core/screen_windows.hpp"
 
 namespace glimra::app {
 
@@ -102,6 +103,8 @@ void capture_flow(App& app) {
         print_error("capture failed: ", frame.error());
         return;
     }
+    // The windows as the frozen frame shows them, for the page's outline and window click.
+    const auto windows = core::windows_on_monitor(screen.windows(), *geometry);
     app.state.frozen_image_bytes.set({});  // made when a page asks for it
     app.state.frozen_capture.set(core::FrozenCapture{*frame, geometry->x, geometry->y,
                                                      geometry->width, geometry->height, scale});
@@ -136,7 +139,8 @@ void capture_flow(App& app) {
     (void)shell.emit(
         "capture-ready",
         core::capture_ready_payload(geometry->x, geometry->y, geometry->width, geometry->height,
-                                    scale, shared ? std::optional(capture) : std::nullopt));
+                                    scale, shared ? std::optional(capture) : std::nullopt,
+                                    windows.empty() ? std::string() : core::windows_json(windows)));
     app.show_on_ready = false;
     if (!frame->valid()) return;
     if (!backdrop) {

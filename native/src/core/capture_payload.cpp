@@ -36,11 +36,14 @@ std::string json_float(float value) {
 
 std::string capture_ready_payload(std::int32_t x, std::int32_t y, std::uint32_t width,
                                   std::uint32_t height, float scale,
-                                  std::optional<std::uint64_t> shared_frame) {
+                                  std::optional<std::uint64_t> shared_frame,
+                                  std::string_view windows_json) {
     return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
            ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
            ",\"scale\":" + json_float(scale) +
-           (shared_frame ? ",\"frame\":" + std::to_string(*shared_frame) : std::string()) + "}";
+           (shared_frame ? ",\"frame\":" + std::to_string(*shared_frame) : std::string()) +
+           (windows_json.empty() ? std::string() : ",\"windows\":" + std::string(windows_json)) +
+           "}";
 }
 
 }  // namespace glimra::core

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace glimra::core {
 
@@ -15,9 +16,11 @@ std::int32_t pointer_coordinate(double value);
 std::string json_float(float value);
 
 // {"x":..,"y":..,"width":..,"height":..,"scale":..} with the keys in this order, and
-// "frame": N last when the pixels follow in shared memory as frame N.
+// "frame": N when the pixels follow in shared memory as frame N, and "windows": the given JSON
+// array (the windows on the monitor, core/screen_windows.hpp) last when there is one.
 std::string capture_ready_payload(std::int32_t x, std::int32_t y, std::uint32_t width,
                                   std::uint32_t height, float scale,
-                                  std::optional<std::uint64_t> shared_frame = std::nullopt);
+                                  std::optional<std::uint64_t> shared_frame = std::nullopt,
+                                  std::string_view windows_json = {});
 
 }  // namespace glimra::core

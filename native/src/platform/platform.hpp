@@ -16,6 +16,7 @@
 #include "core/frame.hpp"
 #include "core/image.hpp"
 #include "core/region.hpp"
+#include "core/screen_windows.hpp"
 #include "core/settings.hpp"
 
 namespace glimra::platform {
@@ -63,6 +64,10 @@ public:
                                                                     std::uint32_t width,
                                                                     std::uint32_t height,
                                                                     core::BufferPool& pool);
+    // The windows shown on the desktop now, topmost first, in desktop pixels: frames as the
+    // window manager draws them, menus and tooltips included. Empty where the desktop does
+    // not tell. Cheap enough to take with every capture.
+    virtual std::vector<core::ScreenWindow> windows() { return {}; }
 };
 
 // Opaque window identity (an X window id, an HWND); 0 is no window. The scroll log prints `id`.

@@ -455,3 +455,19 @@ TEST_F(AppTest, AnOverlayWhosePageWasLostClosesAndSaysWhy) {
     app::capture_flow(*app);
     EXPECT_TRUE(shell.window("overlay")->visible);
 }
+
+TEST_F(AppTest, TheCapturesPayloadListsTheWindowsOnTheFrozenMonitorOnly) {
+    // Topmost first across both monitors: the left one (-40, 0, 40 x 30) gets what shows on it.
+    fake.screen.shown_windows = {
+        {{-30, 2, 10, 10}, {-29, 5, 8, 6}},      // a small window on top
+        {{-50, 10, 30, 30}, {-48, 14, 26, 24}},  // partly off the monitor's left and bottom
+        {{5, 5, 20, 20}, {6, 8, 18, 16}},        // on the other monitor
+    };
+    fake.input.pointer = std::pair{-5.0, 3.0};
+    app::capture_flow(*app);
+    ASSERT_EQ(shell.emitted().size(), 1u);
+    EXPECT_EQ(shell.emitted()[0].payload,
+              R"({"x":-40,"y":0,"width":40,"height":30,"scale":1.0,"windows":[)"
+              R"({"frame":[10,2,10,10],"client":[11,5,8,6]},)"
+              R"({"frame":[0,10,20,20],"client":[0,14,18,16]}]})");
+}

@@ -32,6 +32,9 @@ public:
     // Painted over the desktop in every grab; null for none.
     void show_page(std::shared_ptr<FakeScrollPage> page);
 
+    // What windows() answers, topmost first, desktop pixels.
+    std::vector<core::ScreenWindow> shown_windows;
+
     std::expected<MonitorHandle, CaptureError> monitor_at(std::int32_t x, std::int32_t y) override;
     std::expected<std::vector<MonitorHandle>, CaptureError> monitors() override;
     std::expected<std::int32_t, CaptureError> monitor_x(MonitorHandle m) override;
@@ -42,6 +45,7 @@ public:
     std::expected<core::RgbaImage, CaptureError> grab_desktop(std::int32_t x, std::int32_t y,
                                                               std::uint32_t width,
                                                               std::uint32_t height) override;
+    std::vector<core::ScreenWindow> windows() override { return shown_windows; }
 
 private:
     std::expected<FakeMonitor, CaptureError> find(MonitorHandle m);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/x11/x11_pixels.hpp"
+#include "platform/x11/x11_window_list.hpp"
 #include "platform/x11/xft_dpi.hpp"
 
 namespace glimra::platform::x11 {
@@ -236,6 +237,10 @@ std::expected<void, CaptureError> X11Screen::grab_copy(int x, int y, unsigned wi
             (error ? m_connection.error_text(*error) : std::string("XGetImage failed"))));
     }
     return use(*image);
+}
+
+std::vector<core::ScreenWindow> X11Screen::windows() {
+    return list_windows(m_connection);
 }
 
 }  // namespace glimra::platform::x11

@@ -42,6 +42,8 @@ public:
                                                             std::uint32_t height,
                                                             core::BufferPool& pool) override;
 
+    std::vector<core::ScreenWindow> windows() override;
+
     // True while grabs go through MIT-SHM: asked for, offered, and no segment has failed yet.
     [[nodiscard]] bool uses_shm();
 
