@@ -16,6 +16,7 @@ import { wireInput, dropPendingMove, holdInput, releaseInput } from "./overlay/i
 import { wirePicker, pickerOpen, closePicker, chooseTool } from "./overlay/picker.js";
 import { wireWheel, hideBadge } from "./overlay/wheel.js";
 import { helpOpen, showHelp, showKeyHint, hideKeyHint } from "./overlay/help.js";
+import { setWindows, hideOutline } from "./overlay/windows.js";
 
 const showToast = createToast($("toast"));
 
@@ -24,10 +25,12 @@ let loads = 0; // the newest load; an older one's ready would speak for the wron
 // "capture-ready" by number, in either order.
 let awaited = null; // { load, frame }: a capture waiting for its pixels
 let early = null; // pixels that came before their capture
+let arriving = null; // { load, windows }: the windows of the capture being loaded
 
 function loadFrozen(message) {
   const load = ++loads;
   holdInput();
+  arriving = { load, windows: message && message.payload ? message.payload.windows : null };
   const frame = message && message.payload ? message.payload.frame : undefined;
   if (frame === undefined || frame === null) {
     loadImage(load);
@@ -121,6 +124,7 @@ function adoptImage(next, W, H, load, shown = false) {
   S.W = W;
   S.H = H;
   reset();
+  setWindows(arriving && arriving.load === load ? arriving.windows : null);
   adoptLayers(next);
   render();
   releaseInput();
@@ -162,6 +166,7 @@ function reset() {
   hideKeyHint();
   hideBadge();
   hideBars();
+  hideOutline();
   show($("size-tag"), false);
   show($("hint"), true);
   // A magnifier left from the previous capture would show stale pixels.
@@ -245,6 +250,8 @@ function wire() {
   listen("pointer-pixels", (m) => tellPointer(m.payload || {}));
   listen("overlay-hidden", () => {
     awaited = null;
+    arriving = null;
+    setWindows(null);
     setEarly(null);
     dropCopies();
     clearLayers();

@@ -13,6 +13,7 @@ import { commitText } from "./textbox.js";
 import { pickerOpen, pickAt } from "./picker.js";
 import { helpOpen, showHelp } from "./help.js";
 import { addObject } from "./controls.js";
+import { windowAt, outlineAt, hideOutline, selectRect, shiftChanged } from "./windows.js";
 
 const CURSORS = {
   nw: "nwse-resize",
@@ -26,6 +27,8 @@ const CURSORS = {
 };
 
 let pending = null; // the latest move not yet applied
+// The selecting drag began before any selection: a click without a drag takes the window.
+let fromIdle = false;
 let frameQueued = false;
 let frameTimer = 0;
 // Keys whose turn has not come yet. The engine hands a key to the page at once but holds
@@ -113,6 +116,8 @@ function onPointerDown(e) {
   }
   document.body.setPointerCapture(e.pointerId);
   if (startsSelection(p)) {
+    fromIdle = S.phase === "idle";
+    hideOutline();
     S.phase = "selecting";
     S.anchor = p;
     S.sel = { x: p.x, y: p.y, w: 0, h: 0 };
@@ -180,7 +185,9 @@ function applyMove(e) {
   const p = toImg(e);
   const picking = pickerOpen() && !e.target.closest?.(".bar, #picker");
   updateLoupe(e, picking || S.phase === "idle" || S.phase === "selecting" || (!!S.drag && S.drag.mode === "resize"));
-  if (S.phase === "selecting") {
+  if (S.phase === "idle") {
+    outlineAt(p, e.shiftKey);
+  } else if (S.phase === "selecting") {
     selectTo(p, e.shiftKey);
     render();
   } else if (S.drag) {
@@ -233,11 +240,18 @@ function onPointerUp(e) {
 function endGesture(e) {
   flushMove();
   if (S.phase === "selecting") {
+    const click = fromIdle && (!S.sel || (S.sel.w < 4 && S.sel.h < 4));
+    const win = click ? windowAt(S.anchor, e.shiftKey) : null;
+    if (win) {
+      selectRect(win);
+      return;
+    }
     if (!S.sel || S.sel.w < 4 || S.sel.h < 4) {
       S.phase = "idle";
       S.sel = null;
       show($("hint"), true);
       show($("size-tag"), false);
+      outlineAt(toImg(e), e.shiftKey);
     } else {
       S.phase = "selected";
       placeBars();
@@ -271,7 +285,8 @@ function onKeyDown(e) {
   const row = findKey(k);
   if (!row) return;
   if (row.prevent) e.preventDefault();
-  if (row.always) {
+  // Ctrl+A acts before a selection too, once no gesture is under way.
+  if (row.always || (row.idle && !gestureOpen())) {
     if (k.key === "escape") heldKeys = [];
     row.run(k, page);
     return;
@@ -297,6 +312,11 @@ export function wireInput(actions) {
   window.addEventListener("pointermove", gated(onPointerMove));
   window.addEventListener("pointerup", gated(onPointerUp));
   window.addEventListener("keydown", gated(onKeyDown));
+  for (const type of ["keydown", "keyup"]) {
+    window.addEventListener(type, (e) => {
+      if (e.key === "Shift") shiftChanged(type === "keydown");
+    });
+  }
 }
 
 // Drops a move left from before a reset.

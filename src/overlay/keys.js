@@ -8,6 +8,7 @@ import { render } from "./render.js";
 import { placeBars } from "./bars.js";
 import { setSize, nextSize, setFill, undo, redo } from "./controls.js";
 import { chooseTool } from "./picker.js";
+import { selectMonitor } from "./windows.js";
 
 function nudge(k) {
   const step = k.shiftKey ? 10 : 1;
@@ -31,7 +32,8 @@ const toolRows = [["move", MOVE_TOOL], ...Object.entries(TOOLS)].map(([tool, e])
 
 // A row runs as run(key, page): `page` holds what the page wires in (finish, close, scroll,
 // help). The first matching row wins. `prevent` stops the browser's own use of the key; rows
-// marked `always` act in every phase, the others only with an area selected. `help`
+// marked `always` act in every phase, those marked `idle` also before a selection, the
+// others only with an area selected. `help`
 // lists the keys as the user types them and what they do.
 export const KEYS = [
   {
@@ -73,6 +75,13 @@ export const KEYS = [
     run: (k, page) => page.finish("open"),
   },
   {
+    idle: true,
+    prevent: true,
+    help: [[["Ctrl+A"], "Select the whole monitor"]],
+    when: (k) => k.ctrl && k.key === "a",
+    run: selectMonitor,
+  },
+  {
     prevent: true,
     help: [[["Ctrl+Y", "Ctrl+Shift+Z"], "Redo"]],
     when: (k) => k.ctrl && (k.key === "y" || (k.shiftKey && k.key === "z")),
@@ -110,6 +119,7 @@ export const KEYS = [
 
 // What is not a key press but belongs with the keys.
 export const GESTURES = [
+  [["Click"], "Before a selection: the window under the pointer (with Shift: without its frame)"],
   [["Shift"], "While dragging: a square area, a circle, lines at 45\u00b0"],
   [["Wheel"], "Thinner or thicker strokes"],
 ];

@@ -64,8 +64,9 @@ function rgbaOf(w, h, pixel) {
 // Loads the overlay page with the fake bridge into `page`, emits "capture-ready" and waits
 // for `overlay_ready`: the page then shows the frozen image the servers hold, or `shared`
 // ({ width, height, rgba }) handed over with every capture as the native side does.
-// `answers` ([command, answers] pairs) are scripted before the first capture.
-async function loadOverlay(page, servers, answers = [], shared = null) {
+// `answers` ([command, answers] pairs) are scripted before the first capture; `windows` goes
+// with every capture as the native side's window list.
+async function loadOverlay(page, servers, answers = [], shared = null, windows = undefined) {
   await installBridge(page, servers);
   await page.addInitScript((pairs) => {
     for (const [c, a] of pairs) window.__fake.script(c, a);
@@ -83,20 +84,26 @@ async function loadOverlay(page, servers, answers = [], shared = null) {
       { width: shared.width, height: shared.height, b64: shared.rgba.toString("base64") },
     );
   }
-  await new Overlay(page, 1).capture();
+  await new Overlay(page, 1, windows).capture();
 }
 
 // Opens the overlay page over a w x h frozen image in a vw x vh viewport; `shared` hands the
 // image over with the event, and the image scheme then serves a wrong one.
 async function openOverlay(
   env,
-  { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [], shared = false } = {},
+  { vw = 1280, vh = 720, w = vw, h = vh, pixel = gradient, answers = [], shared = false, windows } = {},
 ) {
   env.servers.setImage("glim/frozen", bmpOf(w, h, shared ? flatGrey : pixel));
   const context = await env.browser.newContext({ viewport: { width: vw, height: vh } });
   const page = await context.newPage();
-  await loadOverlay(page, env.servers, answers, shared ? { width: w, height: h, rgba: rgbaOf(w, h, pixel) } : null);
-  return new Overlay(page, w / vw);
+  await loadOverlay(
+    page,
+    env.servers,
+    answers,
+    shared ? { width: w, height: h, rgba: rgbaOf(w, h, pixel) } : null,
+    windows,
+  );
+  return new Overlay(page, w / vw, windows);
 }
 
 // Opens another page of the program (a file name under src/) with the fake bridge in a
@@ -119,9 +126,10 @@ async function openPage(env, name, { vw = 900, vh = 700, answers = [], clock = f
 }
 
 class Overlay {
-  constructor(page, k) {
+  constructor(page, k, windows) {
     this.page = page;
     this.k = k;
+    this.windows = windows;
     this.mouse = page.mouse;
     this.keyboard = page.keyboard;
   }
@@ -136,15 +144,15 @@ class Overlay {
 
   async capture() {
     const before = await this.count("overlay_ready");
-    await this.page.evaluate(() => {
+    await this.page.evaluate((windows) => {
       const f = window.__sharedFrame;
-      const at = { x: 0, y: 0, width: 1, height: 1, scale: 1 };
+      const at = { x: 0, y: 0, width: 1, height: 1, scale: 1, ...(windows === undefined ? {} : { windows }) };
       if (!f) return window.__fake.emit("capture-ready", at);
       // Numbered as the native side numbers them, a fresh copy each time.
       const frame = (window.__frames = (window.__frames || 0) + 1);
       window.__fake.emit("capture-ready", { ...at, frame });
       window.__fake.emit("frozen-frame", { frame, pixels: { width: f.width, height: f.height, data: f.data.slice() } });
-    });
+    }, this.windows);
     await this.page.waitForFunction(
       (n) => window.__fake.commands().filter((c) => c === "overlay_ready").length > n,
       before,

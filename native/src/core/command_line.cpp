@@ -51,11 +51,12 @@ bool apply(CommandLine& line, const RunOption& option) {
 
 // The overlay's keyboard, as its page handles it and lists it under ? (a test holds the two
 // together).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 19> overlay_keys{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> overlay_keys{{
     {"Enter, Ctrl+C", "copy the selection to the clipboard"},
     {"Ctrl+S", "save the selection as a PNG file"},
     {"Ctrl+P", "pin the selection to the screen"},
     {"Ctrl+O", "open the selection with the image viewer"},
+    {"Ctrl+A", "select the whole monitor"},
     {"W", "scrolling capture of the window under the selection"},
     {"Esc", "close the overlay (an open panel first)"},
     {"?, F1", "show or hide the list of keys"},
@@ -71,6 +72,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> overlay_
     {"Alt+Arrows", "resize the selection by 1 pixel (with Shift: 10)"},
     {"Shift", "while dragging: a square, a circle, or lines at 45 degrees"},
     {"Wheel", "thinner or thicker strokes"},
+    {"Click", "select the window under it (with Shift: without its frame)"},
 }};
 
 constexpr std::string_view usage_line =
