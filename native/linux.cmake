@@ -17,6 +17,13 @@ add_library(glimra_platform_x11 STATIC ${GLIMRA_X11_SOURCES} ${GLIMRA_POSIX_SOUR
 target_link_libraries(glimra_platform_x11 PUBLIC glimra_platform PkgConfig::X11LIBS PkgConfig::GTK
                       PkgConfig::IMAGE_CODECS)
 
+# Text recognition: Tesseract (and its Leptonica images) behind the platform's TextReader.
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+file(GLOB GLIMRA_OCR_SOURCES CONFIGURE_DEPENDS ${GLIMRA_SRC}/ocr/*.cpp)
+add_library(glimra_ocr STATIC ${GLIMRA_OCR_SOURCES})
+find_package(OpenMP REQUIRED)
+target_link_libraries(glimra_ocr PUBLIC glimra_platform PkgConfig::TESSERACT PRIVATE OpenMP::OpenMP_CXX)
+
 # Client code for the protocols the Wayland backend speaks, generated from Debian's XML.
 set(GLIMRA_WL_GEN ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
 set(GLIMRA_WL_SOURCES "")
@@ -122,7 +129,7 @@ set(GLIMRA_WEB_EXTENSIONS_DIR ${CMAKE_CURRENT_BINARY_DIR}/web-extensions)
 # The desktop program, loaded by the launcher only when no copy runs (see main.cpp).
 add_library(glimra_desktop SHARED ${GLIMRA_SRC}/desktop_main.cpp)
 set_target_properties(glimra_desktop PROPERTIES OUTPUT_NAME glimra-desktop)
-target_link_libraries(glimra_desktop PRIVATE glimra_app glimra_shell_gtk_base glimra_platform_x11
+target_link_libraries(glimra_desktop PRIVATE glimra_app glimra_ocr glimra_shell_gtk_base glimra_platform_x11
                       glimra_platform_wayland)
 # The engine's library, beside the desktop program's: what it uses of the shell comes from
 # there (it is loaded into the same process), the rest from the shell's own libraries.

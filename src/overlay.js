@@ -220,7 +220,7 @@ function wire() {
     b.addEventListener("click", () => setSize(Number(b.dataset.size)));
   $("undo").addEventListener("click", undo);
   $("redo").addEventListener("click", redo);
-  for (const kind of ["copy", "save", "pin", "open"]) $("act-" + kind).addEventListener("click", done(kind));
+  for (const kind of ["copy", "save", "pin", "open", "text"]) $("act-" + kind).addEventListener("click", done(kind));
   $("act-scroll").addEventListener("click", scrollCapture);
   $("act-close").addEventListener("click", closeOverlay);
   for (const el of [$("toolbar"), $("actions"), $("text-input"), $("keys-help")]) {

@@ -9,6 +9,7 @@
 #include "app/run.hpp"
 #include "core/command_line.hpp"
 #include "desktop_program.hpp"
+#include "ocr/tesseract_reader.hpp"
 #include "platform/wayland/wayland_platform.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_platform.hpp"
@@ -21,8 +22,15 @@ namespace {
 struct Desktop {
     std::unique_ptr<glimra::platform::x11::X11Platform> x11;
     std::unique_ptr<glimra::platform::wayland::WaylandPlatform> wayland;
+    std::unique_ptr<glimra::ocr::TesseractReader> text =
+        std::make_unique<glimra::ocr::TesseractReader>(
+            glimra::ocr::TesseractReader::desktop_locales());
 
-    glimra::platform::Platform services() { return x11 ? x11->services() : wayland->services(); }
+    glimra::platform::Platform services() {
+        auto services = x11 ? x11->services() : wayland->services();
+        services.text = text.get();
+        return services;
+    }
 };
 
 std::expected<Desktop, std::string> open_desktop(glimra::core::DesktopKind kind,

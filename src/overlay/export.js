@@ -36,6 +36,7 @@ const FINISH = {
   save: { command: "save_image" },
   pin: { command: "pin_image", body: withPlace },
   open: { command: "open_with" },
+  text: { command: "copy_text" },
 };
 
 // The native side hides the overlay when the image has gone to the clipboard, a file, a

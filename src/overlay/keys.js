@@ -75,6 +75,12 @@ export const KEYS = [
     run: (k, page) => page.finish("open"),
   },
   {
+    prevent: true,
+    help: [[["X"], "Copy the text in the area"]],
+    when: (k) => !k.ctrl && k.key === "x",
+    run: (k, page) => page.finish("text"),
+  },
+  {
     idle: true,
     prevent: true,
     help: [[["Ctrl+A"], "Select the whole monitor"]],

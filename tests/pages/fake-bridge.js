@@ -9,8 +9,8 @@ function installFakeBridge({ imageBase }) {
   const handlers = new Map();
   const scripts = new Map();
   const holds = [];
-  const RAW_COMMANDS = new Set(["copy_image", "save_image", "pin_image", "open_with"]);
-  const HIDING_COMMANDS = new Set(["copy_image", "save_image", "pin_image", "open_with", "close_overlay"]);
+  const RAW_COMMANDS = new Set(["copy_image", "save_image", "pin_image", "open_with", "copy_text"]);
+  const HIDING_COMMANDS = new Set(["copy_image", "save_image", "pin_image", "open_with", "copy_text", "close_overlay"]);
 
   function emit(event, payload = null) {
     for (const h of [...(handlers.get(event) || [])]) h({ event, payload });

@@ -144,3 +144,20 @@ test("Ctrl+A selects the whole monitor, before a selection and after one", async
   assert.deepEqual([png.width, png.height], [W, H]);
   await o.close();
 });
+
+test("Copy text (X or its button) hands the area's PNG to copy_text and keeps Ctrl+C's copy apart", async () => {
+  const o = await openOverlay(env, { vw: 1280, vh: 720, w: W, h: H, windows });
+  assert.equal(await o.page.getAttribute("#act-text", "data-tip"), "Copy text \u00b7 X");
+  for (const how of ["x", "#act-text"]) {
+    await o.click(2000, 1000);
+    const before = await o.count("copy_text");
+    if (how === "x") await o.keyboard.press("x");
+    else await o.page.click(how);
+    await o.page.waitForFunction((n) => window.__fake.commands().filter((c) => c === "copy_text").length > n, before);
+    const png = await o.lastPng("copy_text");
+    assert.deepEqual([png.width, png.height], [1360, 840], `${how}: the window's area`);
+    assert.equal(await o.count("copy_image"), 0, `${how}: no image copy`);
+    await o.resetPage();
+  }
+  await o.close();
+});

@@ -8,6 +8,7 @@
 
 #include "app/capture_flow.hpp"
 #include "app/cli_capture.hpp"
+#include "app/copy_text.hpp"
 #include "app/key_hint.hpp"
 #include "app/open_with.hpp"
 #include "app/output.hpp"
@@ -153,6 +154,7 @@ constexpr HandlerEntry handlers[] = {
     {"get_settings", &cmd_get_settings},
     {"set_settings", &set_settings_args},
     {"check_shortcut", &check_shortcut_args},
+    {"copy_text", &copy_text},
 };
 
 // Same name, and a handler of the kind the argument form needs, in every row.

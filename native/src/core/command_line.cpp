@@ -51,11 +51,12 @@ bool apply(CommandLine& line, const RunOption& option) {
 
 // The overlay's keyboard, as its page handles it and lists it under ? (a test holds the two
 // together).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> overlay_keys{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 22> overlay_keys{{
     {"Enter, Ctrl+C", "copy the selection to the clipboard"},
     {"Ctrl+S", "save the selection as a PNG file"},
     {"Ctrl+P", "pin the selection to the screen"},
     {"Ctrl+O", "open the selection with the image viewer"},
+    {"X", "copy the text in the selection"},
     {"Ctrl+A", "select the whole monitor"},
     {"W", "scrolling capture of the window under the selection"},
     {"Esc", "close the overlay (an open panel first)"},

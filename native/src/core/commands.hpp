@@ -28,7 +28,7 @@ struct CommandRoute {
     ArgForm form;
 };
 
-inline constexpr std::array<CommandRoute, 20> command_table{{
+inline constexpr std::array<CommandRoute, 21> command_table{{
     {"overlay_ready", RunsOn::Main, ArgForm::NoArgs},
     {"close_overlay", RunsOn::Main, ArgForm::NoArgs},
     {"copy_image", RunsOn::Background, ArgForm::RawBody},
@@ -49,6 +49,7 @@ inline constexpr std::array<CommandRoute, 20> command_table{{
     {"get_settings", RunsOn::Main, ArgForm::NoArgs},
     {"set_settings", RunsOn::Main, ArgForm::JsonObject},
     {"check_shortcut", RunsOn::Main, ArgForm::JsonObject},
+    {"copy_text", RunsOn::Background, ArgForm::RawBody},
 }};
 
 // Exact, case-sensitive lookup; nullptr for a name outside the table.

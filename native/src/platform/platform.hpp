@@ -172,6 +172,11 @@ public:
     virtual std::expected<void, std::string> open_file(const std::string&) {
         return std::unexpected("opening files with other programs is not supported here");
     }
+    // Puts plain UTF-8 text on the clipboard; blocks until the clipboard owns it; callable
+    // from any thread.
+    virtual std::expected<void, std::string> set_clipboard_text(const std::string&) {
+        return std::unexpected("copying text is not supported here");
+    }
     // A desktop notification; failures are silent.
     virtual void notify(const std::string& summary, const std::string& body) = 0;
     // Like notify(), replacing the last notification with the same tag where the desktop can.
@@ -197,6 +202,14 @@ public:
     virtual void watch_settings(std::function<void()> changed) { (void)changed; }
 };
 
+// Text recognition: the text an image shows, lines in reading order. Slow (about a second for
+// a screenful): call it from a background task. Safe to call from any thread.
+class TextReader {
+public:
+    virtual ~TextReader() = default;
+    virtual std::expected<std::string, std::string> read_text(const core::RgbaImage& image) = 0;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -210,6 +223,8 @@ struct Platform {
     Input& input;
     Desktop& desktop;
     Clock& clock;
+    // Null where no recogniser is installed.
+    TextReader* text = nullptr;
 };
 
 // Geometry as read by the four queries, in the order x, y, width, height; first error wins.

@@ -339,3 +339,47 @@ TEST_F(OutputTest, APrintWhileACopyFinishesCapturesAndTheCopyStillLands) {
     EXPECT_EQ(shell.emitted().size(), told) << "the page was told something";
     EXPECT_TRUE(shell.window("overlay")->visible && shell.window("overlay")->focused);
 }
+
+TEST_F(OutputTest, CopyTextReadsTheAreaAndCopiesItsTidyTextThenSaysHowManyLines) {
+    const struct {
+        std::string read;
+        std::optional<std::string> copied;
+        std::string note;
+    } cases[] = {
+        {"File  Edit \n\n\n\nView\n\f", "File  Edit\n\nView", "Copied 2 lines of text"},
+        {"OK\n", "OK", "Copied 1 line of text"},
+        // Nothing found leaves the clipboard alone.
+        {" \n\n", std::nullopt, "No text found in the area"},
+    };
+    std::size_t notes = 0;
+    for (const auto& c : cases) {
+        fake.text.answer = c.read;
+        shell.invoke("overlay_ready");
+        EXPECT_EQ(shell.invoke("copy_text", png).value(), nullptr);
+        EXPECT_TRUE(overlay_hidden_and_told());
+        // Nothing found keeps what the last case copied.
+        EXPECT_EQ(fake.desktop.text_clipboard(), c.copied ? c.copied : cases[1].copied);
+        EXPECT_FALSE(fake.desktop.clipboard().has_value()) << "no image goes with the text";
+        const auto said = fake.desktop.replacing_notes();
+        ASSERT_EQ(said.size(), ++notes);
+        EXPECT_EQ(said.back().body, c.note);
+        EXPECT_EQ(said.back().tag, "copy");  // in place of the last copy's note
+    }
+    // What was read is the page's image, decoded.
+    const auto read = fake.text.read();
+    ASSERT_EQ(read.size(), notes);
+    EXPECT_EQ(read[0].pixels, image.pixels);
+}
+
+TEST_F(OutputTest, AFailedReadingBringsTheOverlayBackWithTheError) {
+    fake.text.answer =
+        std::unexpected("the text recogniser could not load its language data (eng)");
+    const auto copied = shell.invoke("copy_text", png);
+    ASSERT_FALSE(copied.has_value());
+    EXPECT_EQ(copied.error(), "the text recogniser could not load its language data (eng)");
+    EXPECT_TRUE(overlay_back_as_it_was());
+    EXPECT_FALSE(fake.desktop.text_clipboard().has_value());
+    EXPECT_EQ(shell.invoke("copy_text", std::vector<std::uint8_t>{1, 2}).error(),
+              core::decode_png(std::vector<std::uint8_t>{1, 2}).error());
+    EXPECT_EQ(fake.text.read().size(), 1u) << "a PNG that does not decode is never read";
+}

@@ -132,6 +132,8 @@ public:
     std::expected<void, std::string> open_file(const std::string& path) override;
     std::optional<std::string> handoff;
     std::optional<std::string> open_file_error;
+    // Recorded in text_clipboard(); fails with clipboard_error too.
+    std::expected<void, std::string> set_clipboard_text(const std::string& text) override;
     void notify(const std::string& summary, const std::string& body) override;
     // Recorded in notifications() too, as "summary: body".
     void notify_replacing(const Notification& note) override;
@@ -151,6 +153,7 @@ public:
 
     // Recorded, under the lock (tasks run on other threads).
     std::optional<core::RgbaImage> clipboard();
+    std::optional<std::string> text_clipboard();
     std::vector<Opened> opened();
     std::vector<std::string> files_opened();
     std::vector<std::string> notifications();
@@ -159,6 +162,7 @@ public:
 private:
     std::mutex m_mutex;
     std::optional<core::RgbaImage> m_clipboard;
+    std::optional<std::string> m_text_clipboard;
     std::vector<Opened> m_opened;
     std::vector<std::string> m_files_opened;
     std::vector<std::string> m_notifications;
@@ -166,6 +170,25 @@ private:
     bool m_autostart = false;
     std::vector<std::vector<core::SettingsEntry>> m_written_settings;
     std::function<void()> m_settings_watch;
+};
+
+// Answers what it is told, and remembers the images it was given.
+class FakeTextReader final : public TextReader {
+public:
+    std::expected<std::string, std::string> answer = std::string();
+    std::expected<std::string, std::string> read_text(const core::RgbaImage& image) override {
+        std::lock_guard lock(m_mutex);
+        m_read.push_back(image);
+        return answer;
+    }
+    std::vector<core::RgbaImage> read() {
+        std::lock_guard lock(m_mutex);
+        return m_read;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<core::RgbaImage> m_read;
 };
 
 // Time moves only when someone sleeps.
@@ -188,7 +211,8 @@ struct FakePlatform {
     FakeInput input;
     FakeDesktop desktop;
     VirtualClock clock;
-    Platform services() { return {screen, input, desktop, clock}; }
+    FakeTextReader text;
+    Platform services() { return {screen, input, desktop, clock, &text}; }
 
     // Puts a scrolling page on the desktop, fed by the input; the page's window is what
     // window_at answers. Returns it for the test to inspect.

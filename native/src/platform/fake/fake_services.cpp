@@ -90,6 +90,20 @@ std::expected<void, std::string> FakeDesktop::set_clipboard_image(const core::Rg
     return {};
 }
 
+std::expected<void, std::string> FakeDesktop::set_clipboard_text(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    if (clipboard_error) {
+        return std::unexpected(*clipboard_error);
+    }
+    m_text_clipboard = text;
+    return {};
+}
+
+std::optional<std::string> FakeDesktop::text_clipboard() {
+    std::lock_guard lock(m_mutex);
+    return m_text_clipboard;
+}
+
 void FakeDesktop::open_path(const std::string& path, OpenAs kind) {
     std::lock_guard lock(m_mutex);
     m_opened.push_back({path, kind});

@@ -30,6 +30,8 @@ public:
     bool clipboard_needs_focus() override { return m_clipboard_needs_focus; }
     // On a Wayland desktop whose compositor keeps the clipboard for the focused window.
     void set_clipboard_needs_focus(bool needs) { m_clipboard_needs_focus = needs; }
+    // Likewise (x11_clipboard_text.cpp).
+    std::expected<void, std::string> set_clipboard_text(const std::string& text) override;
     // The XDG Pictures folder when one is configured and exists.
     std::optional<std::string> pictures_folder() override;
     std::optional<std::string> profile_folder() override;
