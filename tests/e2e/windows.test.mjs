@@ -102,8 +102,12 @@ test("a click takes the window under it, Shift+click its client area, Ctrl+A the
     await waitFor("the GTK window and its menu", () => said.includes("ready"));
     const overlay = await glimra.overlayId();
     const win = await idOf(session, "glimra-win-gtk");
-    // The GTK window lies over the left xterm's lower right part and has the focus.
+    // The GTK window lies over the left xterm's lower right part. The focus goes to the xterm,
+    // whose look does not change with it (its cursor is hidden): GTK repaints its labels when
+    // its window loses the focus, and would when the capture's key grab takes the keyboard,
+    // racing the grab.
     await x("windowactivate", "--sync", win);
+    await x("windowfocus", "--sync", left);
     const places = {
       left: await placeOf(glimra, session, left),
       off: await placeOf(glimra, session, off),
@@ -127,7 +131,10 @@ test("a click takes the window under it, Shift+click its client area, Ctrl+A the
     assert.equal(glimra.stderr, "");
 
     async function check(c) {
-      // The pointer first: a GTK button under it lights up.
+      // The hidden overlay gives the focus back (the window manager repaints the frame): the
+      // truth is read once that has happened. The pointer first too: a GTK button under it
+      // lights up.
+      await waitFor("the focus back on the xterm", async () => (await glimra.focusWindow()) === left);
       await x("mousemove", String(c.at[0]), String(c.at[1]));
       const shot = await settledScreen(session);
       await glimra.captureWith("Print", overlay);
@@ -156,7 +163,20 @@ test("a click takes the window under it, Shift+click its client area, Ctrl+A the
       }).catch(() => null);
       assert.ok(png, `${c.what}: a ${c.want[2]} x ${c.want[3]} image`);
       const rgba = Buffer.from(png.rgba);
-      assert.ok(rgba.equals(crop(shot, c.want)), `${c.what}: the server's pixels of ${c.want}`);
+      const truth = crop(shot, c.want);
+      if (!rgba.equals(truth)) {
+        const at = rgba.findIndex((v, i) => v !== truth[i]) >> 2;
+        const [px, py] = [at % c.want[2], Math.floor(at / c.want[2])];
+        const differ = [];
+        for (let i = 0; i < rgba.length; i += 4)
+          if (rgba.readUInt32BE(i) !== truth.readUInt32BE(i)) differ.push(i >> 2);
+        const ys = differ.map((d) => Math.floor(d / c.want[2])),
+          xs = differ.map((d) => d % c.want[2]);
+        assert.fail(
+          `the server's pixels of ${c.want}: ${differ.length} differ, first at ${px}, ${py}, ` +
+            `within ${Math.min(...xs)}-${Math.max(...xs)} x ${Math.min(...ys)}-${Math.max(...ys)}`,
+        );
+      }
     }
   } finally {
     await glimra.stop();
