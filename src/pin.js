@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A pinned area: its image, framed, in a frameless window that stays on top. The native side
+// A pinned area: its image filling a frameless window that stays on top. The native side
 // moves the window when the image is dragged and sizes it for the zoom; the page zooms with
 // the wheel, copies with Ctrl+C and closes with Escape or a double click.
 import { $ } from "./lib/dom.js";
@@ -7,13 +7,7 @@ import { invoke, schemeUrl } from "./lib/bridge.js";
 import { createToast } from "./lib/toast.js";
 import { wheelSteps } from "./lib/wheel_steps.js";
 
-const query = new URLSearchParams(location.search);
-const pin = Number(query.get("pin"));
-// The window's edge around the image and the frame in it, in physical pixels.
-const edge = (name) => Math.max(0, Number(query.get(name)) || 0) / (window.devicePixelRatio || 1);
-document.documentElement.style.setProperty("--margin", edge("margin") + "px");
-document.documentElement.style.setProperty("--frame", edge("frame") + "px");
-document.documentElement.style.setProperty("--shadow", Math.max(0, edge("margin") - edge("frame") - 2) + "px");
+const pin = Number(new URLSearchParams(location.search).get("pin"));
 const shot = $("shot");
 const showToast = createToast($("toast"));
 const showBadge = createToast($("badge"));
@@ -61,11 +55,7 @@ function onWheel(e) {
   const step = steps(e);
   if (!step) return;
   notchesDue += step; // away from the user zooms in
-  const image = shot.getBoundingClientRect();
-  anchor = {
-    fx: fraction((e.clientX - image.left) / image.width),
-    fy: fraction((e.clientY - image.top) / image.height),
-  };
+  anchor = { fx: fraction(e.clientX / window.innerWidth), fy: fraction(e.clientY / window.innerHeight) };
   if (!zooming) sendZoom();
 }
 

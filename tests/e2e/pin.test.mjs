@@ -12,18 +12,6 @@ import { showPattern, differingPixels } from "./lib/pattern.mjs";
 
 const W = 1600,
   H = 900;
-// The window's edge around the image, for its frame and shadow.
-const M = 12;
-const framed = ([x0, y0, w, h]) => [x0 - M, y0 - M, w + 2 * M, h + 2 * M];
-const pixel = async (session, px, py) =>
-  (
-    await session.run("convert", [
-      `x:root[1x1+${px}+${py}]`,
-      "-format",
-      "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]",
-      "info:",
-    ])
-  ).trim();
 
 async function withCapture(body, { before = async () => {} } = {}) {
   const session = await new Session().start({ width: W, height: H });
@@ -103,18 +91,8 @@ test("a pin shows the selection where it was, moves when dragged, zooms, copies 
     const pin = await pinWindow(session, 1);
     await waitFor("the overlay to hide", async () => !(await glimra.visible(id)));
     const placed = await glimra.geometry(pin);
-    assert.deepEqual([placed.x, placed.y, placed.width, placed.height], framed(area));
+    assert.deepEqual([placed.x, placed.y, placed.width, placed.height], area);
     assert.ok(await glimra.overrideRedirect(pin), "no window manager places it");
-    // Over its own area the pin still shows: its image where it was, a 1 px frame around it
-    // and, with no compositor here, nothing of its shadow's edge (the screen shows there).
-    await waitFor("the pin to show the area", async () => (await screenDiffers(session, pattern, area, area)) === 0);
-    await waitFor("the frame", async () => (await pixel(session, area[0] - 1, area[1] + 40)) === "79,139,255");
-    assert.equal(await pixel(session, area[0] + 40, area[1] + area[3]), "79,139,255");
-    assert.equal(
-      await screenDiffers(session, pattern, [area[0] - 3, area[1] + 40, 2, 20], [area[0] - 3, area[1] + 40]),
-      0,
-      "the edge beyond the frame is cut away",
-    );
 
     // Dragged by its image 200 px right and 150 px down.
     await x(session, "mousemove", 400, 300);
@@ -131,7 +109,7 @@ test("a pin shows the selection where it was, moves when dragged, zooms, copies 
     const moved = [501, 353, 417, 255];
     await waitFor("the pin to move", async () => {
       const g = await glimra.geometry(pin);
-      return g.x === moved[0] - M && g.y === moved[1] - M;
+      return g.x === moved[0] && g.y === moved[1];
     });
     // Its own pixels, now over other parts of the screen: the same as the frozen area.
     await waitFor("the pin to show the area", async () => (await screenDiffers(session, pattern, moved, area)) === 0);
@@ -140,15 +118,15 @@ test("a pin shows the selection where it was, moves when dragged, zooms, copies 
     // The wheel zooms by one step a notch about the pointer, and back.
     await x(session, "mousemove", 501 + 100, 353 + 50);
     await x(session, "click", 4);
-    await waitFor("the pin to grow", async () => (await glimra.geometry(pin)).width === 459 + 2 * M);
+    await waitFor("the pin to grow", async () => (await glimra.geometry(pin)).width === 459);
     const grown = await glimra.geometry(pin);
-    assert.equal(grown.height, 281 + 2 * M);
+    assert.equal(grown.height, 281);
     assert.ok(
-      Math.abs(grown.x + M - (601 - 100 * 1.1)) <= 1 && Math.abs(grown.y + M - (403 - 50 * 1.1)) <= 1,
+      Math.abs(grown.x - (601 - 100 * 1.1)) <= 1 && Math.abs(grown.y - (403 - 50 * 1.1)) <= 1,
       `zoomed about the pointer: ${JSON.stringify(grown)}`,
     );
     await x(session, "click", 5);
-    await waitFor("the pin to shrink back", async () => (await glimra.geometry(pin)).width === 417 + 2 * M);
+    await waitFor("the pin to shrink back", async () => (await glimra.geometry(pin)).width === 417);
 
     // Ctrl+C copies its image, pixel for pixel.
     await x(session, "key", "ctrl+c");
@@ -162,7 +140,7 @@ test("a pin shows the selection where it was, moves when dragged, zooms, copies 
     await x(session, "key", "ctrl+p");
     const pin2 = await pinWindow(session, 2);
     const g2 = await glimra.geometry(pin2);
-    assert.deepEqual([g2.x, g2.y, g2.width, g2.height], framed(second));
+    assert.deepEqual([g2.x, g2.y, g2.width, g2.height], second);
     assert.ok(await glimra.visible(pin), "the first pin stays");
     // The pins' pages run in one web process, beside the overlay's own.
     assert.equal(webProcesses(glimra.child.pid).length, 2);

@@ -28,15 +28,14 @@ const text = (page, id) =>
     return el.hidden ? null : el.textContent;
   }, id);
 
-// A 200 x 100 image in a window with the 12 px edge the native side gives a pin.
 async function openPin(answers = []) {
   env.servers.setImage("glim/pin/3", bmpOf(200, 100));
-  const page = await openPage(env, "pin.html?pin=3&margin=12&frame=1", { vw: 224, vh: 124, answers });
+  const page = await openPage(env, "pin.html?pin=3", { vw: 200, vh: 100, answers });
   await page.waitForFunction(() => window.__fake.commands().includes("pin_ready"));
   return page;
 }
 
-test("a pin shows its image framed inside the window's edge once drawn, then zooms by whole steps about the pointer", async () => {
+test("a pin shows its image filling the window once drawn, then zooms by whole steps about the pointer", async () => {
   const page = await openPin([["zoom_pin", [{ value: { zoom: 110 } }, { value: { zoom: 100 } }]]]);
   assert.deepEqual(await calls(page, "pin_ready"), [{ pin: 3 }]);
   assert.deepEqual(
@@ -44,15 +43,10 @@ test("a pin shows its image framed inside the window's edge once drawn, then zoo
       const r = document.getElementById("shot").getBoundingClientRect();
       return [r.left, r.top, r.width, r.height];
     }),
-    [12, 12, 200, 100],
+    [0, 0, 200, 100],
   );
-  // A 1 px frame right around the image, a shadow beyond it, nothing over the image itself.
-  const shadow = await page.evaluate(() => getComputedStyle(document.getElementById("shot")).boxShadow);
-  assert.match(shadow, /^rgb\(79, 139, 255\) 0px 0px 0px 1px, rgba\(0, 0, 0, 0\.45\) 0px 2px 9px/);
-  assert.doesNotMatch(shadow, /inset/);
 
-  // Fractions of the image, not of the window.
-  await page.mouse.move(12 + 50, 12 + 75);
+  await page.mouse.move(50, 75);
   // Smooth scrolling counts as a step once it adds up to about a notch.
   await page.mouse.wheel(0, -12);
   await page.mouse.wheel(0, -12);

@@ -18,21 +18,14 @@ shell::WindowConfig pin_config(App& app, std::uint32_t pin, std::uint32_t width,
                                std::uint32_t height) {
     shell::WindowConfig config;
     config.label = core::pin_label(pin);
-    // The page learns its number and its edge from its address; the image comes from "/pin/N".
-    config.page = "pin.html?pin=" + std::to_string(pin) +
-                  "&margin=" + std::to_string(core::pin_margin) +
-                  "&frame=" + std::to_string(core::pin_frame);
+    // The page learns its number from its address; the image comes from "/pin/N".
+    config.page = "pin.html?pin=" + std::to_string(pin);
     config.title = "Glimra pin " + std::to_string(pin);
     config.width = width;  // replaced by the physical size before it shows
     config.height = height;
     config.visible = false;  // shown once its page has drawn the image
     config.decorations = false;
     config.shadow = false;
-    // The frame and the shadow around the image: over a compositor the shadow's edge is
-    // transparent; without one the window is cut to the image and its frame.
-    config.transparent = true;
-    config.shape = shell::WindowConfig::Shape::Inset;
-    config.shape_inset = core::pin_margin - core::pin_frame;
     config.resizable = false;
     config.always_on_top = true;
     config.skip_taskbar = true;
@@ -51,23 +44,16 @@ std::optional<core::Rect> frozen_monitor(App& app) {
     });
 }
 
-// A window for an image of this size with its top-left corner here: the margin around it.
-void place_pin_window(App& app, const std::string& label, std::int32_t x, std::int32_t y,
-                      std::uint32_t width, std::uint32_t height) {
-    constexpr auto margin = core::pin_margin;
-    (void)app.shell.set_size(label, width + 2 * margin, height + 2 * margin);
-    (void)app.shell.set_position(label, x - static_cast<std::int32_t>(margin),
-                                 y - static_cast<std::int32_t>(margin));
-}
-
-// Main thread: the image over the area it was cut from, hidden until its page is ready.
+// Main thread: the window over the area it was cut from, hidden until its page is ready.
 std::expected<void, std::string> open_pin_window(App& app, std::uint32_t pin,
                                                  const core::Rect& place) {
+    auto& shell = app.shell;
     const auto config = pin_config(app, pin, place.width, place.height);
-    if (auto made = app.shell.create_window(config); !made) {
+    if (auto made = shell.create_window(config); !made) {
         return made;
     }
-    place_pin_window(app, config.label, place.x, place.y, place.width, place.height);
+    (void)shell.set_size(config.label, place.width, place.height);
+    (void)shell.set_position(config.label, place.x, place.y);
     return {};
 }
 
@@ -143,14 +129,12 @@ CommandResult zoom_pin(App& app, const core::PinZoom& zoom) {
     const std::size_t next = core::step_pin_zoom(pin->zoom, zoom.notches, pin->width, pin->height);
     if (next != pin->zoom) {
         const auto [width, height] = core::pin_window_size(pin->width, pin->height, next);
+        (void)app.shell.set_size(label, width, height);
         // Without the pointer's place the window grows from its top-left corner.
         if (const auto pointer = app.platform.input.cursor_position()) {
             const auto [x, y] = core::pin_anchored_corner(pointer->first, pointer->second, zoom.fx,
                                                           zoom.fy, width, height);
-            place_pin_window(app, label, x, y, width, height);
-        } else {
-            constexpr auto margin = core::pin_margin;
-            (void)app.shell.set_size(label, width + 2 * margin, height + 2 * margin);
+            (void)app.shell.set_position(label, x, y);
         }
         (void)app.state.pins.set_zoom(zoom.pin, next);
     }

@@ -28,7 +28,7 @@ std::expected<std::uint32_t, std::string> decode_pin_number(std::string_view com
                                                             const Body& body);
 
 // zoom_pin: which pin, how many notches (positive zooms in), and where the pointer is, as a
-// fraction of the image's width and height, so that the point under it stays put.
+// fraction of the window's width and height, so that the point under it stays put.
 struct PinZoom {
     std::uint32_t pin = 0;
     std::int32_t notches = 0;
@@ -37,12 +37,7 @@ struct PinZoom {
 };
 std::expected<PinZoom, std::string> decode_pin_zoom(const Body& body);
 
-// A pin's window reaches this far beyond its image on every side (physical pixels): a thin
-// frame right around the image and a shadow beyond it, drawn by the page, never copied.
-inline constexpr std::uint32_t pin_margin = 12;
-inline constexpr std::uint32_t pin_frame = 1;
-
-// The image's size at a zoom level; never below one pixel.
+// The window's size for an image at a zoom level; never below one pixel.
 std::pair<std::uint32_t, std::uint32_t> pin_window_size(std::uint32_t width, std::uint32_t height,
                                                         std::size_t zoom);
 // The level `notches` away from `zoom`, within the table. Away from 100 % a step stops short
@@ -50,7 +45,7 @@ std::pair<std::uint32_t, std::uint32_t> pin_window_size(std::uint32_t width, std
 // pin_min_side; 100 % itself is always reachable.
 std::size_t step_pin_zoom(std::size_t zoom, std::int32_t notches, std::uint32_t width,
                           std::uint32_t height);
-// The image's new top-left corner that keeps the pointer at (fx, fy) of the image.
+// The window's new top-left corner that keeps the pointer at (fx, fy) of the window.
 std::pair<std::int32_t, std::int32_t> pin_anchored_corner(double pointer_x, double pointer_y,
                                                           double fx, double fy, std::uint32_t width,
                                                           std::uint32_t height);

@@ -57,10 +57,7 @@ struct WindowConfig {
     bool exact_place = false;
     // Pill: without a compositor the window is cut to the rounded bar that fills its width
     // and the middle 80 % of its height, so transparent corners do not show black.
-    enum class Shape { Rectangle, Pill, Inset } shape = Shape::Rectangle;
-    // Inset: the page draws a shadow in a transparent edge of this many physical pixels;
-    // without a compositor, which would show it black, the window is cut to what lies inside.
-    std::uint32_t shape_inset = 0;
+    enum class Shape { Rectangle, Pill } shape = Shape::Rectangle;
     // A press of the primary button anywhere on the page and a drag move the window, for
     // a window that has no frame to hold. The page still sees the press, moves and release.
     bool moved_by_dragging = false;

@@ -18,19 +18,13 @@ TEST_F(PinTest, APinOpensOverItsAreaOnceItsPageIsReadyAndServesItsImage) {
     auto pin = shell.window("pin-1");
     ASSERT_TRUE(pin);
     EXPECT_FALSE(pin->visible);
-    EXPECT_EQ(pin->config.page, "pin.html?pin=1&margin=12&frame=1");
+    EXPECT_EQ(pin->config.page, "pin.html?pin=1");
     EXPECT_TRUE(pin->config.moved_by_dragging);
     EXPECT_FALSE(pin->config.decorations);
     EXPECT_TRUE(pin->config.skip_taskbar);
-    // The frame and shadow in a 12 px edge around the image, which stays over its area; cut
-    // to the image and its 1 px frame where there is no compositor.
-    EXPECT_TRUE(pin->config.transparent);
-    EXPECT_EQ(pin->config.shape, shell::WindowConfig::Shape::Inset);
-    EXPECT_EQ(pin->config.shape_inset, 11u);
-    EXPECT_EQ(
-        requests_since(before),
-        (std::vector<std::string>{"hide overlay", "create pin-1", "size pin-1 29 28",
-                                  "position pin-1 -5 -3", "hide overlay", "size overlay 1 1"}));
+    EXPECT_EQ(requests_since(before),
+              (std::vector<std::string>{"hide overlay", "create pin-1", "size pin-1 5 4",
+                                        "position pin-1 7 9", "hide overlay", "size overlay 1 1"}));
 
     // Compressed here, the same pixels.
     const auto served = shell.fetch("glim", "/pin/1?t=1");
@@ -94,10 +88,9 @@ TEST_F(PinTest, CopyZoomAndCloseActOnTheNamedPin) {
     const auto before = shell.requests().size();
     const Json in{{"pin", 1u}, {"notches", 3}, {"fx", 0.5}, {"fy", 0.25}};
     EXPECT_EQ(shell.invoke("zoom_pin", in).value(), (Json{{"zoom", 150}}));
-    // 5 x 4 at 150 % is 8 x 6 (halves round up); the image's corner 20 - 4, 30 - 1.5, the
-    // window's 12 px further out.
+    // 5 x 4 at 150 % is 8 x 6 (halves round up); its corner 20 - 4, 30 - 1.5.
     EXPECT_EQ(requests_since(before),
-              (std::vector<std::string>{"size pin-1 32 30", "position pin-1 4 17"}));
+              (std::vector<std::string>{"size pin-1 8 6", "position pin-1 16 29"}));
     const Json out{{"pin", 1u}, {"notches", -100}, {"fx", 0}, {"fy", 0}};
     EXPECT_EQ(shell.invoke("zoom_pin", out).value(), (Json{{"zoom", 100}}))
         << "below 100 % the window would be under 16 px across";

@@ -58,7 +58,6 @@ void make_monitor_cover(GtkWindow* window) {
 WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<void()> on_closed)
     : m_resizable(config.resizable),
       m_shape(config.shape),
-      m_shape_inset(config.shape_inset),
       m_hold_keyboard(config.hold_keyboard),
       m_on_closed(std::move(on_closed)),
       m_on_page_lost(config.on_page_lost) {
@@ -140,7 +139,7 @@ WebWindow::WebWindow(WebHost& host, const WindowConfig& config, std::function<vo
         gtk_widget_input_shape_combine_region(GTK_WIDGET(m_window), nothing);
         cairo_region_destroy(nothing);
     }
-    if (m_shape != WindowConfig::Shape::Rectangle) {
+    if (m_shape == WindowConfig::Shape::Pill) {
         g_signal_connect(m_window, "size-allocate", G_CALLBACK(&WebWindow::on_size_allocate), this);
         g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(m_window)), "composited-changed",
                          G_CALLBACK(&WebWindow::on_composited_changed), this);
@@ -214,17 +213,8 @@ void WebWindow::apply_shape() {
         gtk_widget_shape_combine_region(widget, nullptr);
         return;
     }
-    const int width = gtk_widget_get_allocated_width(widget);
-    const int height = gtk_widget_get_allocated_height(widget);
-    cairo_region_t* region = nullptr;
-    if (m_shape == WindowConfig::Shape::Pill) {
-        region = pill_region(width, height);
-    } else {
-        const int inset = static_cast<int>(m_shape_inset) / gtk_widget_get_scale_factor(widget);
-        const cairo_rectangle_int_t inside{inset, inset, std::max(width - 2 * inset, 1),
-                                           std::max(height - 2 * inset, 1)};
-        region = cairo_region_create_rectangle(&inside);
-    }
+    cairo_region_t* region = pill_region(gtk_widget_get_allocated_width(widget),
+                                         gtk_widget_get_allocated_height(widget));
     gtk_widget_shape_combine_region(widget, region);
     cairo_region_destroy(region);
 }

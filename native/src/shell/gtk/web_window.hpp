@@ -79,7 +79,6 @@ private:
     X11FocusLoan m_focus_loan;
     bool m_focusable = true;
     WindowConfig::Shape m_shape = WindowConfig::Shape::Rectangle;
-    std::uint32_t m_shape_inset = 0;
     bool m_hold_keyboard = false;
     bool m_grabbed = false;
     guint m_grab_retry = 0;  // a timer source while another program holds the keyboard
