@@ -288,7 +288,7 @@ test('the tray: "Capture whole screen" saves every monitor and says where; "Capt
         /Glimra: capture in [123] s/.test(await prop("ToolTip")),
       );
       await waitFor("the overlay to show", () => glimra.visible(id), { timeout: 30000 });
-      assert.match(await prop("ToolTip"), /Glimra by Tarnby Works/);
+      assert.match(await prop("ToolTip"), /Glimra: click or Print Screen to capture/);
       await glimra.pressToHide("Escape", id);
     },
     {
