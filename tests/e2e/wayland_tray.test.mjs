@@ -64,9 +64,10 @@ test("a right click on the tray item in swaybar opens our menu at the pointer; i
       },
       { timeout: 20000 },
     );
-    // Its first entry, "Capture area", freezes the output.
+    // Its first entry, "Capture area", freezes the output: the middle of the first of the
+    // menu's nine rows (eight entries and a separator, which is the thinnest).
     await session.vnc
       .get(o.name)
-      .click(corner[0] + menu[0] + Math.floor(menu[2] / 2), corner[1] + menu[1] + Math.round(menu[3] * 0.15));
+      .click(corner[0] + menu[0] + Math.floor(menu[2] / 2), corner[1] + menu[1] + Math.round(menu[3] / 18));
     await waitFor("the overlay", () => session.overlayOn(o), { timeout: 20000 });
   }));
